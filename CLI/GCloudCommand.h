@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One run of gcloud, named as a value with the data it needs.
+class GCloudCommand {
+public:
+    // The order is the case number used for hashing.
+    enum class Kind {
+        listProjects,
+        setProject,
+        listAccounts,
+        setAccount,
+        listConfigurations,
+        activateConfiguration,
+        createConfiguration,
+        deleteConfiguration,
+        getConfigProperties,
+        listServiceAccounts,
+        setImpersonation,
+        clearImpersonation,
+        adcLoginWithImpersonation,
+        revokeADC,
+        applicationDefaultLogin,
+        setQuotaProject,
+        clearQuotaProject,
+        printIdentityToken,
+        version,
+    };
+
+    static GCloudCommand listProjects() { return GCloudCommand(Kind::listProjects); }
+    static GCloudCommand setProject(const QString &projectId) { return {Kind::setProject, projectId}; }
+    static GCloudCommand listAccounts() { return GCloudCommand(Kind::listAccounts); }
+    static GCloudCommand setAccount(const QString &account) { return {Kind::setAccount, account}; }
+    static GCloudCommand listConfigurations() { return GCloudCommand(Kind::listConfigurations); }
+    static GCloudCommand activateConfiguration(const QString &name) { return {Kind::activateConfiguration, name}; }
+    static GCloudCommand createConfiguration(const QString &name) { return {Kind::createConfiguration, name}; }
+    static GCloudCommand deleteConfiguration(const QString &name) { return {Kind::deleteConfiguration, name}; }
+    static GCloudCommand getConfigProperties(const std::optional<QString> &configuration)
+    {
+        return {Kind::getConfigProperties, configuration};
+    }
+    static GCloudCommand listServiceAccounts(const QString &project) { return {Kind::listServiceAccounts, project}; }
+    static GCloudCommand setImpersonation(const QString &serviceAccount) { return {Kind::setImpersonation, serviceAccount}; }
+    static GCloudCommand clearImpersonation() { return GCloudCommand(Kind::clearImpersonation); }
+    static GCloudCommand adcLoginWithImpersonation(const QString &serviceAccount)
+    {
+        return {Kind::adcLoginWithImpersonation, serviceAccount};
+    }
+    static GCloudCommand revokeADC() { return GCloudCommand(Kind::revokeADC); }
+    static GCloudCommand applicationDefaultLogin() { return GCloudCommand(Kind::applicationDefaultLogin); }
+    static GCloudCommand setQuotaProject(const QString &projectId) { return {Kind::setQuotaProject, projectId}; }
+    static GCloudCommand clearQuotaProject() { return GCloudCommand(Kind::clearQuotaProject); }
+    static GCloudCommand printIdentityToken() { return GCloudCommand(Kind::printIdentityToken); }
+    static GCloudCommand version() { return GCloudCommand(Kind::version); }
+
+    Kind kind() const { return m_kind; }
+    // The payload of the cases that carry one; for getConfigProperties it may be absent.
+    const std::optional<QString> &payload() const { return m_payload; }
+
+    // The two sign-in commands, which print an OAuth URL and wait for the browser.
+    bool requiresBrowser() const;
+
+    bool operator==(const GCloudCommand &) const = default;
+
+private:
+    explicit GCloudCommand(Kind kind) : m_kind(kind) {}
+    GCloudCommand(Kind kind, std::optional<QString> payload) : m_kind(kind), m_payload(std::move(payload)) {}
+
+    Kind m_kind;
+    std::optional<QString> m_payload;
+};
+
+size_t qHash(const GCloudCommand &command, size_t seed = 0);
+
+namespace GCloudCommands {
+// The arguments that follow the executable's path; payloads are inserted verbatim.
+QStringList arguments(const GCloudCommand &command);
+} // namespace GCloudCommands

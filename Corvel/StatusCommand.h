@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QStringList>
+
+// `corvel status [--json]`: prints the active gcloud context read from
+// gcloud's files (gcloud itself is not run). Returns the process exit code.
+namespace StatusCommand {
+int run(const QStringList &arguments);
+}

@@ -1,0 +1,48 @@
+#include "Corvel/StatusCommand.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+namespace {
+
+QString usage()
+{
+    return QStringLiteral(
+        "Usage: corvel [COMMAND] [OPTIONS]\n"
+        "\n"
+        "Shows and switches the active gcloud context.\n"
+        "\n"
+        "Commands:\n"
+        "  status [--json]   Print the active configuration, project and account, read from\n"
+        "                    gcloud's files (gcloud itself is not run)\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help        Show this help and exit\n"
+        "  -v, --version     Show the version and exit\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    const QString first = arguments.value(0);
+    if (first == u"-h" || first == u"--help" || first == u"help") {
+        QTextStream(stdout) << usage();
+        return 0;
+    }
+    if (first == u"-v" || first == u"--version") {
+        QTextStream(stdout) << "corvel " << CORVEL_VERSION << '\n';
+        return 0;
+    }
+    if (first == u"status") {
+        QCoreApplication app(argc, argv);
+        return StatusCommand::run(arguments.mid(1));
+    }
+
+    QTextStream(stderr) << "corvel: unknown command \"" << first << "\"\n\n" << usage();
+    return 2;
+}

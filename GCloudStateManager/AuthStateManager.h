@@ -1,0 +1,118 @@
+#pragma once
+
+#include "CLI/GCloudConfigReading.h"
+#include "CLI/GCloudExecutor.h"
+#include "GCloudStateManager/Clock.h"
+#include "GCloudStateManager/FavoritesStoring.h"
+#include "GCloudStateManager/FileWatching.h"
+#include "GCloudStateManager/RecentStoring.h"
+#include "GCloudStateManager/ServiceAccountStoring.h"
+#include "GCloudStateManager/SettingsStoring.h"
+#include "Models/Account.h"
+#include "Models/AppError.h"
+#include "Models/AuthContext.h"
+#include "Models/Configuration.h"
+#include "Models/ImpersonationMode.h"
+#include "Models/Project.h"
+#include "Models/ServiceAccount.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+
+#include <expected>
+#include <optional>
+
+// The one object that holds the gcloud context the user sees and the only one
+// that changes it. Views read its properties, redraw on their change signals
+// (emitted only when a value really changed) and call its operations. Every
+// change is made by gcloud and then read back from gcloud's files.
+//
+// Collaborators are not owned: the DependencyContainer (or a test) keeps them
+// alive for the object's lifetime.
+class AuthStateManager : public QObject {
+    Q_OBJECT
+public:
+    AuthStateManager(GCloudExecutor &executor, const GCloudConfigReading &configReader,
+                     FileWatching *fileWatcher, FavoritesStoring &favoritesStore,
+                     RecentStoring &recentStore, ServiceAccountStoring &serviceAccountStore,
+                     SettingsStoring &settingsStore, const Clock &clock = Clock::system(),
+                     QObject *parent = nullptr);
+    ~AuthStateManager() override;
+
+    // Observable state.
+    const AuthContext &currentContext() const { return m_currentContext; }
+    const QList<Project> &projects() const { return m_projects; }
+    const QList<Account> &accounts() const { return m_accounts; }
+    const QList<Configuration> &configurations() const { return m_configurations; }
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<AppError> &lastError() const { return m_lastError; }
+    // The views dismiss the banner with setLastError(std::nullopt).
+    void setLastError(const std::optional<AppError> &error);
+
+    // The stores, for views that hold only the state object.
+    FavoritesStoring &favoritesStore() const { return m_favoritesStore; }
+    RecentStoring &recentStore() const { return m_recentStore; }
+    ServiceAccountStoring &serviceAccountStore() const { return m_serviceAccountStore; }
+    SettingsStoring &settingsStore() const { return m_settingsStore; }
+
+    // Refresh: clear the error, re-read gcloud's files, then fetch the project
+    // list unless the 300-second cache is fresh.
+    QCoro::Task<> reload();
+    void startWatching();
+    void stopWatching();
+
+    // Switching.
+    QCoro::Task<> switchProject(QString projectId);
+    QCoro::Task<> switchAccount(QString account);
+    QCoro::Task<> forceRefreshProjects();
+    QCoro::Task<> activateConfiguration(QString name);
+    QCoro::Task<> createConfiguration(QString name);
+    QCoro::Task<> deleteConfiguration(QString name);
+    void togglePin(const QString &projectId);
+
+    // Impersonation, ADC and tokens.
+    QCoro::Task<> setImpersonation(QString email, ImpersonationMode mode);
+    QCoro::Task<> clearImpersonation(ImpersonationMode mode);
+    QCoro::Task<> triggerADCLogin();
+    QCoro::Task<> setQuotaProject(QString projectId);
+    // Any failure gives the empty list; nothing is recorded.
+    QCoro::Task<QList<ServiceAccount>> fetchServiceAccounts(QString projectId);
+    // Fails toward the caller; lastError is untouched.
+    QCoro::Task<std::expected<QString, AppError>> fetchIdentityToken();
+
+    static constexpr int projectCacheTTLSeconds = 300;
+
+signals:
+    void currentContextChanged();
+    void projectsChanged();
+    void accountsChanged();
+    void configurationsChanged();
+    void isLoadingChanged();
+    void lastErrorChanged();
+
+private:
+    // Re-reads gcloud's files; never runs gcloud and never suspends.
+    void loadContext();
+    QCoro::Task<> loadProjects();
+
+    GCloudExecutor &m_executor;
+    const GCloudConfigReading &m_configReader;
+    FileWatching *m_fileWatcher;
+    FavoritesStoring &m_favoritesStore;
+    RecentStoring &m_recentStore;
+    ServiceAccountStoring &m_serviceAccountStore;
+    SettingsStoring &m_settingsStore;
+    const Clock &m_clock;
+
+    AuthContext m_currentContext;
+    QList<Project> m_projects;
+    QList<Account> m_accounts;
+    QList<Configuration> m_configurations;
+    bool m_isLoading = false;
+    std::optional<AppError> m_lastError;
+
+    std::optional<QDateTime> m_projectCacheTime;
+    bool m_watching = false;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "CLI/GCloudConfigReading.h"
+#include "Models/Account.h"
+#include "Models/AppError.h"
+#include "Models/AuthContext.h"
+#include "Models/Configuration.h"
+#include "Models/Project.h"
+
+#include <QList>
+
+#include <optional>
+
+// What one read of gcloud's files produced. The reads stop at the first
+// failure: what was built before it is kept, the rest stays absent.
+struct LoadedContext {
+    std::optional<QList<Configuration>> configurations;
+    std::optional<QList<Account>> accounts;
+    std::optional<AuthContext> context;
+    std::optional<AppError> error;
+};
+
+// Builds the active context from gcloud's files alone; runs no gcloud. Used by
+// the state object on every refresh and by `corvel status`.
+namespace ContextLoader {
+
+// Every e-mail the provider gives a service account ends with this.
+inline const QString serviceAccountEmailSuffix = QStringLiteral(".iam.gserviceaccount.com");
+
+// knownProjects supplies the full record of the active project when it is in
+// the fetched list; otherwise the project is named by its id.
+LoadedContext load(const GCloudConfigReading &reader, const QList<Project> &knownProjects);
+
+} // namespace ContextLoader

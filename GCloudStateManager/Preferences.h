@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+// The small key-value layer the stores persist through. Reads of an absent key
+// (or of a value of another type) give the "nothing" result of each
+// operation; writing no value removes the key. Values keep their types across
+// a restart.
+class Preferences {
+public:
+    // The user's preferences under the XDG configuration directory.
+    Preferences();
+    // A preferences file of its own (tests).
+    explicit Preferences(const QString &filePath);
+    ~Preferences();
+
+    bool boolForKey(const QString &key) const;                         // false when absent
+    std::optional<QString> stringForKey(const QString &key) const;     // none when absent or not a string
+    qint64 integerForKey(const QString &key) const;                    // 0 when absent or not a number
+    std::optional<QStringList> stringArrayForKey(const QString &key) const; // none unless an array of strings
+    std::optional<QByteArray> dataForKey(const QString &key) const;    // none when absent or not data
+    void setObject(const QString &key, const std::optional<QVariant> &value);
+
+    QString fileName() const;
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <variant>
+
+// The one error type of the system. Each case carries what its one-line
+// display text needs.
+class AppError {
+public:
+    struct CommandFailed {
+        int32_t exitCode = 0;
+        QString stderrText;
+        bool operator==(const CommandFailed &) const = default;
+    };
+    struct ConfigFileUnreadable {
+        QString path;
+        bool operator==(const ConfigFileUnreadable &) const = default;
+    };
+    struct ParseError {
+        QString detail;
+        bool operator==(const ParseError &) const = default;
+    };
+    struct Unknown {
+        QString message;
+        bool operator==(const Unknown &) const = default;
+    };
+    struct GCloudNotFound {
+        bool operator==(const GCloudNotFound &) const = default;
+    };
+    using Case = std::variant<CommandFailed, ConfigFileUnreadable, ParseError, Unknown, GCloudNotFound>;
+
+    static AppError commandFailed(int32_t exitCode, const QString &stderrText);
+    static AppError configFileUnreadable(const QString &path);
+    static AppError parseError(const QString &detail);
+    static AppError unknown(const QString &message);
+    static AppError gcloudNotFound();
+
+    const Case &value() const { return m_case; }
+    template <typename T> bool is() const { return std::holds_alternative<T>(m_case); }
+    template <typename T> const T *as() const { return std::get_if<T>(&m_case); }
+
+    // The one-line text the user sees.
+    QString errorDescription() const;
+
+    bool operator==(const AppError &) const = default;
+
+private:
+    explicit AppError(Case value) : m_case(std::move(value)) {}
+    Case m_case;
+};

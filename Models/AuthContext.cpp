@@ -1,0 +1,3 @@
+#include "Models/AuthContext.h"
+
+const AuthContext AuthContext::empty{};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// The outcome of one run of the gcloud executable.
+struct GCloudResult {
+    int32_t exitCode = 0;
+    // Named stdOut and stdErr: stdout and stderr are macros of the C library.
+    QString stdOut;
+    QString stdErr;
+
+    bool isSuccess() const { return exitCode == 0; }
+    bool operator==(const GCloudResult &) const = default;
+};

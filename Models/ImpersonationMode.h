@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Where a service-account impersonation applies.
+enum class ImpersonationMode { adcOnly, cliOnly, both };
+
+namespace ImpersonationModes {
+// Also the label shown in the mode pickers: "ADC Only", "CLI Only", "Both".
+QString stringValue(ImpersonationMode mode);
+std::optional<ImpersonationMode> fromString(const QString &text);
+// In picker order: adcOnly, cliOnly, both.
+QList<ImpersonationMode> allCases();
+} // namespace ImpersonationModes

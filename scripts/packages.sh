@@ -1,0 +1,12 @@
+# The Debian packages each README command needs; sourced by scripts/run and scripts/test.
+build_packages=(
+    build-essential cmake ninja-build pkg-config
+    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qcoro-qt6-dev libgl-dev
+    libsqlite3-dev
+    qt6-qpa-plugins
+)
+# What the test suites drive: a virtual X server, a tray host, a private D-Bus
+# session, clicks, and the desktop entry validator.
+test_packages=(
+    xvfb xauth trayer xdotool dbus dbus-x11 desktop-file-utils
+)

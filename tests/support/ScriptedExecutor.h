@@ -1,0 +1,46 @@
+#pragma once
+
+#include "CLI/GCloudExecutor.h"
+
+#include <QHash>
+#include <QList>
+
+#include <chrono>
+#include <functional>
+
+// A GCloudExecutor for tests: records every command it is given, in order,
+// and answers from a table (falling back to a default answer, success with no
+// output). An answer may take time, and may change files first, as gcloud
+// would, before it completes.
+class ScriptedExecutor : public GCloudExecutor {
+public:
+    struct Answer {
+        std::expected<GCloudResult, AppError> outcome = GCloudResult{};
+        std::chrono::milliseconds delay{0};
+        // Runs just before the answer completes (e.g. writes gcloud's files).
+        std::function<void()> sideEffect = {};
+    };
+
+    static Answer success(const QString &stdOut = {}) { return {.outcome = GCloudResult{0, stdOut, {}}}; }
+    static Answer exit(int32_t code, const QString &stdErr)
+    {
+        return {.outcome = GCloudResult{code, {}, stdErr}};
+    }
+    static Answer failure(const AppError &error) { return {.outcome = std::unexpected(error)}; }
+
+    void answer(const GCloudCommand &command, Answer answer) { m_answers.insert(command, std::move(answer)); }
+    void answerByDefault(Answer answer) { m_default = std::move(answer); }
+
+    QCoro::Task<std::expected<GCloudResult, AppError>> execute(GCloudCommand command) override;
+
+    // Every command given so far, in the order the calls started.
+    QList<GCloudCommand> executed;
+    // How many calls have started but not yet completed.
+    int running = 0;
+
+    int count(const GCloudCommand &command) const { return int(executed.count(command)); }
+
+private:
+    QHash<GCloudCommand, Answer> m_answers;
+    Answer m_default;
+};
