@@ -208,3 +208,7 @@ bool FileWatcher::watchTree(const QString &root, Watches &watches) const
     }
     return rootWatched;
 }
+
+#include "moc_FileWatcher.cpp"
+// FileWatching has no source file of its own: its meta-object is compiled here.
+#include "moc_FileWatching.cpp"

@@ -88,3 +88,7 @@ void ServiceAccountStore::persist()
 {
     m_defaults.setObject(serviceAccountsKey, encode(m_accountsByProject));
 }
+
+#include "moc_ServiceAccountStore.cpp"
+// ServiceAccountStoring has no source file of its own: its meta-object is compiled here.
+#include "moc_ServiceAccountStoring.cpp"

@@ -51,3 +51,7 @@ void SettingsStore::setRefreshIntervalMinutes(qint64 value)
     if (std::exchange(m_refreshIntervalMinutes, value) != value)
         emit refreshIntervalMinutesChanged();
 }
+
+#include "moc_SettingsStore.cpp"
+// SettingsStoring has no source file of its own: its meta-object is compiled here.
+#include "moc_SettingsStoring.cpp"
