@@ -5,10 +5,9 @@
 SettingsStore::SettingsStore(Preferences &defaults, QObject *parent)
     : SettingsStoring(parent), m_defaults(defaults),
       m_launchAtLogin(defaults.boolForKey(launchAtLoginKey)),
-      m_menubarDisplayFormat(
-          MenubarDisplayFormats::fromRawValue(defaults.stringForKey(displayFormatKey).value_or(
-                                                  QString()))
-              .value_or(MenubarDisplayFormat::iconAndProject)),
+      m_menubarDisplayFormat(MenubarDisplayFormats::fromRawValue(
+                                 defaults.stringForKey(displayFormatKey).value_or(QString()))
+                                 .value_or(MenubarDisplayFormat::iconAndProject)),
       m_gcloudPathOverride(defaults.stringForKey(gcloudPathKey)),
       m_refreshIntervalMinutes(clampedRefreshInterval(defaults.integerForKey(refreshIntervalKey)))
 {

@@ -39,8 +39,8 @@ void tst_RecentStore::recordUsage_data()
         << QStringList{"p7", "p1", "p2", "p3", "p4", "p5", "p6", "p8", "p9", "p10"};
     QTest::newRow("stored repeats all go")
         << QStringList{"a", "b", "a", "c", "a"} << "a" << QStringList{"a", "b", "c"};
-    QTest::newRow("case matters")
-        << QStringList{"prod", "dev"} << "Prod" << QStringList{"Prod", "prod", "dev"};
+    QTest::newRow("case matters") << QStringList{"prod", "dev"} << "Prod"
+                                  << QStringList{"Prod", "prod", "dev"};
 }
 
 void tst_RecentStore::recordUsage()

@@ -157,8 +157,8 @@ void tst_ServiceAccountStore::undecodableStoredValueLoadsEmpty_data()
     QTest::newRow("an array") << QVariant(QByteArray("[]"));
     QTest::newRow("project not a list") << QVariant(QByteArray(R"({"p1":{"email":"a"}})"));
     QTest::newRow("entry not an object") << QVariant(QByteArray(R"({"p1":["a@x"]})"));
-    QTest::newRow("entry without projectId")
-        << QVariant(QByteArray(R"({"p0":[{"email":"ok@x","projectId":"p0"}],"p1":[{"email":"a"}]})"));
+    QTest::newRow("entry without projectId") << QVariant(
+        QByteArray(R"({"p0":[{"email":"ok@x","projectId":"p0"}],"p1":[{"email":"a"}]})"));
     QTest::newRow("a string, not data") << QVariant(QStringLiteral(R"({"p1":[]})"));
 }
 

@@ -57,9 +57,8 @@ void tst_SettingsStore::storedDisplayFormatLoads_data()
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<MenubarDisplayFormat>("expected");
     QTest::newRow("icon_only") << QVariant("icon_only") << MenubarDisplayFormat::iconOnly;
-    QTest::newRow("icon_and_project_and_account")
-        << QVariant("icon_and_project_and_account")
-        << MenubarDisplayFormat::iconAndProjectAndAccount;
+    QTest::newRow("icon_and_project_and_account") << QVariant("icon_and_project_and_account")
+                                                  << MenubarDisplayFormat::iconAndProjectAndAccount;
     QTest::newRow("other case") << QVariant("ICON_ONLY") << MenubarDisplayFormat::iconAndProject;
     QTest::newRow("padded") << QVariant(" icon_only") << MenubarDisplayFormat::iconAndProject;
     QTest::newRow("empty") << QVariant("") << MenubarDisplayFormat::iconAndProject;
