@@ -10,10 +10,12 @@ std::expected<QString, AppError> FakeConfigReader::readActiveConfigName() const
     return activeName;
 }
 
-std::expected<ConfigProperties, AppError> FakeConfigReader::readConfigProperties(const QString &name) const
+std::expected<ConfigProperties, AppError>
+FakeConfigReader::readConfigProperties(const QString &name) const
 {
     ++m_reads;
-    if (const auto failure = propertiesFailures.constFind(name); failure != propertiesFailures.cend())
+    if (const auto failure = propertiesFailures.constFind(name);
+        failure != propertiesFailures.cend())
         return std::unexpected(*failure);
     if (const auto found = configurations.constFind(name); found != configurations.cend())
         return *found;

@@ -37,7 +37,8 @@ public:
     int readCount() const { return m_reads; }
 
     std::expected<QString, AppError> readActiveConfigName() const override;
-    std::expected<ConfigProperties, AppError> readConfigProperties(const QString &name) const override;
+    std::expected<ConfigProperties, AppError>
+    readConfigProperties(const QString &name) const override;
     std::expected<QStringList, AppError> readAllConfigNames() const override;
     std::expected<ADCState, AppError> readADCState() const override;
     std::expected<QStringList, AppError> readAuthenticatedAccounts() const override;

@@ -48,7 +48,8 @@ void InMemoryServiceAccountStore::remove(const QString &email, const QString &pr
     const auto found = m_accounts.find(projectId);
     if (found == m_accounts.end())
         return;
-    const qsizetype removed = found->removeIf([&](const ServiceAccount &a) { return a.email == email; });
+    const qsizetype removed =
+        found->removeIf([&](const ServiceAccount &a) { return a.email == email; });
     if (found->isEmpty())
         m_accounts.erase(found);
     if (removed > 0)

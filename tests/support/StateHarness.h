@@ -8,6 +8,8 @@
 
 #include "GCloudStateManager/AuthStateManager.h"
 
+#include <utility>
+
 // An AuthStateManager on fakes only: a scripted gcloud, an in-memory
 // configuration directory, a watcher and clock the test drives, and the four
 // in-memory stores. Fill `reader` and script `executor` before the first
@@ -21,6 +23,12 @@ struct StateHarness {
     InMemoryServiceAccountStore serviceAccounts;
     InMemorySettingsStore settings;
     ManualClock clock;
-    AuthStateManager state{executor, reader,  &watcher, favorites, recents,
-                           serviceAccounts, settings, clock};
+    AuthStateManager state{executor, reader,          &watcher, favorites,
+                           recents,  serviceAccounts, settings, clock};
 };
+
+// What `gcloud projects list --format=json` prints for these (id, name) pairs.
+QString projectListJson(const QList<std::pair<QString, QString>> &projects);
+// What `gcloud iam service-accounts list --format=json` prints for these
+// (e-mail, display name) pairs.
+QString serviceAccountListJson(const QList<std::pair<QString, QString>> &accounts);
