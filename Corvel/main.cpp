@@ -1,6 +1,5 @@
 #include "Corvel/StatusCommand.h"
 
-#include <QCoreApplication>
 #include <QTextStream>
 
 namespace {
@@ -38,10 +37,9 @@ int main(int argc, char **argv)
         QTextStream(stdout) << "corvel " << CORVEL_VERSION << '\n';
         return 0;
     }
-    if (first == u"status") {
-        QCoreApplication app(argc, argv);
+    // Reads a few files and prints: no application object, so it starts fast.
+    if (first == u"status")
         return StatusCommand::run(arguments.mid(1));
-    }
 
     QTextStream(stderr) << "corvel: unknown command \"" << first << "\"\n\n" << usage();
     return 2;
