@@ -285,7 +285,8 @@ QCoro::Task<> AuthStateManager::switchProject(QString projectId)
 {
     if (refuseOptionLike(QStringLiteral("project id"), projectId))
         co_return;
-    if (!co_await runStep(GCloudCommand::setProject(projectId)))
+    const bool ok = co_await runStep(GCloudCommand::setProject(projectId));
+    if (!ok)
         co_return;
     m_recentStore.recordUsage(projectId);
     loadContext();
@@ -295,7 +296,8 @@ QCoro::Task<> AuthStateManager::switchAccount(QString account)
 {
     if (refuseOptionLike(QStringLiteral("account"), account))
         co_return;
-    if (!co_await runStep(GCloudCommand::setAccount(account)))
+    const bool ok = co_await runStep(GCloudCommand::setAccount(account));
+    if (!ok)
         co_return;
     loadContext();
     // Another account sees other projects: fetch them however fresh the list is.
@@ -314,7 +316,8 @@ QCoro::Task<> AuthStateManager::runConfigurationCommand(GCloudCommand command)
     if (refuseOptionLike(QStringLiteral("configuration name"),
                          command.payload().value_or(QString())))
         co_return;
-    if (!co_await runStep(std::move(command)))
+    const bool ok = co_await runStep(std::move(command));
+    if (!ok)
         co_return;
     loadContext();
 }
@@ -357,21 +360,27 @@ QCoro::Task<> AuthStateManager::setImpersonation(QString email, ImpersonationMod
 {
     if (refuseOptionLike(QStringLiteral("service-account e-mail"), email))
         co_return;
-    if (mode != ImpersonationMode::adcOnly &&
-        !co_await runStep(GCloudCommand::setImpersonation(email)))
-        co_return;
+    if (mode != ImpersonationMode::adcOnly) {
+        const bool ok = co_await runStep(GCloudCommand::setImpersonation(email));
+        if (!ok)
+            co_return;
+    }
     // The browser sign-in keeps this step waiting for as long as the user takes.
-    if (mode != ImpersonationMode::cliOnly &&
-        !co_await runStep(GCloudCommand::adcLoginWithImpersonation(email)))
-        co_return;
+    if (mode != ImpersonationMode::cliOnly) {
+        const bool ok = co_await runStep(GCloudCommand::adcLoginWithImpersonation(email));
+        if (!ok)
+            co_return;
+    }
     loadContext();
 }
 
 QCoro::Task<> AuthStateManager::clearImpersonation(ImpersonationMode mode)
 {
-    if (mode != ImpersonationMode::adcOnly &&
-        !co_await runStep(GCloudCommand::clearImpersonation()))
-        co_return;
+    if (mode != ImpersonationMode::adcOnly) {
+        const bool ok = co_await runStep(GCloudCommand::clearImpersonation());
+        if (!ok)
+            co_return;
+    }
     if (mode != ImpersonationMode::cliOnly) {
         QPointer<AuthStateManager> self(this);
         const auto revoked = co_await m_executor.execute(GCloudCommand::revokeADC());
@@ -393,7 +402,8 @@ QCoro::Task<> AuthStateManager::clearImpersonation(ImpersonationMode mode)
 
 QCoro::Task<> AuthStateManager::triggerADCLogin()
 {
-    if (!co_await runStep(GCloudCommand::applicationDefaultLogin()))
+    const bool ok = co_await runStep(GCloudCommand::applicationDefaultLogin());
+    if (!ok)
         co_return;
     loadContext();
 }
@@ -402,7 +412,8 @@ QCoro::Task<> AuthStateManager::setQuotaProject(QString projectId)
 {
     if (refuseOptionLike(QStringLiteral("project id"), projectId))
         co_return;
-    if (!co_await runStep(GCloudCommand::setQuotaProject(projectId)))
+    const bool ok = co_await runStep(GCloudCommand::setQuotaProject(projectId));
+    if (!ok)
         co_return;
     loadContext();
 }
