@@ -11,6 +11,12 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <algorithm>
 
 namespace {
@@ -22,27 +28,56 @@ const QString kPropertiesFile = QStringLiteral("properties");
 const QString kADCFile = QStringLiteral("application_default_credentials.json");
 const QString kCredentialsDatabase = QStringLiteral("credentials.db");
 
-std::optional<QByteArray> readBytes(const QString &path)
+enum class ReadFailure { missing, unreadable };
+
+// The whole file, read with as few system calls as possible: a context read
+// opens every configuration file, and status bars call it often. A path that
+// names a directory is unreadable, not missing.
+std::expected<QByteArray, ReadFailure> readBytes(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::unexpected(errno == ENOENT || errno == ENOTDIR ? ReadFailure::missing
+                                                                   : ReadFailure::unreadable);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return std::unexpected(ReadFailure::unreadable);
+    }
+    QByteArray bytes;
+    bytes.resize(qMax<qsizetype>(qsizetype(info.st_size), 4096));
+    qsizetype filled = 0;
+    // A regular file is read up to the size fstat gave; files that report no
+    // size are read to the end.
+    while (info.st_size == 0 || filled < qsizetype(info.st_size)) {
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            ::close(fd);
+            return std::unexpected(ReadFailure::unreadable);
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    ::close(fd);
+    bytes.truncate(filled);
     return bytes;
 }
 
-// The whole file as text, or nothing when it cannot be read or is not UTF-8.
-std::optional<QString> readUtf8(const QString &path)
+// The whole file as text; a file that is not UTF-8 is unreadable.
+std::expected<QString, ReadFailure> readUtf8(const QString &path)
 {
     const auto bytes = readBytes(path);
     if (!bytes)
-        return std::nullopt;
+        return std::unexpected(bytes.error());
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(*bytes);
     if (decoder.hasError())
-        return std::nullopt;
+        return std::unexpected(ReadFailure::unreadable);
     return text;
 }
 
@@ -119,12 +154,13 @@ std::expected<QString, AppError> GCloudConfigReader::readActiveConfigName() cons
 std::expected<ConfigProperties, AppError> GCloudConfigReader::readConfigProperties(const QString &name) const
 {
     QString file = path(kConfigurationsDir + u'/' + kConfigFilePrefix + name);
-    if (!QFileInfo::exists(file))
+    auto text = readUtf8(file);
+    if (!text && text.error() == ReadFailure::missing) {
         file = path(kPropertiesFile);
-    if (!QFileInfo::exists(file))
+        text = readUtf8(file);
+    }
+    if (!text && text.error() == ReadFailure::missing)
         return ConfigProperties{};
-
-    const auto text = readUtf8(file);
     if (!text)
         return std::unexpected(AppError::configFileUnreadable(file));
 
@@ -165,10 +201,9 @@ std::expected<QStringList, AppError> GCloudConfigReader::readAllConfigNames() co
 std::expected<ADCState, AppError> GCloudConfigReader::readADCState() const
 {
     const QString file = path(kADCFile);
-    if (!QFileInfo::exists(file))
-        return ADCState::empty;
-
     const auto bytes = readBytes(file);
+    if (!bytes && bytes.error() == ReadFailure::missing)
+        return ADCState::empty;
     if (!bytes)
         return std::unexpected(AppError::configFileUnreadable(file));
     QJsonParseError parseError;

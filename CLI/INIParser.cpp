@@ -20,7 +20,9 @@ bool isLineBreak(QChar c)
     }
 }
 
-void parseLine(QStringView line, QString &section, Sections &result)
+// current is the entry of the section that key lines go to; it is created
+// lazily so that keys before any header make the section "" appear only then.
+void parseLine(QStringView line, QString &section, Section *&current, Sections &result)
 {
     // Line breaks are gone already, so this trims horizontal white space only.
     line = line.trimmed();
@@ -29,7 +31,7 @@ void parseLine(QStringView line, QString &section, Sections &result)
 
     if (line.startsWith(u'[') && line.endsWith(u']')) {
         section = line.sliced(1, line.size() - 2).trimmed().toString();
-        result[section]; // a header with no keys still names a section
+        current = &result[section]; // a header with no keys still names a section
         return;
     }
 
@@ -39,7 +41,9 @@ void parseLine(QStringView line, QString &section, Sections &result)
     const QStringView key = line.first(equals).trimmed();
     if (key.isEmpty())
         return;
-    result[section].insert(key.toString(), line.sliced(equals + 1).trimmed().toString());
+    if (!current)
+        current = &result[section];
+    current->insert(key.toString(), line.sliced(equals + 1).trimmed().toString());
 }
 
 } // namespace
@@ -48,15 +52,17 @@ Sections parse(const QString &text)
 {
     Sections result;
     QString section;
+    // Map nodes never move, so the pointer stays valid while sections are added.
+    Section *current = nullptr;
     const QStringView all(text);
     qsizetype start = 0;
     for (qsizetype i = 0; i < all.size(); ++i) {
         if (isLineBreak(all[i])) {
-            parseLine(all.sliced(start, i - start), section, result);
+            parseLine(all.sliced(start, i - start), section, current, result);
             start = i + 1;
         }
     }
-    parseLine(all.sliced(start), section, result);
+    parseLine(all.sliced(start), section, current, result);
     return result;
 }
 
