@@ -1,84 +1,12 @@
 #include "GCloudStateManager/AuthStateManager.h"
 
+#include "CLI/GCloudJSONParser.h"
 #include "GCloudStateManager/ContextLoader.h"
+#include "GCloudStateManager/SettingsStore.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
 
 #include <algorithm>
-
-namespace {
-
-// Interim parsing of the two lists this object reads, until the shared
-// parser is available.
-std::expected<QJsonArray, AppError> parseArray(const QString &output)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(output.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError)
-        return std::unexpected(
-            AppError::parseError(QStringLiteral("Failed to parse JSON: ") + error.errorString()));
-    if (!document.isArray())
-        return std::unexpected(
-            AppError::parseError(QStringLiteral("Failed to parse JSON: expected an array")));
-    return document.array();
-}
-
-std::expected<QList<Project>, AppError> parseProjects(const QString &output)
-{
-    const auto array = parseArray(output);
-    if (!array)
-        return std::unexpected(array.error());
-    QList<Project> projects;
-    for (const QJsonValue &value : *array) {
-        const QJsonObject object = value.toObject();
-        if (!object.value(QStringLiteral("projectId")).isString() ||
-            !object.value(QStringLiteral("name")).isString())
-            return std::unexpected(AppError::parseError(
-                QStringLiteral("Failed to parse JSON: a project lacks projectId or name")));
-        const QJsonValue number = object.value(QStringLiteral("projectNumber"));
-        projects.append(Project{object.value(QStringLiteral("projectId")).toString(),
-                                object.value(QStringLiteral("name")).toString(),
-                                number.isString() ? std::optional(number.toString()) : std::nullopt,
-                                false, std::nullopt});
-    }
-    return projects;
-}
-
-std::expected<QList<ServiceAccount>, AppError> parseServiceAccounts(const QString &output,
-                                                                    const QString &projectId)
-{
-    const auto array = parseArray(output);
-    if (!array)
-        return std::unexpected(array.error());
-    QList<ServiceAccount> accounts;
-    for (const QJsonValue &value : *array) {
-        const QJsonObject object = value.toObject();
-        if (!object.value(QStringLiteral("email")).isString())
-            return std::unexpected(AppError::parseError(
-                QStringLiteral("Failed to parse JSON: a service account lacks email")));
-        const QString displayName = object.value(QStringLiteral("displayName")).toString();
-        accounts.append(
-            ServiceAccount{object.value(QStringLiteral("email")).toString(), projectId,
-                           displayName.isEmpty() ? std::nullopt : std::optional(displayName)});
-    }
-    return accounts;
-}
-
-// The refresh interval as the settings store loads it: the stored value is
-// written unclamped, and a 0 or negative wait must never become a busy loop.
-qint64 refreshMinutes(qint64 stored)
-{
-    if (stored == 0)
-        return 5;
-    if (stored < 2)
-        return 1;
-    return std::min<qint64>(stored, 60);
-}
-
-} // namespace
 
 AuthStateManager::AuthStateManager(GCloudExecutor &executor,
                                    const GCloudConfigReading &configReader,
@@ -189,7 +117,7 @@ QCoro::Task<> AuthStateManager::loadProjects()
         !result ? std::unexpected(result.error())
         : !result->isSuccess()
             ? std::unexpected(AppError::commandFailed(result->exitCode, result->stdErr))
-            : parseProjects(result->stdOut);
+            : GCloudJSONParser::parseProjects(result->stdOut);
     if (!parsed) {
         // A stale list is better than none: the error shows only while there is no list.
         if (m_projects.isEmpty())
@@ -233,9 +161,13 @@ void AuthStateManager::stopWatching()
         m_fileWatcher->stop();
 }
 
+// The interval is stored as set, unclamped; wait as the next launch would
+// load it, so that a 0 or negative value never becomes a busy loop.
 void AuthStateManager::armRefreshTimer()
 {
-    m_refreshTimer.start(m_minuteLength * refreshMinutes(m_settingsStore.refreshIntervalMinutes()));
+    const qint64 minutes =
+        SettingsStore::clampedRefreshInterval(m_settingsStore.refreshIntervalMinutes());
+    m_refreshTimer.start(m_minuteLength * minutes);
 }
 
 // The next wait starts only when this reload has finished, so a slow gcloud
@@ -285,7 +217,8 @@ QCoro::Task<> AuthStateManager::switchProject(QString projectId)
 {
     if (refuseOptionLike(QStringLiteral("project id"), projectId))
         co_return;
-    if (!co_await runStep(GCloudCommand::setProject(projectId)))
+    const bool ok = co_await runStep(GCloudCommand::setProject(projectId));
+    if (!ok)
         co_return;
     m_recentStore.recordUsage(projectId);
     loadContext();
@@ -295,7 +228,8 @@ QCoro::Task<> AuthStateManager::switchAccount(QString account)
 {
     if (refuseOptionLike(QStringLiteral("account"), account))
         co_return;
-    if (!co_await runStep(GCloudCommand::setAccount(account)))
+    const bool ok = co_await runStep(GCloudCommand::setAccount(account));
+    if (!ok)
         co_return;
     loadContext();
     // Another account sees other projects: fetch them however fresh the list is.
@@ -314,7 +248,8 @@ QCoro::Task<> AuthStateManager::runConfigurationCommand(GCloudCommand command)
     if (refuseOptionLike(QStringLiteral("configuration name"),
                          command.payload().value_or(QString())))
         co_return;
-    if (!co_await runStep(std::move(command)))
+    const bool ok = co_await runStep(std::move(command));
+    if (!ok)
         co_return;
     loadContext();
 }
@@ -357,21 +292,27 @@ QCoro::Task<> AuthStateManager::setImpersonation(QString email, ImpersonationMod
 {
     if (refuseOptionLike(QStringLiteral("service-account e-mail"), email))
         co_return;
-    if (mode != ImpersonationMode::adcOnly &&
-        !co_await runStep(GCloudCommand::setImpersonation(email)))
-        co_return;
+    if (mode != ImpersonationMode::adcOnly) {
+        const bool ok = co_await runStep(GCloudCommand::setImpersonation(email));
+        if (!ok)
+            co_return;
+    }
     // The browser sign-in keeps this step waiting for as long as the user takes.
-    if (mode != ImpersonationMode::cliOnly &&
-        !co_await runStep(GCloudCommand::adcLoginWithImpersonation(email)))
-        co_return;
+    if (mode != ImpersonationMode::cliOnly) {
+        const bool ok = co_await runStep(GCloudCommand::adcLoginWithImpersonation(email));
+        if (!ok)
+            co_return;
+    }
     loadContext();
 }
 
 QCoro::Task<> AuthStateManager::clearImpersonation(ImpersonationMode mode)
 {
-    if (mode != ImpersonationMode::adcOnly &&
-        !co_await runStep(GCloudCommand::clearImpersonation()))
-        co_return;
+    if (mode != ImpersonationMode::adcOnly) {
+        const bool ok = co_await runStep(GCloudCommand::clearImpersonation());
+        if (!ok)
+            co_return;
+    }
     if (mode != ImpersonationMode::cliOnly) {
         QPointer<AuthStateManager> self(this);
         const auto revoked = co_await m_executor.execute(GCloudCommand::revokeADC());
@@ -393,7 +334,8 @@ QCoro::Task<> AuthStateManager::clearImpersonation(ImpersonationMode mode)
 
 QCoro::Task<> AuthStateManager::triggerADCLogin()
 {
-    if (!co_await runStep(GCloudCommand::applicationDefaultLogin()))
+    const bool ok = co_await runStep(GCloudCommand::applicationDefaultLogin());
+    if (!ok)
         co_return;
     loadContext();
 }
@@ -402,7 +344,8 @@ QCoro::Task<> AuthStateManager::setQuotaProject(QString projectId)
 {
     if (refuseOptionLike(QStringLiteral("project id"), projectId))
         co_return;
-    if (!co_await runStep(GCloudCommand::setQuotaProject(projectId)))
+    const bool ok = co_await runStep(GCloudCommand::setQuotaProject(projectId));
+    if (!ok)
         co_return;
     loadContext();
 }
@@ -415,7 +358,8 @@ QCoro::Task<QList<ServiceAccount>> AuthStateManager::fetchServiceAccounts(QStrin
     const auto result = co_await m_executor.execute(GCloudCommand::listServiceAccounts(projectId));
     if (!result || !result->isSuccess())
         co_return {};
-    co_return parseServiceAccounts(result->stdOut, projectId).value_or(QList<ServiceAccount>{});
+    co_return GCloudJSONParser::parseServiceAccounts(result->stdOut, projectId)
+        .value_or(QList<ServiceAccount>{});
 }
 
 QCoro::Task<std::expected<QString, AppError>> AuthStateManager::fetchIdentityToken()

@@ -107,6 +107,8 @@ private:
 
     // Runs one command and checks its exit code, recording any failure. False
     // means stop: the step failed, or this object was destroyed meanwhile.
+    // Await it in a statement of its own: g++ 12 miscompiles a co_await
+    // inside an if condition (the awaiting coroutine resumes into garbage).
     QCoro::Task<bool> runStep(GCloudCommand command);
     QCoro::Task<> runConfigurationCommand(GCloudCommand command);
     // Records and refuses a value that gcloud would take for an option.
