@@ -114,8 +114,11 @@ QCoro::Task<std::expected<GCloudResult, AppError>> ProcessExecutor::execute(GClo
     const auto resolver = m_pathResolver;
     const auto signInWatcher = command.requiresBrowser() ? m_browserAuthHandler : nullptr;
 
-    const std::expected<QString, AppError> path =
-        co_await QtConcurrent::run(&m_resolverPool, [resolver] { return resolver->resolve(); });
+    // A named future: g++ 12 destroys a capturing lambda twice when it is a
+    // temporary inside a co_await expression, dropping a reference to the
+    // resolver on every run.
+    auto lookup = QtConcurrent::run(&m_resolverPool, [resolver] { return resolver->resolve(); });
+    const std::expected<QString, AppError> path = co_await lookup;
     if (!path)
         co_return std::unexpected(path.error());
 
