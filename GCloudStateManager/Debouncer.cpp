@@ -45,3 +45,5 @@ void Debouncer::fireHeldBack()
     m_sinceLastFire.start();
     emit fired();
 }
+
+#include "moc_Debouncer.cpp"

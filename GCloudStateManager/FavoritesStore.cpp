@@ -37,3 +37,7 @@ void FavoritesStore::persist()
     ids.sort();
     m_defaults.setObject(favoritesKey, ids);
 }
+
+#include "moc_FavoritesStore.cpp"
+// FavoritesStoring has no source file of its own: its meta-object is compiled here.
+#include "moc_FavoritesStoring.cpp"

@@ -12,9 +12,9 @@
 namespace {
 
 // What counts as a change below a watched directory; opening and reading do not.
-constexpr uint32_t treeMask = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM |
-                              IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_DELETE_SELF |
-                              IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+constexpr uint32_t treeMask = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
+                              IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
+                              IN_EXCL_UNLINK;
 // A parent of a missing watched directory only has to show it appearing, or
 // itself going away. Added to whatever the directory is already watched for.
 constexpr uint32_t ancestorMask =
@@ -208,3 +208,7 @@ bool FileWatcher::watchTree(const QString &root, Watches &watches) const
     }
     return rootWatched;
 }
+
+#include "moc_FileWatcher.cpp"
+// FileWatching has no source file of its own: its meta-object is compiled here.
+#include "moc_FileWatching.cpp"

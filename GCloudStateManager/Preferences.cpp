@@ -119,8 +119,8 @@ std::optional<QByteArray> Preferences::dataForKey(const QString &key) const
     const auto text = payload(*m_settings, key, dataTag);
     if (!text)
         return std::nullopt;
-    auto decoded = QByteArray::fromBase64Encoding(text->toLatin1(),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded =
+        QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     return *decoded;

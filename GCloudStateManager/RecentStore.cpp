@@ -18,3 +18,7 @@ void RecentStore::recordUsage(const QString &projectId)
     if (m_recents != before)
         emit recentsChanged();
 }
+
+#include "moc_RecentStore.cpp"
+// RecentStoring has no source file of its own: its meta-object is compiled here.
+#include "moc_RecentStoring.cpp"

@@ -39,7 +39,8 @@ ServiceAccountStore::decode(const QByteArray &json)
     return accountsByProject;
 }
 
-QByteArray ServiceAccountStore::encode(const QMap<QString, QList<ServiceAccount>> &accountsByProject)
+QByteArray
+ServiceAccountStore::encode(const QMap<QString, QList<ServiceAccount>> &accountsByProject)
 {
     QJsonObject projects;
     for (auto project = accountsByProject.begin(); project != accountsByProject.end(); ++project) {
@@ -59,8 +60,9 @@ QList<ServiceAccount> ServiceAccountStore::serviceAccounts(const QString &projec
 void ServiceAccountStore::add(const ServiceAccount &account)
 {
     QList<ServiceAccount> &accounts = m_accountsByProject[account.projectId];
-    const bool saved = std::any_of(accounts.cbegin(), accounts.cend(),
-                                   [&](const ServiceAccount &s) { return s.email == account.email; });
+    const bool saved =
+        std::any_of(accounts.cbegin(), accounts.cend(),
+                    [&](const ServiceAccount &s) { return s.email == account.email; });
     if (saved)
         return;
     accounts.append(account);
@@ -88,3 +90,7 @@ void ServiceAccountStore::persist()
 {
     m_defaults.setObject(serviceAccountsKey, encode(m_accountsByProject));
 }
+
+#include "moc_ServiceAccountStore.cpp"
+// ServiceAccountStoring has no source file of its own: its meta-object is compiled here.
+#include "moc_ServiceAccountStoring.cpp"

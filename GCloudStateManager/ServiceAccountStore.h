@@ -21,7 +21,10 @@ public:
     void add(const ServiceAccount &account) override;
     // Written also when nothing was removed; a project left empty disappears.
     void remove(const QString &email, const QString &projectId) override;
-    QMap<QString, QList<ServiceAccount>> allAccounts() const override { return m_accountsByProject; }
+    QMap<QString, QList<ServiceAccount>> allAccounts() const override
+    {
+        return m_accountsByProject;
+    }
 
     // The stored document, or none when it does not decode as a whole.
     static std::optional<QMap<QString, QList<ServiceAccount>>> decode(const QByteArray &json);

@@ -5,10 +5,9 @@
 SettingsStore::SettingsStore(Preferences &defaults, QObject *parent)
     : SettingsStoring(parent), m_defaults(defaults),
       m_launchAtLogin(defaults.boolForKey(launchAtLoginKey)),
-      m_menubarDisplayFormat(
-          MenubarDisplayFormats::fromRawValue(defaults.stringForKey(displayFormatKey).value_or(
-                                                  QString()))
-              .value_or(MenubarDisplayFormat::iconAndProject)),
+      m_menubarDisplayFormat(MenubarDisplayFormats::fromRawValue(
+                                 defaults.stringForKey(displayFormatKey).value_or(QString()))
+                                 .value_or(MenubarDisplayFormat::iconAndProject)),
       m_gcloudPathOverride(defaults.stringForKey(gcloudPathKey)),
       m_refreshIntervalMinutes(clampedRefreshInterval(defaults.integerForKey(refreshIntervalKey)))
 {
@@ -51,3 +50,7 @@ void SettingsStore::setRefreshIntervalMinutes(qint64 value)
     if (std::exchange(m_refreshIntervalMinutes, value) != value)
         emit refreshIntervalMinutesChanged();
 }
+
+#include "moc_SettingsStore.cpp"
+// SettingsStoring has no source file of its own: its meta-object is compiled here.
+#include "moc_SettingsStoring.cpp"

@@ -60,21 +60,21 @@ void tst_Preferences::valuesKeepTheirTypeAcrossARestart_data()
     QTest::newRow("true") << QVariant(true) << true << noString << qint64(1) << noStrings << noData;
     QTest::newRow("false") << QVariant(false) << false << noString << qint64(0) << noStrings
                            << noData;
-    QTest::newRow("integer") << QVariant(qint64(90)) << true << noString << qint64(90)
-                             << noStrings << noData;
-    QTest::newRow("negative integer") << QVariant(-3) << true << noString << qint64(-3)
-                                      << noStrings << noData;
+    QTest::newRow("integer") << QVariant(qint64(90)) << true << noString << qint64(90) << noStrings
+                             << noData;
+    QTest::newRow("negative integer")
+        << QVariant(-3) << true << noString << qint64(-3) << noStrings << noData;
     QTest::newRow("integer 0") << QVariant(0) << false << noString << qint64(0) << noStrings
                                << noData;
     QTest::newRow("string") << QVariant(QStringLiteral("icon_only")) << false
-                            << OptionalString(QStringLiteral("icon_only")) << qint64(0)
-                            << noStrings << noData;
+                            << OptionalString(QStringLiteral("icon_only")) << qint64(0) << noStrings
+                            << noData;
     QTest::newRow("empty string") << QVariant(QString()) << false << OptionalString(QString())
                                   << qint64(0) << noStrings << noData;
     // Strings that look like other types stay strings.
     QTest::newRow("string true") << QVariant(QStringLiteral("true")) << false
-                                 << OptionalString(QStringLiteral("true")) << qint64(0)
-                                 << noStrings << noData;
+                                 << OptionalString(QStringLiteral("true")) << qint64(0) << noStrings
+                                 << noData;
     QTest::newRow("string 42") << QVariant(QStringLiteral("42")) << false
                                << OptionalString(QStringLiteral("42")) << qint64(0) << noStrings
                                << noData;
@@ -86,14 +86,13 @@ void tst_Preferences::valuesKeepTheirTypeAcrossARestart_data()
         << OptionalStrings(QStringList{QStringLiteral("p1")}) << noData;
     QTest::newRow("array") << QVariant(QStringList{QStringLiteral("b, c"), QStringLiteral("a")})
                            << false << noString << qint64(0)
-                           << OptionalStrings(QStringList{QStringLiteral("b, c"),
-                                                          QStringLiteral("a")})
+                           << OptionalStrings(
+                                  QStringList{QStringLiteral("b, c"), QStringLiteral("a")})
                            << noData;
     QTest::newRow("empty array") << QVariant(QStringList()) << false << noString << qint64(0)
                                  << OptionalStrings(QStringList()) << noData;
-    QTest::newRow("array with a number")
-        << QVariant(QVariantList{QStringLiteral("p1"), 2}) << false << noString << qint64(0)
-        << noStrings << noData;
+    QTest::newRow("array with a number") << QVariant(QVariantList{QStringLiteral("p1"), 2}) << false
+                                         << noString << qint64(0) << noStrings << noData;
     const QByteArray bytes("{\"p\":[]}\0\xff\n", 11);
     QTest::newRow("data") << QVariant(bytes) << false << noString << qint64(0) << noStrings
                           << OptionalData(bytes);
