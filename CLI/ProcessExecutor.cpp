@@ -114,11 +114,15 @@ QCoro::Task<std::expected<GCloudResult, AppError>> ProcessExecutor::execute(GClo
     const auto resolver = m_pathResolver;
     const auto signInWatcher = command.requiresBrowser() ? m_browserAuthHandler : nullptr;
 
-    const std::expected<QString, AppError> path =
-        co_await QtConcurrent::run(&m_resolverPool, [resolver] { return resolver->resolve(); });
+    // The futures are named locals: g++ 12 destroys temporaries inside a
+    // co_await expression twice.
+    const QFuture<std::expected<QString, AppError>> lookup =
+        QtConcurrent::run(&m_resolverPool, [resolver] { return resolver->resolve(); });
+    const std::expected<QString, AppError> path = co_await lookup;
     if (!path)
         co_return std::unexpected(path.error());
 
     ChildRun run(signInWatcher);
-    co_return co_await run.start(*path, GCloudCommands::arguments(command));
+    const QFuture<Outcome> outcome = run.start(*path, GCloudCommands::arguments(command));
+    co_return co_await outcome;
 }
