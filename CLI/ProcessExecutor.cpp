@@ -114,11 +114,12 @@ QCoro::Task<std::expected<GCloudResult, AppError>> ProcessExecutor::execute(GClo
     const auto resolver = m_pathResolver;
     const auto signInWatcher = command.requiresBrowser() ? m_browserAuthHandler : nullptr;
 
-    // The futures are named locals: g++ 12 destroys temporaries inside a
-    // co_await expression twice.
-    const QFuture<std::expected<QString, AppError>> lookup =
-        QtConcurrent::run(&m_resolverPool, [resolver] { return resolver->resolve(); });
-    const std::expected<QString, AppError> path = co_await lookup;
+    // Named, not built inside the co_await: g++ 12 destroys a lambda or
+    // aggregate temporary of a co_await expression twice.
+    const auto lookup = [resolver] { return resolver->resolve(); };
+    QFuture<std::expected<QString, AppError>> lookingUp =
+        QtConcurrent::run(&m_resolverPool, lookup);
+    const std::expected<QString, AppError> path = co_await lookingUp;
     if (!path)
         co_return std::unexpected(path.error());
 

@@ -1,0 +1,170 @@
+// Reading the whole local context from gcloud's files, against gcloud itself.
+//
+//   bench_reader [path-to-corvel]
+//
+// Builds configuration directories of 10, 100 and 1,000 configurations the way
+// gcloud lays them out, then prints, for each: the median time of one full
+// context read (active name, every configuration, ADC, credential database)
+// and of `gcloud config list --format=json`; and `corvel status` as a whole
+// process against the same gcloud process, with both peak memories.
+
+#include "CLI/GCloudConfigReader.h"
+#include "GCloudStateManager/ContextLoader.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(content);
+}
+
+void makeDirectory(const QString &root, int configurations)
+{
+    QDir(root).mkpath("configurations");
+    for (int i = 0; i < configurations; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        writeFile(root + "/configurations/config_conf" + n,
+                  "[core]\nproject = project-" + n + "\naccount = user" + n + "@example.com\n"
+                  "[compute]\nregion = europe-west1\nzone = europe-west1-b\n");
+    }
+    writeFile(root + "/active_config", "conf0");
+    writeFile(root + "/application_default_credentials.json",
+              R"({"type":"authorized_user","quota_project_id":"q","client_id":"x"})");
+    sqlite3 *db = nullptr;
+    sqlite3_open((root + "/credentials.db").toUtf8().constData(), &db);
+    sqlite3_exec(db, "CREATE TABLE credentials (account_id TEXT PRIMARY KEY, value BLOB);"
+                     "INSERT INTO credentials VALUES ('user0@example.com', x'00'), ('ci@p.iam.gserviceaccount.com', x'00');",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+template <typename F> double medianMs(int runs, F &&f)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        f();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+struct ProcessFigures {
+    double ms = 0;
+    long peakKiB = 0;
+};
+
+// Runs a program to completion with CLOUDSDK_CONFIG set, its output discarded,
+// and measures its wall time and its own peak resident memory.
+ProcessFigures runOnce(const QStringList &command, const QString &configDir)
+{
+    qputenv("CLOUDSDK_CONFIG", configDir.toUtf8());
+    std::vector<QByteArray> storage;
+    for (const QString &part : command)
+        storage.push_back(part.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &part : storage)
+        argv.push_back(part.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        qFatal("cannot start %s", argv[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    posix_spawn_file_actions_destroy(&actions);
+    return {double(timer.nsecsElapsed()) / 1e6, usage.ru_maxrss};
+}
+
+ProcessFigures medianProcess(int runs, const QStringList &command, const QString &configDir)
+{
+    std::vector<ProcessFigures> all;
+    for (int i = 0; i < runs; ++i)
+        all.push_back(runOnce(command, configDir));
+    std::sort(all.begin(), all.end(), [](auto a, auto b) { return a.ms < b.ms; });
+    return all[all.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QString corvel = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QString gcloud = QStandardPaths::findExecutable("gcloud");
+    std::printf("Reading the local context (median of repeated runs)\n");
+    std::printf("%-16s %14s %16s %10s\n", "configurations", "corvel read", "gcloud config", "ratio");
+
+    double time10 = 0;
+    double time1000 = 0;
+    for (int count : {10, 100, 1000}) {
+        QTemporaryDir dir;
+        makeDirectory(dir.path(), count);
+        const GCloudConfigReader reader(dir.path());
+        const double ours = medianMs(count >= 1000 ? 21 : 101, [&] {
+            const LoadedContext loaded = ContextLoader::load(reader, {});
+            if (loaded.error || loaded.configurations->size() != count)
+                qFatal("unexpected read result");
+        });
+        if (count == 10)
+            time10 = ours;
+        if (count == 1000)
+            time1000 = ours;
+        if (gcloud.isEmpty()) {
+            std::printf("%-16d %11.3f ms %16s\n", count, ours, "(no gcloud)");
+            continue;
+        }
+        const double theirs = medianProcess(3, {gcloud, "config", "list", "--format=json"}, dir.path()).ms;
+        std::printf("%-16d %11.3f ms %13.1f ms %9.0fx\n", count, ours, theirs, theirs / ours);
+    }
+    std::printf("growth 10 -> 1,000 configurations: %.1fx the time for 100x the files "
+                "(linear would be about 100x)\n",
+                time1000 / time10);
+    std::printf("targets: 10 configurations at least 1000x faster than gcloud; 1,000 under 20 ms\n\n");
+
+    if (corvel.isEmpty() || gcloud.isEmpty()) {
+        std::printf("whole-process comparison skipped (pass the corvel binary; needs gcloud)\n");
+        return 0;
+    }
+    QTemporaryDir dir;
+    makeDirectory(dir.path(), 10);
+    const ProcessFigures status = medianProcess(21, {corvel, "status"}, dir.path());
+    const ProcessFigures statusJson = medianProcess(21, {corvel, "status", "--json"}, dir.path());
+    const ProcessFigures list = medianProcess(5, {gcloud, "config", "list", "--format=json"}, dir.path());
+    std::printf("Whole process, 10 configurations (median)\n");
+    std::printf("%-34s %9.1f ms  peak %6ld KiB\n", "corvel status", status.ms, status.peakKiB);
+    std::printf("%-34s %9.1f ms  peak %6ld KiB\n", "corvel status --json", statusJson.ms, statusJson.peakKiB);
+    std::printf("%-34s %9.1f ms  peak %6ld KiB\n", "gcloud config list --format=json", list.ms, list.peakKiB);
+    std::printf("ratio gcloud / corvel status: %.0fx (target at least 50x)\n", list.ms / status.ms);
+    return 0;
+}
