@@ -116,6 +116,11 @@ PopoverView::PopoverView(AuthStateManager &stateManager, std::function<void()> o
     updateLoading();
 }
 
+ErrorBanner *PopoverView::errorBanner() const
+{
+    return m_banner;
+}
+
 void PopoverView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

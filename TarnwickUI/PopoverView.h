@@ -37,7 +37,7 @@ public:
 
     ActiveContextView *activeContextView() const { return m_context; }
     // Null while there is no error.
-    ErrorBanner *errorBanner() const { return m_banner; }
+    ErrorBanner *errorBanner() const;
     ProjectSwitcherView *projectSwitcher() const { return m_projects; }
     AccountSwitcherView *accountSwitcher() const { return m_accounts; }
     ConfigurationSwitcherView *configurationSwitcher() const { return m_configurations; }
