@@ -2,6 +2,7 @@
 // kind of credentials, and its two actions.
 #include "TarnwickUI/ADCStatusView.h"
 #include "TarnwickUI/ElidedLabel.h"
+#include "TarnwickUI/SmallButton.h"
 #include "TarnwickUI/StatusBadge.h"
 #include "TarnwickUI/SymbolLabel.h"
 #include "TarnwickUI/Theme.h"
@@ -26,21 +27,26 @@ private slots:
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("quotaLine"); // empty: no quota line
 
-        QTest::newRow("no ADC file") << ADCState::empty << "key" << false << "Not configured" << "";
+        QTest::newRow("no ADC file") << ADCState::empty << "key" << false << "Not configured"
+                                     << "";
         QTest::newRow("user credentials with a quota project")
-            << ADCState{ADCType::userCredentials, QStringLiteral("billing-7"), std::nullopt, true} << "person.badge.key"
-            << true << "User credentials" << "Quota: billing-7";
+            << ADCState{ADCType::userCredentials, QStringLiteral("billing-7"), std::nullopt, true}
+            << "person.badge.key" << true << "User credentials"
+            << "Quota: billing-7";
         QTest::newRow("a key naming its client e-mail")
-            << ADCState{ADCType::serviceAccountKey, std::nullopt, keyEmail, true} << "key.fill" << true << keyEmail << "";
+            << ADCState{ADCType::serviceAccountKey, std::nullopt, keyEmail, true} << "key.fill"
+            << true << keyEmail << "";
         QTest::newRow("a key without an e-mail")
-            << ADCState{ADCType::serviceAccountKey, std::nullopt, std::nullopt, true} << "key.fill" << true
-            << "Service account key" << "";
+            << ADCState{ADCType::serviceAccountKey, std::nullopt, std::nullopt, true} << "key.fill"
+            << true << "Service account key"
+            << "";
         QTest::newRow("impersonated, with its target")
-            << ADCState{ADCType::impersonatedServiceAccount, std::nullopt, keyEmail, true} << "bolt.badge.a" << true
-            << keyEmail << "";
+            << ADCState{ADCType::impersonatedServiceAccount, std::nullopt, keyEmail, true}
+            << "bolt.badge.a" << true << keyEmail << "";
         QTest::newRow("impersonated, without a target")
-            << ADCState{ADCType::impersonatedServiceAccount, std::nullopt, std::nullopt, true} << "bolt.badge.a"
-            << true << "Impersonated service account" << "";
+            << ADCState{ADCType::impersonatedServiceAccount, std::nullopt, std::nullopt, true}
+            << "bolt.badge.a" << true << "Impersonated service account"
+            << "";
     }
 
     void statusRowPerKind()
@@ -55,7 +61,8 @@ private slots:
         ViewFixtures::show(view);
 
         QTEST(view.symbol()->symbolName(), "symbol");
-        QCOMPARE(view.symbol()->color(), Theme::color(green ? Theme::Color::green : Theme::Color::secondary));
+        QCOMPARE(view.symbol()->color(),
+                 Theme::color(green ? Theme::Color::green : Theme::Color::secondary));
         QTEST(view.description()->text(), "description");
         QCOMPARE(view.quotaLine()->isVisible(), !quotaLine.isEmpty());
         if (!quotaLine.isEmpty())

@@ -4,6 +4,7 @@
 #include "TarnwickUI/ImpersonationView.h"
 #include "TarnwickUI/RowButton.h"
 #include "TarnwickUI/SegmentedControl.h"
+#include "TarnwickUI/SmallButton.h"
 #include "TarnwickUI/SymbolLabel.h"
 #include "support/ViewFixtures.h"
 
@@ -62,12 +63,14 @@ private slots:
         QTest::addColumn<bool>("cliRow");
         QTest::addColumn<bool>("adcRow");
 
-        const ADCState impersonated{ADCType::impersonatedServiceAccount, std::nullopt, adcAccount, true};
+        const ADCState impersonated{ADCType::impersonatedServiceAccount, std::nullopt, adcAccount,
+                                    true};
         const ADCState keyWithEmail{ADCType::serviceAccountKey, std::nullopt, adcAccount, true};
         QTest::newRow("CLI only") << true << ADCState::empty << true << false;
         QTest::newRow("ADC only") << false << impersonated << false << true;
         QTest::newRow("both") << true << impersonated << true << true;
-        QTest::newRow("a key's client e-mail is no impersonation") << false << keyWithEmail << false << false;
+        QTest::newRow("a key's client e-mail is no impersonation")
+            << false << keyWithEmail << false << false;
     }
 
     void currentRows()
@@ -85,8 +88,8 @@ private slots:
 
         QTEST(view.cliRow().row->isVisible(), "cliRow");
         QTEST(view.adcRow().row->isVisible(), "adcRow");
-        QCOMPARE(view.noImpersonationText()->isVisible(), !view.cliRow().row->isVisible() &&
-                                                              !view.adcRow().row->isVisible());
+        QCOMPARE(view.noImpersonationText()->isVisible(),
+                 !view.cliRow().row->isVisible() && !view.adcRow().row->isVisible());
         if (view.cliRow().row->isVisible()) {
             QCOMPARE(view.cliRow().email->text(), cliAccount);
             QCOMPARE(captionOf(view.cliRow()), QStringLiteral("CLI"));
@@ -166,8 +169,10 @@ private slots:
     {
         QTest::addColumn<std::optional<QString>>("activeProject");
         QTest::addColumn<QString>("expectedShown");
-        QTest::newRow("active project: its accounts") << std::optional(QStringLiteral("p1")) << "Deployer";
-        QTest::newRow("no active project: the empty project id") << std::optional<QString>() << cliAccount;
+        QTest::newRow("active project: its accounts")
+            << std::optional(QStringLiteral("p1")) << "Deployer";
+        QTest::newRow("no active project: the empty project id")
+            << std::optional<QString>() << cliAccount;
     }
 
     void quickImpersonateUsesTheActiveProjectsSavedAccounts()

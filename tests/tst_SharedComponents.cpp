@@ -3,6 +3,7 @@
 #include "TarnwickUI/ErrorBanner.h"
 #include "TarnwickUI/SearchField.h"
 #include "TarnwickUI/SectionHeader.h"
+#include "TarnwickUI/SmallButton.h"
 #include "TarnwickUI/StatusBadge.h"
 #include "TarnwickUI/SymbolLabel.h"
 #include "support/ViewFixtures.h"
