@@ -148,6 +148,21 @@ private slots:
         QVERIFY(!view.goButton()->isEnabled());
     }
 
+    void aManualSubmitOutlivesTheSection()
+    {
+        StateHarness h;
+        ViewFixtures::loadProjects(h, {});
+        auto *view = new ImpersonationView(h.state);
+        ViewFixtures::show(*view);
+        h.executor.answer(GCloudCommand::adcLoginWithImpersonation(adcAccount),
+                          {.outcome = GCloudResult{}, .delay = std::chrono::milliseconds(50)});
+        QTest::keyClicks(view->emailField(), adcAccount);
+        QTest::keyClick(view->emailField(), Qt::Key_Return);
+        delete view;
+        QTRY_COMPARE(h.executor.running, 0);
+        QCOMPARE(h.executor.count(GCloudCommand::adcLoginWithImpersonation(adcAccount)), 1);
+    }
+
     void onlySpacesEnableGoButSubmitNothing()
     {
         StateHarness h;

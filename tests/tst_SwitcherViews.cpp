@@ -47,7 +47,8 @@ private slots:
         QCOMPARE(first->findChild<SymbolLabel *>()->symbolName(), QStringLiteral("person.fill"));
         QVERIFY(hasActiveBadge(first) && first->isHighlighted());
         QCOMPARE(second->findChild<ElidedLabel *>()->text(), robot);
-        QCOMPARE(second->findChild<SymbolLabel *>()->symbolName(), QStringLiteral("gearshape.fill"));
+        QCOMPARE(second->findChild<SymbolLabel *>()->symbolName(),
+                 QStringLiteral("gearshape.fill"));
         QVERIFY(!hasActiveBadge(second) && !second->isHighlighted());
         QCOMPARE(first->accessibleName(), person + QStringLiteral(", active"));
     }
@@ -88,7 +89,8 @@ private slots:
     void configurationRowsShowTheirProjectAndTheActiveBadge()
     {
         StateHarness h;
-        h.reader.configurations[QStringLiteral("default")] = {QStringLiteral("prod-123"), person, {}, {}, {}};
+        h.reader.configurations[QStringLiteral("default")] = {
+            QStringLiteral("prod-123"), person, {}, {}, {}};
         h.reader.configurations[QStringLiteral("scratch")] = {};
         h.reader.activeName = QStringLiteral("default");
         ViewFixtures::loadProjects(h, {});
@@ -127,14 +129,32 @@ private slots:
         QTest::mouseClick(view.rows().at(1), Qt::LeftButton);
         QTRY_VERIFY(view.rows().size() == 2 && hasActiveBadge(view.rows().at(1)));
         QTest::mouseClick(view.rows().at(1), Qt::LeftButton);
-        QTRY_COMPARE(h.executor.count(GCloudCommand::activateConfiguration(QStringLiteral("scratch"))), 2);
+        QTRY_COMPARE(
+            h.executor.count(GCloudCommand::activateConfiguration(QStringLiteral("scratch"))), 2);
+    }
+
+    // A switch started from a row runs to its end when the section is gone.
+    void aSwitchOutlivesItsSection()
+    {
+        StateHarness h;
+        h.reader.authenticatedAccounts = {person, robot};
+        ViewFixtures::loadProjects(h, {});
+        auto *view = new AccountSwitcherView(h.state);
+        ViewFixtures::show(*view);
+        h.executor.answer(GCloudCommand::setAccount(robot),
+                          {.delay = std::chrono::milliseconds(50),
+                           .sideEffect = [&] { h.reader.active().account = robot; }});
+        QTest::mouseClick(view->rows().at(1), Qt::LeftButton);
+        delete view;
+        QTRY_VERIFY(h.state.currentContext().activeAccount.has_value());
+        QCOMPARE(h.state.currentContext().activeAccount->email, robot);
     }
 
     // A long e-mail is shortened in the middle: the domain stays in sight.
     void aLongEmailKeepsItsDomain()
     {
-        const QString longEmail =
-            QStringLiteral("a-very-long-service-account-name-for-testing@some-project-id-123456.iam.gserviceaccount.com");
+        const QString longEmail = QStringLiteral("a-very-long-service-account-name-for-testing@"
+                                                 "some-project-id-123456.iam.gserviceaccount.com");
         StateHarness h;
         h.reader.authenticatedAccounts = {longEmail};
         ViewFixtures::loadProjects(h, {});
@@ -145,7 +165,8 @@ private slots:
         const ElidedLabel *email = view.rows().first()->findChild<ElidedLabel *>();
         QVERIFY(email->isElided());
         const QString shown = email->shownText();
-        QVERIFY2(shown.startsWith(u"a-very") && shown.endsWith(u"gserviceaccount.com"), qPrintable(shown));
+        QVERIFY2(shown.startsWith(u"a-very") && shown.endsWith(u"gserviceaccount.com"),
+                 qPrintable(shown));
         QVERIFY(view.rows().first()->geometry().right() < view.width());
     }
 };
