@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TarnwickUI/ErrorBanner.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -12,7 +14,6 @@ class ActiveContextView;
 class ADCStatusView;
 class AuthStateManager;
 class ConfigurationSwitcherView;
-class ErrorBanner;
 class ImpersonationView;
 class ProjectSwitcherView;
 class QScrollArea;
