@@ -1,7 +1,5 @@
 #pragma once
 
-#include "TarnwickUI/ErrorBanner.h"
-
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -14,6 +12,7 @@ class ActiveContextView;
 class ADCStatusView;
 class AuthStateManager;
 class ConfigurationSwitcherView;
+class ErrorBanner;
 class ImpersonationView;
 class ProjectSwitcherView;
 class QScrollArea;
