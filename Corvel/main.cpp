@@ -1,3 +1,4 @@
+#include "Corvel/PopoverCommand.h"
 #include "Corvel/StatusCommand.h"
 
 #include <QTextStream>
@@ -14,6 +15,7 @@ QString usage()
         "Commands:\n"
         "  status [--json]   Print the active configuration, project and account, read from\n"
         "                    gcloud's files (gcloud itself is not run)\n"
+        "  popover           Show the popup in a window of its own (for development)\n"
         "\n"
         "Options:\n"
         "  -h, --help        Show this help and exit\n"
@@ -40,6 +42,8 @@ int main(int argc, char **argv)
     // Reads a few files and prints: no application object, so it starts fast.
     if (first == u"status")
         return StatusCommand::run(arguments.mid(1));
+    if (first == u"popover")
+        return PopoverCommand::run(argc, argv, arguments.mid(1));
 
     QTextStream(stderr) << "corvel: unknown command \"" << first << "\"\n\n" << usage();
     return 2;

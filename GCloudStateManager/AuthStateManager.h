@@ -20,7 +20,9 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QTimer>
 
+#include <chrono>
 #include <expected>
 #include <optional>
 
@@ -60,8 +62,14 @@ public:
     // Refresh: clear the error, re-read gcloud's files, then fetch the project
     // list unless the 300-second cache is fresh.
     QCoro::Task<> reload();
+    // Keeping the state current while the application runs: every change
+    // notification of the file watcher re-reads gcloud's files, and reload()
+    // runs every settingsStore().refreshIntervalMinutes() minutes (read when
+    // each wait starts). A second startWatching() changes nothing.
     void startWatching();
     void stopWatching();
+    // The length of the refresh interval's minute; tests shorten it.
+    void setRefreshMinuteLength(std::chrono::milliseconds length) { m_minuteLength = length; }
 
     // Switching.
     QCoro::Task<> switchProject(QString projectId);
@@ -97,6 +105,24 @@ private:
     void loadContext();
     QCoro::Task<> loadProjects();
 
+    // Runs one command and checks its exit code, recording any failure. False
+    // means stop: the step failed, or this object was destroyed meanwhile.
+    // Await it in a statement of its own: g++ 12 miscompiles a co_await
+    // inside an if condition (the awaiting coroutine resumes into garbage).
+    QCoro::Task<bool> runStep(GCloudCommand command);
+    QCoro::Task<> runConfigurationCommand(GCloudCommand command);
+    // Records and refuses a value that gcloud would take for an option.
+    bool refuseOptionLike(const QString &what, const QString &value);
+
+    void armRefreshTimer();
+    QCoro::Task<> periodicReload();
+
+    void setCurrentContext(const AuthContext &context);
+    void setProjects(const QList<Project> &projects);
+    void setAccounts(const QList<Account> &accounts);
+    void setConfigurations(const QList<Configuration> &configurations);
+    void setIsLoading(bool isLoading);
+
     GCloudExecutor &m_executor;
     const GCloudConfigReading &m_configReader;
     FileWatching *m_fileWatcher;
@@ -114,5 +140,9 @@ private:
     std::optional<AppError> m_lastError;
 
     std::optional<QDateTime> m_projectCacheTime;
-    bool m_watching = false;
+    // The watch loop: a connection from the watcher's changed() to loadContext().
+    QMetaObject::Connection m_watchConnection;
+    QTimer m_refreshTimer;
+    bool m_refreshesPeriodically = false;
+    std::chrono::milliseconds m_minuteLength = std::chrono::minutes(1);
 };

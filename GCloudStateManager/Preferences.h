@@ -13,9 +13,19 @@
 // (or of a value of another type) give the "nothing" result of each
 // operation; writing no value removes the key. Values keep their types across
 // a restart.
+//
+// The file is an INI file written through QSettings. INI keeps only text, so
+// every value is stored with its type in front ("bool:true", "integer:90",
+// "string:icon_only", "array:[\"p1\"]" as JSON, "data:" and Base64) and read
+// back as exactly that type; only booleans and integers read as each other
+// (true is 1, any number but 0 is true). setObject() stores booleans,
+// integers, strings, lists and byte arrays; each write reaches the file
+// before it returns.
 class Preferences {
 public:
-    // The user's preferences under the XDG configuration directory.
+    // The user's preferences: $CORVEL_PREFERENCES_FILE when set (tests and the
+    // end-to-end run keep the user's file out of reach), else
+    // "corvel/corvel.conf" under the XDG configuration directory.
     Preferences();
     // A preferences file of its own (tests).
     explicit Preferences(const QString &filePath);

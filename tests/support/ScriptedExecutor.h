@@ -30,17 +30,28 @@ public:
 
     void answer(const GCloudCommand &command, Answer answer) { m_answers.insert(command, std::move(answer)); }
     void answerByDefault(Answer answer) { m_default = std::move(answer); }
+    // Answers for the next calls of a command, one per call, used before the
+    // table; e.g. two overlapping runs of one command that end differently.
+    void answerInTurn(const GCloudCommand &command, QList<Answer> answers)
+    {
+        m_turns[command].append(std::move(answers));
+    }
 
     QCoro::Task<std::expected<GCloudResult, AppError>> execute(GCloudCommand command) override;
 
     // Every command given so far, in the order the calls started.
     QList<GCloudCommand> executed;
-    // How many calls have started but not yet completed.
+    // How many calls have started but not yet completed, and the most at once.
     int running = 0;
+    int maxRunning = 0;
 
     int count(const GCloudCommand &command) const { return int(executed.count(command)); }
 
 private:
     QHash<GCloudCommand, Answer> m_answers;
+    QHash<GCloudCommand, QList<Answer>> m_turns;
     Answer m_default;
 };
+
+// Lets QCOMPARE print commands as their argument vectors.
+char *toString(const GCloudCommand &command);

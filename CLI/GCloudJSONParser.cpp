@@ -1,0 +1,248 @@
+#include "CLI/GCloudJSONParser.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+
+namespace {
+
+QString typeName(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+        return QStringLiteral("null");
+    case QJsonValue::Bool:
+        return QStringLiteral("a boolean");
+    case QJsonValue::Double:
+        return QStringLiteral("a number");
+    case QJsonValue::String:
+        return QStringLiteral("a string");
+    case QJsonValue::Array:
+        return QStringLiteral("an array");
+    case QJsonValue::Object:
+        return QStringLiteral("an object");
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QStringLiteral("undefined");
+}
+
+// Reads the keys of one JSON object. The first problem is recorded and
+// reported by the caller; reads after it return empty values, so a record can
+// be built in one expression and checked once.
+class Fields {
+public:
+    Fields(QJsonObject object, QString *problem, QString keyPath = {})
+        : m_object(std::move(object)), m_problem(problem), m_keyPath(std::move(keyPath))
+    {
+    }
+
+    QString requiredString(QLatin1StringView key) const
+    {
+        const QJsonValue value = present(key);
+        if (value.isUndefined())
+            return {};
+        if (!value.isString()) {
+            wrongType(key, value, "a string");
+            return {};
+        }
+        return value.toString();
+    }
+
+    bool requiredBool(QLatin1StringView key) const
+    {
+        const QJsonValue value = present(key);
+        if (value.isUndefined())
+            return false;
+        if (!value.isBool()) {
+            wrongType(key, value, "a boolean");
+            return false;
+        }
+        return value.toBool();
+    }
+
+    // Missing and null both mean absent.
+    std::optional<QString> optionalString(QLatin1StringView key) const
+    {
+        const QJsonValue value = m_object.value(key);
+        if (value.isUndefined() || value.isNull())
+            return std::nullopt;
+        if (!value.isString()) {
+            wrongType(key, value, "a string");
+            return std::nullopt;
+        }
+        return value.toString();
+    }
+
+    // A missing or null object reads as an empty one, whose keys are all absent.
+    Fields optionalObject(QLatin1StringView key) const
+    {
+        const QJsonValue value = m_object.value(key);
+        if (!value.isUndefined() && !value.isNull() && !value.isObject())
+            wrongType(key, value, "an object");
+        return Fields(value.toObject(), m_problem, m_keyPath + key + QLatin1Char('.'));
+    }
+
+private:
+    // The value of a required key, or Undefined (with the problem recorded)
+    // when it is missing or null.
+    QJsonValue present(QLatin1StringView key) const
+    {
+        const QJsonValue value = m_object.value(key);
+        if (value.isUndefined())
+            record(key, QStringLiteral("is missing"));
+        else if (value.isNull())
+            record(key, QStringLiteral("is null"));
+        else
+            return value;
+        return QJsonValue(QJsonValue::Undefined);
+    }
+
+    void wrongType(QLatin1StringView key, const QJsonValue &value, const char *expected) const
+    {
+        record(
+            key,
+            QStringLiteral("is %1, expected %2").arg(typeName(value), QLatin1StringView(expected)));
+    }
+
+    void record(QLatin1StringView key, const QString &what) const
+    {
+        if (m_problem->isEmpty())
+            *m_problem = QStringLiteral("key \"%1%2\" %3").arg(m_keyPath, key, what);
+    }
+
+    QJsonObject m_object;
+    QString *m_problem;
+    QString m_keyPath;
+};
+
+std::expected<QJsonDocument, QString> decode(const QString &output)
+{
+    const QByteArray bytes = output.toUtf8();
+    if (bytes.trimmed().isEmpty())
+        return std::unexpected(QStringLiteral("the output is empty"));
+    QJsonParseError error;
+    QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::unexpected(QStringLiteral("not valid JSON: %1 at offset %2")
+                                   .arg(error.errorString())
+                                   .arg(error.offset));
+    return document;
+}
+
+// Decodes an array of objects, building one record from each element.
+template <typename Record, typename Build>
+std::expected<QList<Record>, AppError> parseArray(const QString &output, Build build)
+{
+    const auto fail = [](const QString &description) {
+        return std::unexpected(
+            AppError::parseError(QStringLiteral("Failed to parse JSON: ") + description));
+    };
+    const auto document = decode(output);
+    if (!document)
+        return fail(document.error());
+    if (!document->isArray())
+        return fail(QStringLiteral("expected a JSON array, found an object"));
+    const QJsonArray array = document->array();
+    QList<Record> records;
+    records.reserve(array.size());
+    for (qsizetype index = 0; index < array.size(); ++index) {
+        const QJsonValue element = array.at(index);
+        if (!element.isObject())
+            return fail(QStringLiteral("element %1 is %2, expected an object")
+                            .arg(index)
+                            .arg(typeName(element)));
+        QString problem;
+        Record record = build(Fields(element.toObject(), &problem));
+        if (!problem.isEmpty())
+            return fail(QStringLiteral("element %1: %2").arg(index).arg(problem));
+        records.append(std::move(record));
+    }
+    return records;
+}
+
+} // namespace
+
+namespace GCloudJSONParser {
+
+std::expected<QList<Project>, AppError> parseProjects(const QString &output)
+{
+    return parseArray<Project>(output, [](const Fields &json) {
+        return Project{.id = json.requiredString(QLatin1StringView("projectId")),
+                       .name = json.requiredString(QLatin1StringView("name")),
+                       .projectNumber = json.optionalString(QLatin1StringView("projectNumber")),
+                       .isPinned = false,
+                       .lastUsed = std::nullopt};
+    });
+}
+
+std::expected<QList<Account>, AppError> parseAccounts(const QString &output)
+{
+    return parseArray<Account>(output, [](const Fields &json) {
+        const QString email = json.requiredString(QLatin1StringView("account"));
+        const QString status = json.requiredString(QLatin1StringView("status"));
+        const auto type = json.optionalString(QLatin1StringView("account_type"));
+        return Account{.email = email,
+                       .isActive = status == QLatin1StringView("ACTIVE"),
+                       .accountType = type == QLatin1StringView("SERVICE_ACCOUNT")
+                                          ? AccountType::serviceAccount
+                                          : AccountType::user};
+    });
+}
+
+std::expected<QList<Configuration>, AppError> parseConfigurations(const QString &output)
+{
+    return parseArray<Configuration>(output, [](const Fields &json) {
+        const QString name = json.requiredString(QLatin1StringView("name"));
+        const bool isActive = json.requiredBool(QLatin1StringView("is_active"));
+        const Fields core = json.optionalObject(QLatin1StringView("properties"))
+                                .optionalObject(QLatin1StringView("core"));
+        // The list shows only core properties; the others come from the files.
+        return Configuration{.name = name,
+                             .isActive = isActive,
+                             .properties = ConfigProperties{
+                                 .project = core.optionalString(QLatin1StringView("project")),
+                                 .account = core.optionalString(QLatin1StringView("account")),
+                                 .region = std::nullopt,
+                                 .zone = std::nullopt,
+                                 .impersonateServiceAccount = std::nullopt}};
+    });
+}
+
+std::expected<QList<ServiceAccount>, AppError> parseServiceAccounts(const QString &output,
+                                                                    const QString &projectId)
+{
+    return parseArray<ServiceAccount>(output, [&projectId](const Fields &json) {
+        const QString email = json.requiredString(QLatin1StringView("email"));
+        auto displayName = json.optionalString(QLatin1StringView("displayName"));
+        if (displayName && displayName->isEmpty())
+            displayName.reset();
+        return ServiceAccount{.email = email, .projectId = projectId, .displayName = displayName};
+    });
+}
+
+std::expected<ConfigProperties, QString> parseConfigProperties(const QString &output)
+{
+    const auto document = decode(output);
+    if (!document)
+        return std::unexpected(document.error());
+    if (!document->isObject())
+        return std::unexpected(QStringLiteral("expected a JSON object, found an array"));
+    QString problem;
+    const Fields json(document->object(), &problem);
+    const Fields core = json.optionalObject(QLatin1StringView("core"));
+    const Fields compute = json.optionalObject(QLatin1StringView("compute"));
+    const Fields auth = json.optionalObject(QLatin1StringView("auth"));
+    ConfigProperties properties{.project = core.optionalString(QLatin1StringView("project")),
+                                .account = core.optionalString(QLatin1StringView("account")),
+                                .region = compute.optionalString(QLatin1StringView("region")),
+                                .zone = compute.optionalString(QLatin1StringView("zone")),
+                                .impersonateServiceAccount = auth.optionalString(
+                                    QLatin1StringView("impersonate_service_account"))};
+    if (!problem.isEmpty())
+        return std::unexpected(problem);
+    return properties;
+}
+
+} // namespace GCloudJSONParser

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "CLI/GCloudPathResolving.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+// Finds gcloud for a program started from the desktop, which does not inherit
+// the search path of the user's interactive shell. Tries, in order: the user's
+// own path, well-known install locations, the SDK directory named in the shell
+// start-up files, and finally the user's shell itself. Nothing is cached, so a
+// gcloud installed while the program runs is found by the next call.
+class GCloudPathResolver : public GCloudPathResolving {
+public:
+    // What the search depends on besides the custom path; tests substitute a
+    // fake home, fake install locations and a fake shell.
+    struct Environment {
+        QString homeDirectory;
+        // The SHELL variable; absent when the environment has none.
+        std::optional<QString> shell;
+        // Install locations in the order they are tried; a leading "~" is the home directory.
+        QStringList candidates;
+
+        // The current user's home, $SHELL and the fixed candidates.
+        static Environment ofCurrentUser();
+    };
+
+    // How long one shell lookup may take before the shell is killed: an
+    // interactive start-up file that waits for something must not block
+    // every later gcloud command.
+    static constexpr std::chrono::milliseconds shellTimeout{5000};
+
+    explicit GCloudPathResolver(std::optional<QString> customPath,
+                                Environment environment = Environment::ofCurrentUser());
+
+    std::expected<QString, AppError> resolve() const override;
+
+    // The well-known install locations, including the Debian/RPM package paths.
+    static QStringList fixedCandidates();
+
+    // The gcloud path a start-up file line points at, after "~" expansion and
+    // before the executable test; absent when the line names no SDK directory.
+    static std::optional<QString> pathFromStartupLine(const QString &line,
+                                                      const QString &homeDirectory);
+    // The first executable path named in ~/.zshrc, ~/.zprofile, ~/.bash_profile,
+    // ~/.bashrc or ~/.profile (in that order).
+    static std::optional<QString> scanStartupFiles(const QString &homeDirectory);
+    // Asks the user's shell ("which gcloud"), as interactive, login-interactive
+    // and login shell in turn; each attempt is limited to shellTimeout.
+    static std::optional<QString> askShell(const std::optional<QString> &shell);
+
+private:
+    std::optional<QString> m_customPath;
+    Environment m_environment;
+};

@@ -1,0 +1,28 @@
+#include "Corvel/DependencyContainer.h"
+
+#include <QTimer>
+
+DependencyContainer::DependencyContainer()
+    : m_settingsStore(m_preferences),
+      m_pathResolver(std::make_shared<GCloudPathResolver>(m_settingsStore.gcloudPathOverride())),
+      m_browserAuthHandler(std::make_shared<AppBrowserAuthHandler>()),
+      m_executor(m_pathResolver, m_browserAuthHandler),
+      m_fileWatcher(QStringList{m_configReader.configDirectory()}, fileWatchDebounceSeconds),
+      m_favoritesStore(m_preferences), m_recentStore(m_preferences),
+      m_serviceAccountStore(m_preferences),
+      m_stateManager(m_executor, m_configReader, &m_fileWatcher, m_favoritesStore, m_recentStore,
+                     m_serviceAccountStore, m_settingsStore)
+{
+}
+
+void DependencyContainer::start()
+{
+    m_stateManager.startWatching();
+    // Queued, so the status item is drawn first and start() never waits for gcloud.
+    QTimer::singleShot(0, &m_stateManager, [this] { m_stateManager.reload(); });
+}
+
+void DependencyContainer::stop()
+{
+    m_stateManager.stopWatching();
+}

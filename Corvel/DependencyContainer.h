@@ -1,0 +1,59 @@
+#pragma once
+
+#include "CLI/GCloudConfigReader.h"
+#include "CLI/GCloudPathResolver.h"
+#include "CLI/ProcessExecutor.h"
+#include "Corvel/AppBrowserAuthHandler.h"
+#include "GCloudStateManager/AuthStateManager.h"
+#include "GCloudStateManager/FavoritesStore.h"
+#include "GCloudStateManager/FileWatcher.h"
+#include "GCloudStateManager/Preferences.h"
+#include "GCloudStateManager/RecentStore.h"
+#include "GCloudStateManager/ServiceAccountStore.h"
+#include "GCloudStateManager/SettingsStore.h"
+
+#include <memory>
+
+// Builds every long-lived object once, in a fixed order, and owns them all.
+// The members are declared in construction order, so they are destroyed in
+// reverse: the state object goes first, before anything it refers to.
+//
+// The user's preferences and gcloud's directory come from the environment:
+// $CORVEL_PREFERENCES_FILE (else the XDG configuration directory) and
+// $CLOUDSDK_CONFIG (else ~/.config/gcloud).
+class DependencyContainer {
+public:
+    DependencyContainer();
+    DependencyContainer(const DependencyContainer &) = delete;
+    DependencyContainer &operator=(const DependencyContainer &) = delete;
+
+    // Starts keeping the state current (the file watch and the periodic
+    // refresh) and queues the first reload(); returns before that runs.
+    void start();
+    // Stops the file watch and the periodic refresh. The stores have written
+    // everything already.
+    void stop();
+
+    AuthStateManager &stateManager() { return m_stateManager; }
+    SettingsStore &settingsStore() { return m_settingsStore; }
+    // For diagnostics and tests.
+    const GCloudConfigReader &configReader() const { return m_configReader; }
+    const FileWatcher &fileWatcher() const { return m_fileWatcher; }
+
+    static constexpr double fileWatchDebounceSeconds = 0.3;
+
+private:
+    Preferences m_preferences;
+    SettingsStore m_settingsStore;
+    // The gcloud path override is read once, here: a change in the settings
+    // takes effect at the next start of the application.
+    std::shared_ptr<GCloudPathResolver> m_pathResolver;
+    std::shared_ptr<AppBrowserAuthHandler> m_browserAuthHandler;
+    ProcessExecutor m_executor;
+    GCloudConfigReader m_configReader;
+    FileWatcher m_fileWatcher;
+    FavoritesStore m_favoritesStore;
+    RecentStore m_recentStore;
+    ServiceAccountStore m_serviceAccountStore;
+    AuthStateManager m_stateManager;
+};

@@ -1,0 +1,214 @@
+#include "GCloudStateManager/FileWatcher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace {
+
+// What counts as a change below a watched directory; opening and reading do not.
+constexpr uint32_t treeMask = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO |
+                              IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
+                              IN_EXCL_UNLINK;
+// A parent of a missing watched directory only has to show it appearing, or
+// itself going away. Added to whatever the directory is already watched for.
+constexpr uint32_t ancestorMask =
+    IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_MASK_ADD;
+
+QString parentOf(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+bool isDirectory(const QString &path)
+{
+    return QFileInfo(path).isDir();
+}
+
+} // namespace
+
+FileWatcher::FileWatcher(QStringList paths, double debounceIntervalSeconds, QObject *parent)
+    : FileWatching(parent), m_paths([&] {
+          for (QString &path : paths)
+              path = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+          return paths;
+      }()),
+      m_debouncer(debounceIntervalSeconds), m_notifier(QSocketNotifier::Read),
+      m_present(m_paths.size(), false)
+{
+    connect(&m_debouncer, &Debouncer::fired, this, &FileWatching::changed);
+    connect(&m_notifier, &QSocketNotifier::activated, this, &FileWatcher::readEvents);
+}
+
+FileWatcher::~FileWatcher()
+{
+    stop();
+}
+
+bool FileWatcher::start()
+{
+    stop();
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0)
+        return false;
+    m_fd = fd;
+    reconcile(); // what exists at the start is the baseline, not a change
+    m_notifier.setSocket(fd);
+    m_notifier.setEnabled(true);
+    return true;
+}
+
+void FileWatcher::stop()
+{
+    if (m_fd < 0)
+        return;
+    m_debouncer.reset();
+    // Disabled before the descriptor closes, so the event loop never polls a dead one.
+    m_notifier.setEnabled(false);
+    ::close(m_fd); // drops every watch of this inotify instance
+    m_fd = -1;
+    m_watches.clear();
+    m_present.fill(false);
+}
+
+QStringList FileWatcher::watchedDirectories() const
+{
+    QStringList paths;
+    for (const Watch &watch : m_watches)
+        paths.append(watch.path);
+    paths.sort();
+    return paths;
+}
+
+void FileWatcher::readEvents()
+{
+    // One read is one batch, however many events it holds; whatever does not
+    // fit stays queued and wakes the notifier again.
+    alignas(inotify_event) char buffer[64 * 1024];
+    const ssize_t length = ::read(m_fd, buffer, sizeof buffer);
+    if (length <= 0)
+        return;
+
+    bool changed = false;
+    bool restructured = false;
+    for (ssize_t offset = 0; offset < length;) {
+        const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);
+        offset += ssize_t(sizeof(inotify_event) + event->len);
+
+        if (event->mask & IN_Q_OVERFLOW) {
+            // Events were lost, new subdirectories among them perhaps: look again.
+            changed = restructured = true;
+            continue;
+        }
+        const auto watch = m_watches.constFind(event->wd);
+        if (watch == m_watches.cend())
+            continue; // a watch already given up
+        if (event->mask & IN_IGNORED) {
+            m_watches.erase(watch);
+            continue;
+        }
+        const bool selfGone = event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT);
+        const bool directoryEntry =
+            (event->mask & IN_ISDIR) &&
+            (event->mask & (IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE));
+        if (watch->inTree) {
+            changed = true;
+            restructured = restructured || selfGone || directoryEntry;
+        } else if (selfGone ||
+                   (event->len > 0 && watch->awaited.contains(QFile::decodeName(event->name)))) {
+            restructured = true;
+        }
+    }
+    if (restructured && reconcile())
+        changed = true;
+    // Last: a receiver may stop or restart the watcher.
+    if (changed)
+        m_debouncer.submit();
+}
+
+bool FileWatcher::reconcile()
+{
+    Watches watches;
+    bool presenceChanged = false;
+    for (qsizetype i = 0; i < m_paths.size(); ++i) {
+        const bool present = watchPath(m_paths[i], watches);
+        presenceChanged = presenceChanged || present != m_present[i];
+        m_present[i] = present;
+    }
+    for (auto watch = m_watches.cbegin(); watch != m_watches.cend(); ++watch) {
+        if (!watches.contains(watch.key()))
+            inotify_rm_watch(m_fd, watch.key());
+    }
+    m_watches = std::move(watches);
+    return presenceChanged;
+}
+
+bool FileWatcher::watchPath(const QString &path, Watches &watches) const
+{
+    for (;;) {
+        QString existing = path;
+        while (!isDirectory(existing) && existing != u'/')
+            existing = parentOf(existing);
+        if (existing == path) {
+            // Gone between the look and the watch: then wait for it from its parent.
+            if (watchTree(path, watches) || isDirectory(path))
+                return true;
+            continue;
+        }
+        const QString below = existing.endsWith(u'/') ? existing : existing + u'/';
+        const QString next = path.mid(below.size()).section(u'/', 0, 0);
+        const int wd =
+            inotify_add_watch(m_fd, QFile::encodeName(existing).constData(), ancestorMask);
+        if (wd < 0)
+            return false; // not ours to read: nothing can be watched
+        Watch &watch = watches[wd];
+        watch.path = existing;
+        watch.awaited.insert(next);
+        // The next step may have been made before the watch was in place:
+        // then go down again instead of waiting for an event already missed.
+        if (!isDirectory(below + next))
+            return false;
+        watch.awaited.remove(next);
+        if (!watch.inTree && watch.awaited.isEmpty())
+            watches.remove(wd);
+    }
+}
+
+bool FileWatcher::watchTree(const QString &root, Watches &watches) const
+{
+    bool rootWatched = false;
+    QStringList pending{root};
+    while (!pending.isEmpty()) {
+        const QString directory = pending.takeLast();
+        // The watched path itself may be a link (a configuration directory kept
+        // elsewhere); nothing below it is followed.
+        const uint32_t mask = directory == root ? treeMask : treeMask | IN_DONT_FOLLOW;
+        const int wd = inotify_add_watch(m_fd, QFile::encodeName(directory).constData(), mask);
+        if (wd < 0)
+            continue; // gone meanwhile, or not ours to read
+        rootWatched = rootWatched || directory == root;
+        // inotify gives one watch per directory, however it is reached: seen
+        // once, a directory (a bind mount of a parent, say) is not entered again.
+        Watch &watch = watches[wd];
+        if (watch.inTree)
+            continue;
+        watch.path = directory;
+        watch.inTree = true;
+        // Listed after the watch is in place, so a subdirectory made meanwhile
+        // is caught either here or by its creation event.
+        const QStringList subdirectories = QDir(directory).entryList(
+            QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+        for (const QString &name : subdirectories)
+            pending.append(directory + u'/' + name);
+    }
+    return rootWatched;
+}
+
+#include "moc_FileWatcher.cpp"
+// FileWatching has no source file of its own: its meta-object is compiled here.
+#include "moc_FileWatching.cpp"

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Models/AppError.h"
+
+#include <QString>
+
+#include <expected>
+
+// Starting Corvel with the desktop session. On freedesktop systems this is an
+// XDG autostart entry, $XDG_CONFIG_HOME/autostart/corvel.desktop, made from the
+// installed desktop file; the entry itself is the setting, so the settings
+// pane asks here instead of trusting a stored flag. Corvel started this way
+// waits for the tray host by itself, so the entry runs it plainly.
+namespace LaunchAtLogin {
+
+// False where no autostart mechanism is implemented (the toggle then only
+// stores its flag).
+bool isSupported();
+
+// $XDG_CONFIG_HOME/autostart/corvel.desktop, ~/.config when the variable is
+// unset or not absolute.
+QString entryPath();
+
+// The entry exists and is not switched off in place (Hidden=true, or
+// X-GNOME-Autostart-enabled=false as desktop tools write it).
+bool isEnabled();
+
+// Writes or removes the entry. Removing an entry that does not exist succeeds.
+std::expected<void, AppError> setEnabled(bool enabled);
+
+// The desktop file the entry is made from: the installed corvel.desktop (XDG
+// data directories, then ../share/applications beside the executable), else a
+// built-in one that runs this executable by its absolute path.
+QString sourceDesktopEntry();
+
+// A desktop file turned into an autostart entry: everything kept as written,
+// except that the main group ends with X-GNOME-Autostart-enabled=true and
+// loses any Hidden key.
+QString autostartEntry(const QString &desktopEntry);
+
+// One Exec argument quoted by the desktop-entry rules, so a path with spaces
+// or shell characters stays one literal argument.
+QString quotedExecArgument(const QString &argument);
+
+} // namespace LaunchAtLogin

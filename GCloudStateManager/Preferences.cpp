@@ -1,0 +1,147 @@
+#include "GCloudStateManager/Preferences.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStandardPaths>
+
+namespace {
+
+const QString boolTag = QStringLiteral("bool:");
+const QString integerTag = QStringLiteral("integer:");
+const QString stringTag = QStringLiteral("string:");
+const QString arrayTag = QStringLiteral("array:");
+const QString dataTag = QStringLiteral("data:");
+
+QString defaultFilePath()
+{
+    const QString overridden = qEnvironmentVariable("CORVEL_PREFERENCES_FILE");
+    if (!overridden.isEmpty())
+        return overridden;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/corvel/corvel.conf");
+}
+
+// The stored text after `tag`, or none when the value is of another type. A
+// value the file holds as anything but one string (a hand-edited list, say)
+// belongs to no type.
+std::optional<QString> payload(const QSettings &settings, const QString &key, const QString &tag)
+{
+    const QVariant raw = settings.value(key);
+    if (raw.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString text = raw.toString();
+    if (!text.startsWith(tag))
+        return std::nullopt;
+    return text.mid(tag.size());
+}
+
+QString encodeList(const QJsonArray &array)
+{
+    return arrayTag + QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+// The tagged text of a value, or none for a type this layer does not store.
+std::optional<QString> encode(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return boolTag + (value.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return integerTag + QString::number(value.toLongLong());
+    case QMetaType::QString:
+        return stringTag + value.toString();
+    case QMetaType::QStringList:
+        return encodeList(QJsonArray::fromStringList(value.toStringList()));
+    case QMetaType::QVariantList:
+        return encodeList(QJsonArray::fromVariantList(value.toList()));
+    case QMetaType::QByteArray:
+        return dataTag + QString::fromLatin1(value.toByteArray().toBase64());
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+Preferences::Preferences() : Preferences(defaultFilePath()) {}
+
+Preferences::Preferences(const QString &filePath)
+    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+{
+}
+
+Preferences::~Preferences() = default;
+
+bool Preferences::boolForKey(const QString &key) const
+{
+    if (const auto text = payload(*m_settings, key, boolTag))
+        return *text == u"true";
+    // A stored number counts as true when it is not zero, as a boolean reads elsewhere.
+    return integerForKey(key) != 0;
+}
+
+std::optional<QString> Preferences::stringForKey(const QString &key) const
+{
+    return payload(*m_settings, key, stringTag);
+}
+
+qint64 Preferences::integerForKey(const QString &key) const
+{
+    if (const auto text = payload(*m_settings, key, integerTag))
+        return text->toLongLong(); // 0 when the text is damaged
+    if (const auto text = payload(*m_settings, key, boolTag))
+        return *text == u"true" ? 1 : 0;
+    return 0;
+}
+
+std::optional<QStringList> Preferences::stringArrayForKey(const QString &key) const
+{
+    const auto text = payload(*m_settings, key, arrayTag);
+    if (!text)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
+    if (!document.isArray())
+        return std::nullopt;
+    QStringList strings;
+    for (const QJsonValue &element : document.array()) {
+        if (!element.isString())
+            return std::nullopt;
+        strings.append(element.toString());
+    }
+    return strings;
+}
+
+std::optional<QByteArray> Preferences::dataForKey(const QString &key) const
+{
+    const auto text = payload(*m_settings, key, dataTag);
+    if (!text)
+        return std::nullopt;
+    auto decoded =
+        QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return *decoded;
+}
+
+void Preferences::setObject(const QString &key, const std::optional<QVariant> &value)
+{
+    if (!value || !value->isValid()) {
+        m_settings->remove(key);
+    } else {
+        const auto encoded = encode(*value);
+        Q_ASSERT_X(encoded, "Preferences::setObject", "a value of a type that is not stored");
+        if (!encoded)
+            return;
+        m_settings->setValue(key, *encoded);
+    }
+    // Written through at once: a crash right after a change must not lose it.
+    m_settings->sync();
+}
+
+QString Preferences::fileName() const
+{
+    return m_settings->fileName();
+}

@@ -1,0 +1,119 @@
+#include "TarnwickUI/ADCStatusView.h"
+
+#include "GCloudStateManager/AuthStateManager.h"
+#include "TarnwickUI/ElidedLabel.h"
+#include "TarnwickUI/SectionHeader.h"
+#include "TarnwickUI/StatusBadge.h"
+#include "TarnwickUI/SymbolLabel.h"
+#include "TarnwickUI/Theme.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Appearance {
+    QString symbol;
+    QString description;
+};
+
+Appearance appearanceOf(const ADCState &state)
+{
+    switch (state.type) {
+    case ADCType::userCredentials:
+        return {QStringLiteral("person.badge.key"), QObject::tr("User credentials")};
+    case ADCType::serviceAccountKey:
+        return {QStringLiteral("key.fill"),
+                state.clientEmail.value_or(QObject::tr("Service account key"))};
+    case ADCType::impersonatedServiceAccount:
+        return {QStringLiteral("bolt.badge.a"),
+                state.clientEmail.value_or(QObject::tr("Impersonated service account"))};
+    case ADCType::none:
+        return {QStringLiteral("key"), QObject::tr("Not configured")};
+    }
+    return {};
+}
+
+QPushButton *smallButton(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setFont(Theme::font(Theme::TextStyle::callout));
+    button->setAccessibleName(text);
+    return button;
+}
+
+} // namespace
+
+ADCStatusView::ADCStatusView(AuthStateManager &stateManager, QWidget *parent)
+    : QWidget(parent), m_state(stateManager),
+      m_symbol(new SymbolLabel(QStringLiteral("key"), Theme::color(Theme::Color::secondary),
+                               Theme::pixelSize(Theme::TextStyle::callout), this)),
+      m_description(new ElidedLabel(QString(), Qt::ElideMiddle, this)),
+      m_quota(new ElidedLabel(QString(), Qt::ElideRight, this)),
+      m_badge(new StatusBadge(tr("configured"), Theme::color(Theme::Color::green),
+                              QStringLiteral("checkmark"), this)),
+      m_login(smallButton(tr("ADC Login"), this)),
+      m_setQuota(smallButton(tr("Set Quota Project"), this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(
+        new SectionHeader(tr("Application Default Credentials"), QStringLiteral("key"), this));
+
+    auto *statusRow = new QHBoxLayout;
+    statusRow->setContentsMargins(8, 4, 8, 4);
+    statusRow->setSpacing(6);
+    m_symbol->setBoxWidth(14);
+    statusRow->addWidget(m_symbol);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    Theme::style(m_description, Theme::TextStyle::body, Theme::Weight::regular,
+                 Theme::Color::primary);
+    texts->addWidget(m_description);
+    Theme::style(m_quota, Theme::TextStyle::caption, Theme::Weight::regular,
+                 Theme::Color::secondary);
+    texts->addWidget(m_quota);
+    statusRow->addLayout(texts, 1);
+    statusRow->addWidget(m_badge);
+    layout->addLayout(statusRow);
+
+    auto *actionRow = new QHBoxLayout;
+    actionRow->setContentsMargins(8, 0, 8, 0);
+    actionRow->setSpacing(8);
+    actionRow->addWidget(m_login);
+    actionRow->addWidget(m_setQuota);
+    actionRow->addStretch(1);
+    layout->addLayout(actionRow);
+
+    connect(m_login, &QPushButton::clicked, this, [this] { m_state.triggerADCLogin(); });
+    connect(m_setQuota, &QPushButton::clicked, this, &ADCStatusView::setQuotaProject);
+    connect(&m_state, &AuthStateManager::currentContextChanged, this, &ADCStatusView::updateStatus);
+    updateStatus();
+}
+
+void ADCStatusView::updateStatus()
+{
+    const AuthContext &context = m_state.currentContext();
+    const ADCState &adc = context.adcState;
+    const bool configured = adc.type != ADCType::none;
+    const Appearance appearance = appearanceOf(adc);
+
+    m_symbol->setSymbol(appearance.symbol,
+                        Theme::color(configured ? Theme::Color::green : Theme::Color::secondary));
+    m_description->setText(appearance.description);
+    m_quota->setVisible(adc.quotaProject.has_value());
+    m_quota->setText(adc.quotaProject ? tr("Quota: ") + *adc.quotaProject : QString());
+    m_badge->setVisible(configured);
+    m_setQuota->setEnabled(context.activeProject.has_value());
+}
+
+void ADCStatusView::setQuotaProject()
+{
+    // The project active at the moment of the press.
+    const auto &project = m_state.currentContext().activeProject;
+    if (!project)
+        return;
+    m_state.setQuotaProject(project->id);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class AuthStateManager;
+class ElidedLabel;
+class QPushButton;
+class StatusBadge;
+class SymbolLabel;
+
+// The popup's ADC section: what kind of Application Default Credentials are
+// in place, for whom, with which quota project; "ADC Login" and "Set Quota
+// Project" (to the active project).
+class ADCStatusView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ADCStatusView(AuthStateManager &stateManager, QWidget *parent = nullptr);
+
+    SymbolLabel *symbol() const { return m_symbol; }
+    ElidedLabel *description() const { return m_description; }
+    ElidedLabel *quotaLine() const { return m_quota; }
+    StatusBadge *configuredBadge() const { return m_badge; }
+    QPushButton *loginButton() const { return m_login; }
+    QPushButton *quotaButton() const { return m_setQuota; }
+
+private:
+    void updateStatus();
+    void setQuotaProject();
+
+    AuthStateManager &m_state;
+    SymbolLabel *m_symbol;
+    ElidedLabel *m_description;
+    ElidedLabel *m_quota;
+    StatusBadge *m_badge;
+    QPushButton *m_login;
+    QPushButton *m_setQuota;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Models/Account.h"
+
+#include <QList>
+#include <QWidget>
+
+class AuthStateManager;
+class QLabel;
+class QVBoxLayout;
+class RowButton;
+
+// The popup's account section: one row per credentialed account, the active
+// one marked; a click makes that account gcloud's active account.
+class AccountSwitcherView : public QWidget {
+    Q_OBJECT
+public:
+    explicit AccountSwitcherView(AuthStateManager &stateManager, QWidget *parent = nullptr);
+
+    // In the order of the state's accounts.
+    const QList<RowButton *> &rows() const { return m_rows; }
+    QLabel *emptyText() const { return m_emptyText; }
+
+private:
+    void rebuildRows();
+    RowButton *makeRow(const Account &account);
+
+    AuthStateManager &m_state;
+    QVBoxLayout *m_rowsLayout;
+    QList<RowButton *> m_rows;
+    QLabel *m_emptyText;
+};

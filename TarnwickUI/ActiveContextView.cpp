@@ -1,0 +1,184 @@
+#include "TarnwickUI/ActiveContextView.h"
+
+#include "GCloudStateManager/AuthStateManager.h"
+#include "TarnwickUI/ElidedLabel.h"
+#include "TarnwickUI/Spinner.h"
+#include "TarnwickUI/SymbolLabel.h"
+#include "TarnwickUI/Symbols.h"
+#include "TarnwickUI/Theme.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <qcorotimer.h>
+
+namespace {
+
+QString adcDescription(ADCType type)
+{
+    switch (type) {
+    case ADCType::userCredentials:
+        return QObject::tr("User credentials");
+    case ADCType::serviceAccountKey:
+        return QObject::tr("Service account key");
+    case ADCType::impersonatedServiceAccount:
+        return QObject::tr("Impersonated SA");
+    case ADCType::none:
+        return QObject::tr("Not configured");
+    }
+    return {};
+}
+
+} // namespace
+
+ActiveContextView::ActiveContextView(AuthStateManager &stateManager, QWidget *parent)
+    : QWidget(parent), m_state(stateManager), m_rows(new QWidget(this)),
+      m_copyButton(new QToolButton(this)), m_spinner(new Spinner(12, this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(6);
+
+    auto *title = new QLabel(tr("Active Context"), this);
+    Theme::style(title, Theme::TextStyle::callout, Theme::Weight::semibold,
+                 Theme::Color::secondary);
+    layout->addWidget(title);
+
+    auto *rowsLayout = new QVBoxLayout(m_rows);
+    rowsLayout->setContentsMargins(0, 0, 0, 0);
+    rowsLayout->setSpacing(4);
+    m_project = addRow(QStringLiteral("folder.fill"), tr("Project"), false);
+    m_account = addRow(QStringLiteral("person.fill"), tr("Account"), false);
+    m_impersonation = addRow(QStringLiteral("bolt.fill"), tr("Impersonating"), true);
+    m_adc = addRow(QStringLiteral("key.fill"), tr("ADC"), false);
+    layout->addWidget(m_rows);
+
+    layout->addWidget(Theme::divider(this));
+
+    auto *copyRow = new QHBoxLayout;
+    copyRow->setSpacing(6);
+    const int calloutSize = Theme::pixelSize(Theme::TextStyle::callout);
+    m_copyButton->setAutoRaise(true);
+    m_copyButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_copyButton->setFont(Theme::font(Theme::TextStyle::callout));
+    m_copyButton->setIconSize(QSize(calloutSize, calloutSize));
+    Theme::setForeground(m_copyButton, Theme::color(Theme::Color::accent));
+    connect(m_copyButton, &QToolButton::clicked, this, [this] { copyIdentityToken(); });
+    copyRow->addWidget(m_copyButton);
+    copyRow->addWidget(m_spinner);
+    copyRow->addStretch(1);
+    layout->addLayout(copyRow);
+
+    connect(&m_state, &AuthStateManager::currentContextChanged, this, [this] {
+        updateRows();
+        updateCopyRow();
+    });
+    updateRows();
+    updateCopyRow();
+}
+
+ActiveContextView::Row ActiveContextView::addRow(const QString &symbol, const QString &label,
+                                                 bool highlighted)
+{
+    const QColor tint = Theme::color(highlighted ? Theme::Color::orange : Theme::Color::secondary);
+    Row row{new QWidget(m_rows), nullptr, nullptr, nullptr};
+    auto *layout = new QHBoxLayout(row.row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+
+    row.symbol =
+        new SymbolLabel(symbol, tint, Theme::pixelSize(Theme::TextStyle::callout), row.row);
+    row.symbol->setBoxWidth(14);
+    layout->addWidget(row.symbol);
+
+    row.label = new QLabel(label, row.row);
+    Theme::style(row.label, Theme::TextStyle::callout, Theme::Weight::regular,
+                 Theme::Color::secondary);
+    row.label->setFixedWidth(90);
+    layout->addWidget(row.label);
+
+    row.value = new ElidedLabel(QString(), Qt::ElideMiddle, row.row);
+    Theme::style(row.value, Theme::TextStyle::callout, Theme::Weight::medium,
+                 highlighted ? Theme::Color::orange : Theme::Color::primary);
+    layout->addWidget(row.value, 1);
+
+    m_rows->layout()->addWidget(row.row);
+    return row;
+}
+
+void ActiveContextView::updateRows()
+{
+    const AuthContext &context = m_state.currentContext();
+    const QString none = tr("None");
+    m_project.value->setText(context.activeProject ? context.activeProject->id : none);
+    m_account.value->setText(context.activeAccount ? context.activeAccount->email : none);
+    m_impersonation.row->setVisible(context.impersonatedServiceAccount.has_value());
+    if (context.impersonatedServiceAccount)
+        m_impersonation.value->setText(context.impersonatedServiceAccount->email);
+    m_adc.value->setText(adcDescription(context.adcState.type));
+}
+
+void ActiveContextView::updateCopyRow()
+{
+    const QString text = m_tokenCopied ? tr("Copied!") : tr("Copy Identity Token");
+    const QString symbol =
+        m_tokenCopied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.clipboard");
+    m_copyButton->setText(text);
+    m_copyButton->setAccessibleName(text);
+    m_copyButton->setIcon(Symbols::icon(symbol, Theme::color(Theme::Color::accent)));
+    m_copyButton->setEnabled(!m_isCopyingToken &&
+                             m_state.currentContext().activeAccount.has_value());
+    m_spinner->setVisible(m_isCopyingToken);
+}
+
+QCoro::Task<> ActiveContextView::copyIdentityToken()
+{
+    // The fetch runs to its end even when the popup closes; the clipboard and
+    // the state object outlive this card, the card itself may not.
+    QPointer<ActiveContextView> self(this);
+    AuthStateManager *state = &m_state;
+    m_isCopyingToken = true;
+    updateCopyRow();
+
+    const std::expected<QString, AppError> token = co_await state->fetchIdentityToken();
+    if (!token) {
+        state->setLastError(token.error());
+        if (self) {
+            m_isCopyingToken = false;
+            updateCopyRow();
+        }
+        co_return;
+    }
+
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(*token);
+    if (!self)
+        co_return;
+    m_tokenCopied = true;
+    updateCopyRow();
+
+    co_await QCoro::sleepFor(copiedFeedbackDuration);
+    if (!self)
+        co_return;
+    m_tokenCopied = false;
+    m_isCopyingToken = false;
+    updateCopyRow();
+}
+
+void ActiveContextView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    painter.fillPath(card, Theme::color(Theme::Color::cardBackground));
+    painter.setPen(QPen(Theme::color(Theme::Color::separator), 1));
+    painter.drawPath(card);
+}

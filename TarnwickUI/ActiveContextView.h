@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <chrono>
+
+class AuthStateManager;
+class ElidedLabel;
+class QLabel;
+class QToolButton;
+class Spinner;
+class SymbolLabel;
+
+// The card at the top of the popup: the active project, account, the
+// impersonated service account (only when there is one) and the kind of ADC,
+// and "Copy Identity Token", which puts a fresh token on the clipboard.
+class ActiveContextView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ActiveContextView(AuthStateManager &stateManager, QWidget *parent = nullptr);
+
+    // How long "Copied!" stays after a successful copy.
+    static constexpr std::chrono::milliseconds copiedFeedbackDuration{1500};
+
+    struct Row {
+        QWidget *row;
+        SymbolLabel *symbol;
+        QLabel *label;
+        ElidedLabel *value;
+    };
+    const Row &projectRow() const { return m_project; }
+    const Row &accountRow() const { return m_account; }
+    const Row &impersonationRow() const { return m_impersonation; }
+    const Row &adcRow() const { return m_adc; }
+    QToolButton *copyButton() const { return m_copyButton; }
+    Spinner *copySpinner() const { return m_spinner; }
+    bool tokenCopied() const { return m_tokenCopied; }
+    bool isCopyingToken() const { return m_isCopyingToken; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Row addRow(const QString &symbol, const QString &label, bool highlighted);
+    void updateRows();
+    void updateCopyRow();
+    QCoro::Task<> copyIdentityToken();
+
+    AuthStateManager &m_state;
+    QWidget *m_rows;
+    Row m_project;
+    Row m_account;
+    Row m_impersonation;
+    Row m_adc;
+    QToolButton *m_copyButton;
+    Spinner *m_spinner;
+    bool m_tokenCopied = false;
+    bool m_isCopyingToken = false;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Models/Configuration.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class AuthStateManager;
+class QPushButton;
+class QVBoxLayout;
+class RowButton;
+
+// The popup's configuration section: one row per named configuration (its
+// project below the name), the active one marked; a click activates it.
+// "Manage Configurations..." opens the manager window.
+class ConfigurationSwitcherView : public QWidget {
+    Q_OBJECT
+public:
+    ConfigurationSwitcherView(AuthStateManager &stateManager, std::function<void()> onOpenManager,
+                              QWidget *parent = nullptr);
+
+    // In the order of the state's configurations.
+    const QList<RowButton *> &rows() const { return m_rows; }
+    QPushButton *manageButton() const { return m_manageButton; }
+
+private:
+    void rebuildRows();
+    RowButton *makeRow(const Configuration &configuration);
+
+    AuthStateManager &m_state;
+    std::function<void()> m_onOpenManager;
+    QVBoxLayout *m_rowsLayout;
+    QList<RowButton *> m_rows;
+    QPushButton *m_manageButton;
+};

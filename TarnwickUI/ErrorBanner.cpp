@@ -1,0 +1,66 @@
+#include "TarnwickUI/ErrorBanner.h"
+
+#include "TarnwickUI/ElidedLabel.h"
+#include "TarnwickUI/SymbolLabel.h"
+#include "TarnwickUI/Symbols.h"
+#include "TarnwickUI/Theme.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+
+ErrorBanner::ErrorBanner(const AppError &error, std::function<void()> onDismiss,
+                         std::function<void()> onRetry, QWidget *parent)
+    : QWidget(parent), m_error(error), m_onDismiss(std::move(onDismiss)),
+      m_onRetry(std::move(onRetry)),
+      m_message(new ElidedLabel(error.errorDescription(), Qt::ElideRight, this)),
+      m_dismiss(new QToolButton(this))
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(8);
+
+    layout->addWidget(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"),
+                                      Theme::color(Theme::Color::yellow),
+                                      Theme::pixelSize(Theme::TextStyle::body), this));
+
+    m_message->setMaximumLines(2);
+    // The message takes the width the controls leave; it never pushes them out.
+    QSizePolicy messagePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    messagePolicy.setHeightForWidth(true);
+    m_message->setSizePolicy(messagePolicy);
+    Theme::style(m_message, Theme::TextStyle::callout, Theme::Weight::regular,
+                 Theme::Color::primary);
+    layout->addWidget(m_message, 1);
+
+    if (m_onRetry) {
+        m_retry = new QPushButton(tr("Retry"), this);
+        m_retry->setFont(Theme::font(Theme::TextStyle::callout));
+        m_retry->setAccessibleName(tr("Retry"));
+        connect(m_retry, &QPushButton::clicked, this, [this] { m_onRetry(); });
+        layout->addWidget(m_retry);
+    }
+
+    const int captionSize = Theme::pixelSize(Theme::TextStyle::caption);
+    m_dismiss->setAutoRaise(true);
+    m_dismiss->setIcon(
+        Symbols::icon(QStringLiteral("xmark"), Theme::color(Theme::Color::secondary)));
+    m_dismiss->setIconSize(QSize(captionSize, captionSize));
+    m_dismiss->setToolTip(tr("Dismiss"));
+    m_dismiss->setAccessibleName(tr("Dismiss"));
+    connect(m_dismiss, &QToolButton::clicked, this, [this] { m_onDismiss(); });
+    layout->addWidget(m_dismiss);
+
+    setAccessibleName(error.errorDescription());
+}
+
+void ErrorBanner::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 6, 6);
+    painter.fillPath(shape, Theme::color(Theme::Color::red, 0.10));
+}

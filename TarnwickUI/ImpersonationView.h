@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Models/ImpersonationMode.h"
+#include "Models/ServiceAccount.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QWidget>
+
+class AuthStateManager;
+class ElidedLabel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class RowButton;
+class SegmentedControl;
+
+// The popup's impersonation section: what the CLI and ADC impersonate, each
+// with "Clear"; the mode a new impersonation applies to; the service accounts
+// saved for the active project; and an e-mail typed by hand.
+class ImpersonationView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImpersonationView(AuthStateManager &stateManager, QWidget *parent = nullptr);
+
+    ImpersonationMode selectedMode() const;
+    void setSelectedMode(ImpersonationMode mode);
+
+    struct CurrentRow {
+        QWidget *row;
+        ElidedLabel *email;
+        QPushButton *clear;
+    };
+    const CurrentRow &cliRow() const { return m_cliRow; }
+    const CurrentRow &adcRow() const { return m_adcRow; }
+    QLabel *noImpersonationText() const { return m_noImpersonation; }
+    SegmentedControl *modePicker() const { return m_modePicker; }
+    QWidget *quickImpersonate() const { return m_quick; }
+    const QList<RowButton *> &quickRows() const { return m_quickRows; }
+    QLineEdit *emailField() const { return m_emailField; }
+    QPushButton *goButton() const { return m_goButton; }
+
+private:
+    CurrentRow makeCurrentRow(const QString &symbol, const QString &caption,
+                              ImpersonationMode clearMode);
+    void updateCurrent();
+    void updateQuickImpersonate();
+    void submitManualEmail();
+    QCoro::Task<> impersonateManually(QString email);
+
+    AuthStateManager &m_state;
+    QWidget *m_currentRows;
+    CurrentRow m_cliRow;
+    CurrentRow m_adcRow;
+    QLabel *m_noImpersonation;
+    SegmentedControl *m_modePicker;
+    QWidget *m_quick;
+    QVBoxLayout *m_quickLayout;
+    QList<RowButton *> m_quickRows;
+    QList<ServiceAccount> m_shownSaved;
+    QLineEdit *m_emailField;
+    QPushButton *m_goButton;
+};

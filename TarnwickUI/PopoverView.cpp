@@ -1,0 +1,177 @@
+#include "TarnwickUI/PopoverView.h"
+
+#include "GCloudStateManager/AuthStateManager.h"
+#include "TarnwickUI/ADCStatusView.h"
+#include "TarnwickUI/AccountSwitcherView.h"
+#include "TarnwickUI/ActiveContextView.h"
+#include "TarnwickUI/ConfigurationSwitcherView.h"
+#include "TarnwickUI/ErrorBanner.h"
+#include "TarnwickUI/ImpersonationView.h"
+#include "TarnwickUI/ProjectSwitcherView.h"
+#include "TarnwickUI/Spinner.h"
+#include "TarnwickUI/Symbols.h"
+#include "TarnwickUI/Theme.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <qcorotimer.h>
+
+namespace {
+
+QToolButton *footerButton(const QString &text, const QString &symbol, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    const int side = Theme::pixelSize(Theme::TextStyle::callout);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setFont(Theme::font(Theme::TextStyle::callout));
+    button->setIconSize(QSize(side, side));
+    button->setText(text);
+    button->setAccessibleName(text);
+    button->setIcon(Symbols::icon(symbol, Theme::color(Theme::Color::accent)));
+    Theme::setForeground(button, Theme::color(Theme::Color::accent));
+    return button;
+}
+
+} // namespace
+
+PopoverView::PopoverView(AuthStateManager &stateManager, std::function<void()> onOpenManager,
+                         QWidget *parent)
+    : QWidget(parent), m_state(stateManager), m_onOpenManager(std::move(onOpenManager))
+{
+    setFixedSize(fixedSize);
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(tr("Corvel"));
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto *content = new QWidget(m_scrollArea);
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(12, 12, 12, 12);
+    m_column->setSpacing(2);
+
+    m_context = new ActiveContextView(m_state, content);
+    m_column->addWidget(m_context);
+    m_column->addSpacing(4);
+
+    // The banner, when there is one, goes into this slot, with its 4 below.
+    m_bannerSlot = new QWidget(content);
+    auto *bannerLayout = new QVBoxLayout(m_bannerSlot);
+    bannerLayout->setContentsMargins(0, 0, 0, 4);
+    m_column->addWidget(m_bannerSlot);
+
+    const auto openManager = [this] {
+        if (m_onOpenManager)
+            m_onOpenManager();
+    };
+    m_projects = new ProjectSwitcherView(m_state, content);
+    m_accounts = new AccountSwitcherView(m_state, content);
+    m_configurations = new ConfigurationSwitcherView(m_state, openManager, content);
+    m_impersonation = new ImpersonationView(m_state, content);
+    m_adc = new ADCStatusView(m_state, content);
+    for (QWidget *section : std::initializer_list<QWidget *>{
+             m_projects, m_accounts, m_configurations, m_impersonation, m_adc}) {
+        m_column->addWidget(Theme::divider(content));
+        m_column->addWidget(section);
+    }
+    m_column->addStretch(1);
+    m_scrollArea->setWidget(content);
+    root->addWidget(m_scrollArea, 1);
+
+    root->addWidget(Theme::divider(this));
+
+    auto *footer = new QHBoxLayout;
+    footer->setContentsMargins(12, 10, 12, 8);
+    footer->setSpacing(12);
+    m_managerButton = footerButton(tr("Manager"), QStringLiteral("arrow.up.forward.square"), this);
+    m_quitButton = footerButton(tr("Quit"), QStringLiteral("power"), this);
+    m_spinner = new Spinner(14, this);
+    m_refreshButton = footerButton(tr("Refresh"), QStringLiteral("arrow.clockwise"), this);
+    footer->addWidget(m_managerButton);
+    footer->addWidget(m_quitButton);
+    footer->addStretch(1);
+    footer->addWidget(m_spinner);
+    footer->addWidget(m_refreshButton);
+    root->addLayout(footer);
+
+    connect(m_managerButton, &QToolButton::clicked, this, openManager);
+    connect(m_quitButton, &QToolButton::clicked, this, [] { QCoreApplication::quit(); });
+    connect(m_refreshButton, &QToolButton::clicked, this, [this] { refreshWithFeedback(); });
+    connect(&m_state, &AuthStateManager::lastErrorChanged, this, &PopoverView::updateBanner);
+    connect(&m_state, &AuthStateManager::isLoadingChanged, this, &PopoverView::updateLoading);
+
+    Theme::applyDarkAppearance(this);
+    updateBanner();
+    updateLoading();
+}
+
+void PopoverView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Opening the popup always reloads the context.
+    if (!event->spontaneous())
+        m_state.reload();
+}
+
+void PopoverView::updateBanner()
+{
+    const std::optional<AppError> &error = m_state.lastError();
+    if (m_banner && error && m_banner->error() == *error)
+        return;
+    if (m_banner) {
+        // The press that led here may still be on the banner's own stack.
+        m_banner->hide();
+        m_banner->deleteLater();
+        m_banner = nullptr;
+    }
+    if (error) {
+        m_banner = new ErrorBanner(
+            *error, [this] { m_state.setLastError(std::nullopt); }, [this] { m_state.reload(); },
+            m_bannerSlot);
+        m_bannerSlot->layout()->addWidget(m_banner);
+    }
+    m_bannerSlot->setVisible(error.has_value());
+}
+
+void PopoverView::updateLoading()
+{
+    m_spinner->setVisible(m_state.isLoading());
+    m_refreshButton->setEnabled(!m_state.isLoading());
+}
+
+void PopoverView::setShowRefreshSuccess(bool shown)
+{
+    m_showRefreshSuccess = shown;
+    const QString text = shown ? tr("Done") : tr("Refresh");
+    m_refreshButton->setText(text);
+    m_refreshButton->setAccessibleName(text);
+    m_refreshButton->setIcon(
+        Symbols::icon(shown ? QStringLiteral("checkmark") : QStringLiteral("arrow.clockwise"),
+                      Theme::color(Theme::Color::accent)));
+}
+
+QCoro::Task<> PopoverView::refreshWithFeedback()
+{
+    // Runs to its end even when the popup closes or goes away.
+    QPointer<PopoverView> self(this);
+    AuthStateManager *state = &m_state;
+    co_await state->reload();
+    if (!self || state->lastError())
+        co_return;
+    const int generation = ++m_refreshFeedbackGeneration;
+    setShowRefreshSuccess(true);
+    co_await QCoro::sleepFor(refreshFeedbackDuration);
+    if (self && generation == m_refreshFeedbackGeneration)
+        setShowRefreshSuccess(false);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "TarnwickUI/ErrorBanner.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+
+class AccountSwitcherView;
+class ActiveContextView;
+class ADCStatusView;
+class AuthStateManager;
+class ConfigurationSwitcherView;
+class ImpersonationView;
+class ProjectSwitcherView;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class Spinner;
+
+// The whole popup: the context card, the error banner while there is an
+// error, the project, account, configuration, impersonation and ADC sections
+// in one scrolling column, and a footer with "Manager", "Quit" and "Refresh".
+// Fixed at 400 x 750, dark whatever the desktop theme. Every time it is shown
+// it reloads the state.
+class PopoverView : public QWidget {
+    Q_OBJECT
+public:
+    PopoverView(AuthStateManager &stateManager, std::function<void()> onOpenManager,
+                QWidget *parent = nullptr);
+
+    static constexpr QSize fixedSize{400, 750};
+    // How long "Done" stays after a successful refresh.
+    static constexpr std::chrono::milliseconds refreshFeedbackDuration{1500};
+
+    ActiveContextView *activeContextView() const { return m_context; }
+    // Null while there is no error.
+    ErrorBanner *errorBanner() const { return m_banner; }
+    ProjectSwitcherView *projectSwitcher() const { return m_projects; }
+    AccountSwitcherView *accountSwitcher() const { return m_accounts; }
+    ConfigurationSwitcherView *configurationSwitcher() const { return m_configurations; }
+    ImpersonationView *impersonationView() const { return m_impersonation; }
+    ADCStatusView *adcStatusView() const { return m_adc; }
+    QScrollArea *scrollArea() const { return m_scrollArea; }
+    QToolButton *managerButton() const { return m_managerButton; }
+    QToolButton *quitButton() const { return m_quitButton; }
+    QToolButton *refreshButton() const { return m_refreshButton; }
+    Spinner *loadingSpinner() const { return m_spinner; }
+    bool showRefreshSuccess() const { return m_showRefreshSuccess; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void updateBanner();
+    void updateLoading();
+    void setShowRefreshSuccess(bool shown);
+    QCoro::Task<> refreshWithFeedback();
+
+    AuthStateManager &m_state;
+    std::function<void()> m_onOpenManager;
+    QScrollArea *m_scrollArea;
+    QVBoxLayout *m_column;
+    ActiveContextView *m_context;
+    QPointer<ErrorBanner> m_banner;
+    QWidget *m_bannerSlot;
+    ProjectSwitcherView *m_projects;
+    AccountSwitcherView *m_accounts;
+    ConfigurationSwitcherView *m_configurations;
+    ImpersonationView *m_impersonation;
+    ADCStatusView *m_adc;
+    QToolButton *m_managerButton;
+    QToolButton *m_quitButton;
+    Spinner *m_spinner;
+    QToolButton *m_refreshButton;
+    bool m_showRefreshSuccess = false;
+    // Which refresh showed "Done" last: an earlier one's timer must not hide a later "Done".
+    int m_refreshFeedbackGeneration = 0;
+};

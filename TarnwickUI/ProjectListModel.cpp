@@ -1,0 +1,71 @@
+#include "TarnwickUI/ProjectListModel.h"
+
+ProjectListModel::ProjectListModel(bool starred, QObject *parent)
+    : QAbstractListModel(parent), m_starred(starred)
+{
+}
+
+void ProjectListModel::setProjects(const QList<Project> &projects)
+{
+    if (projects == m_projects)
+        return;
+    beginResetModel();
+    m_projects = projects;
+    endResetModel();
+}
+
+void ProjectListModel::setActiveProjectId(const std::optional<QString> &projectId)
+{
+    if (projectId == m_activeProjectId)
+        return;
+    const std::optional<QString> previous = std::exchange(m_activeProjectId, projectId);
+    emitRowChanged(previous);
+    emitRowChanged(m_activeProjectId);
+}
+
+void ProjectListModel::emitRowChanged(const std::optional<QString> &projectId)
+{
+    if (!projectId)
+        return;
+    // A linear scan: the active project changes rarely, the list on every keystroke.
+    for (int row = 0; row < m_projects.size(); ++row) {
+        if (m_projects.at(row).id == *projectId) {
+            const QModelIndex changed = index(row);
+            emit dataChanged(changed, changed, {IsActiveRole, Qt::AccessibleTextRole});
+        }
+    }
+}
+
+QString ProjectListModel::projectIdAt(int row) const
+{
+    return row >= 0 && row < m_projects.size() ? m_projects.at(row).id : QString();
+}
+
+int ProjectListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_projects.size());
+}
+
+QVariant ProjectListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_projects.size())
+        return {};
+    const Project &project = m_projects.at(index.row());
+    const bool active = m_activeProjectId && *m_activeProjectId == project.id;
+    switch (role) {
+    case Qt::DisplayRole:
+    case ProjectIdRole:
+        return project.id;
+    case Qt::ToolTipRole:
+        return project.name == project.id ? project.id
+                                          : project.id + QStringLiteral("\n") + project.name;
+    case Qt::AccessibleTextRole:
+        return active ? project.id + tr(", active") : project.id;
+    case IsActiveRole:
+        return active;
+    case IsStarredRole:
+        return m_starred;
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,91 @@
+#include "TarnwickUI/ProjectRowDelegate.h"
+
+#include "TarnwickUI/ProjectListModel.h"
+#include "TarnwickUI/StatusBadge.h"
+#include "TarnwickUI/Symbols.h"
+#include "TarnwickUI/Theme.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr int horizontalPadding = 8;
+constexpr int verticalPadding = 4;
+constexpr int spacing = 6;
+
+QString activeBadgeText()
+{
+    return QObject::tr("active");
+}
+} // namespace
+
+int ProjectRowDelegate::rowHeight()
+{
+    const QFontMetrics body(Theme::font(Theme::TextStyle::body));
+    const int content =
+        std::max(body.height(), StatusBadge::sizeFor(activeBadgeText(), false).height());
+    return content + 2 * verticalPadding;
+}
+
+QSize ProjectRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return {option.rect.width(), rowHeight()};
+}
+
+void ProjectRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                               const QModelIndex &index) const
+{
+    const bool active = index.data(ProjectListModel::IsActiveRole).toBool();
+    const bool starred = index.data(ProjectListModel::IsStarredRole).toBool();
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    const QRect row = option.rect;
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+
+    QColor fill = Qt::transparent;
+    if (active)
+        fill = Theme::color(Theme::Color::accent, hovered ? 0.14 : 0.08);
+    else if (hovered)
+        fill = Theme::color(Theme::Color::primary, 0.06);
+    if (fill.alpha() > 0) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(row), 4, 4);
+        painter->fillPath(shape, fill);
+    }
+    if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Active)) {
+        painter->setPen(QPen(Theme::color(Theme::Color::accent), 1));
+        painter->drawRoundedRect(QRectF(row).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
+
+    int left = row.left() + horizontalPadding;
+    int right = row.right() + 1 - horizontalPadding;
+    if (starred) {
+        const int side = Theme::pixelSize(Theme::TextStyle::caption);
+        const QPixmap star =
+            Symbols::pixmap(QStringLiteral("star.fill"), Theme::color(Theme::Color::yellow), side,
+                            painter->device()->devicePixelRatioF());
+        painter->drawPixmap(left, row.top() + (row.height() - side) / 2, star);
+        left += side + spacing;
+    }
+    if (active) {
+        const QSize badge = StatusBadge::sizeFor(activeBadgeText(), false);
+        const QRect badgeRect(right - badge.width(),
+                              row.top() + (row.height() - badge.height()) / 2, badge.width(),
+                              badge.height());
+        StatusBadge::paint(*painter, badgeRect, activeBadgeText(),
+                           Theme::color(Theme::Color::green), std::nullopt);
+        right = badgeRect.left() - spacing;
+    }
+
+    const QFont font = Theme::font(Theme::TextStyle::body);
+    const QFontMetrics metrics(font);
+    const QRect textRect(left, row.top(), std::max(0, right - left), row.height());
+    painter->setFont(font);
+    painter->setPen(Theme::color(Theme::Color::primary));
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
+                                         textRect.width()));
+    painter->restore();
+}

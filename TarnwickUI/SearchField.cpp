@@ -1,0 +1,70 @@
+#include "TarnwickUI/SearchField.h"
+
+#include "TarnwickUI/SymbolLabel.h"
+#include "TarnwickUI/Symbols.h"
+#include "TarnwickUI/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+SearchField::SearchField(const QString &placeholder, QWidget *parent)
+    : QWidget(parent), m_edit(new QLineEdit(this)), m_clear(new QToolButton(this))
+{
+    const QColor secondary = Theme::color(Theme::Color::secondary);
+    const int calloutSize = Theme::pixelSize(Theme::TextStyle::callout);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(6);
+    layout->addWidget(
+        new SymbolLabel(QStringLiteral("magnifyingglass"), secondary, calloutSize, this));
+
+    m_edit->setFrame(false);
+    m_edit->setPlaceholderText(placeholder);
+    m_edit->setAccessibleName(placeholder);
+    m_edit->setFont(Theme::font(Theme::TextStyle::body));
+    // The field sits on the row's own fill.
+    QPalette editPalette = m_edit->palette();
+    editPalette.setColor(QPalette::Base, Qt::transparent);
+    m_edit->setPalette(editPalette);
+    m_edit->setTextMargins(0, 0, 0, 0);
+    layout->addWidget(m_edit, 1);
+
+    m_clear->setAutoRaise(true);
+    m_clear->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), secondary));
+    m_clear->setIconSize(QSize(calloutSize, calloutSize));
+    m_clear->setToolTip(tr("Clear"));
+    m_clear->setAccessibleName(tr("Clear"));
+    m_clear->setFocusPolicy(Qt::NoFocus);
+    m_clear->setCursor(Qt::ArrowCursor);
+    m_clear->setVisible(false);
+    layout->addWidget(m_clear);
+
+    connect(m_clear, &QToolButton::clicked, this, [this] { m_edit->clear(); });
+    connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_clear->setVisible(!text.isEmpty());
+        emit textChanged(text);
+    });
+}
+
+QString SearchField::text() const
+{
+    return m_edit->text();
+}
+
+void SearchField::setText(const QString &text)
+{
+    m_edit->setText(text);
+}
+
+void SearchField::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 6, 6);
+    painter.fillPath(shape, Theme::color(Theme::Color::quaternaryFill));
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class SymbolLabel;
+
+// The title row that opens each popup section: an optional symbol and the
+// title in capitals, dimmed, at the leading edge.
+class SectionHeader : public QWidget {
+    Q_OBJECT
+public:
+    explicit SectionHeader(const QString &title, const std::optional<QString> &icon = std::nullopt,
+                           QWidget *parent = nullptr);
+
+    // The title as given; only its rendering is in capitals.
+    const QString &title() const { return m_title; }
+    QString shownTitle() const;
+    // Absent when the header has no symbol.
+    SymbolLabel *symbol() const { return m_symbol; }
+
+private:
+    QString m_title;
+    QLabel *m_label;
+    SymbolLabel *m_symbol = nullptr;
+};

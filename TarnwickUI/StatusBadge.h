@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QPainter;
+
+// A small capsule label tinted with one colour: the green "active" mark and
+// the "configured" mark of the ADC section.
+class StatusBadge : public QWidget {
+    Q_OBJECT
+public:
+    StatusBadge(const QString &text, const QColor &color,
+                const std::optional<QString> &icon = std::nullopt, QWidget *parent = nullptr);
+
+    const QString &text() const { return m_text; }
+    const QColor &color() const { return m_color; }
+    const std::optional<QString> &icon() const { return m_icon; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // Shared with the list delegates, which draw the same badge without a widget.
+    static QSize sizeFor(const QString &text, bool withIcon);
+    static void paint(QPainter &painter, const QRect &rect, const QString &text,
+                      const QColor &color, const std::optional<QString> &icon);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    QColor m_color;
+    std::optional<QString> m_icon;
+};

@@ -1,0 +1,85 @@
+#include "FakeStores.h"
+
+void InMemoryFavoritesStore::pin(const QString &projectId)
+{
+    ++writes;
+    if (m_pinned.contains(projectId))
+        return;
+    m_pinned.insert(projectId);
+    emit pinnedIdsChanged();
+}
+
+void InMemoryFavoritesStore::unpin(const QString &projectId)
+{
+    ++writes;
+    if (m_pinned.remove(projectId))
+        emit pinnedIdsChanged();
+}
+
+void InMemoryRecentStore::recordUsage(const QString &projectId)
+{
+    ++writes;
+    QStringList updated = m_recents;
+    updated.removeAll(projectId);
+    updated.prepend(projectId);
+    if (updated.size() > capacity)
+        updated.resize(capacity);
+    if (updated != m_recents) {
+        m_recents = updated;
+        emit recentsChanged();
+    }
+}
+
+void InMemoryServiceAccountStore::add(const ServiceAccount &account)
+{
+    QList<ServiceAccount> &list = m_accounts[account.projectId];
+    for (const ServiceAccount &saved : list) {
+        if (saved.email == account.email)
+            return;
+    }
+    list.append(account);
+    ++writes;
+    emit accountsChanged();
+}
+
+void InMemoryServiceAccountStore::remove(const QString &email, const QString &projectId)
+{
+    ++writes;
+    const auto found = m_accounts.find(projectId);
+    if (found == m_accounts.end())
+        return;
+    const qsizetype removed =
+        found->removeIf([&](const ServiceAccount &a) { return a.email == email; });
+    if (found->isEmpty())
+        m_accounts.erase(found);
+    if (removed > 0)
+        emit accountsChanged();
+}
+
+void InMemorySettingsStore::setLaunchAtLogin(bool value)
+{
+    ++writes;
+    if (std::exchange(m_launchAtLogin, value) != value)
+        emit launchAtLoginChanged();
+}
+
+void InMemorySettingsStore::setMenubarDisplayFormat(MenubarDisplayFormat value)
+{
+    ++writes;
+    if (std::exchange(m_displayFormat, value) != value)
+        emit menubarDisplayFormatChanged();
+}
+
+void InMemorySettingsStore::setGcloudPathOverride(const std::optional<QString> &value)
+{
+    ++writes;
+    if (std::exchange(m_gcloudPath, value) != value)
+        emit gcloudPathOverrideChanged();
+}
+
+void InMemorySettingsStore::setRefreshIntervalMinutes(qint64 value)
+{
+    ++writes;
+    if (std::exchange(m_refreshInterval, value) != value)
+        emit refreshIntervalMinutesChanged();
+}

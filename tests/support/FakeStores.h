@@ -1,0 +1,87 @@
+#pragma once
+
+#include "GCloudStateManager/FavoritesStoring.h"
+#include "GCloudStateManager/RecentStoring.h"
+#include "GCloudStateManager/ServiceAccountStoring.h"
+#include "GCloudStateManager/SettingsStoring.h"
+
+// In-memory stand-ins for the four stores. They keep the real stores' rules
+// (sets without repeats, the ten-entry recent list, one e-mail per project,
+// the settings' defaults) and emit their change signals only on a real
+// change, but persist nothing. `writes` counts the calls that the real store
+// would write to the preferences (every change operation, also one that
+// changes nothing, except an `add` that is refused).
+
+class InMemoryFavoritesStore : public FavoritesStoring {
+public:
+    explicit InMemoryFavoritesStore(QSet<QString> pinned = {}) : m_pinned(std::move(pinned)) {}
+
+    bool isPinned(const QString &projectId) const override { return m_pinned.contains(projectId); }
+    void pin(const QString &projectId) override;
+    void unpin(const QString &projectId) override;
+    QSet<QString> allPinned() const override { return m_pinned; }
+
+    int writes = 0;
+
+private:
+    QSet<QString> m_pinned;
+};
+
+class InMemoryRecentStore : public RecentStoring {
+public:
+    static constexpr int capacity = 10;
+
+    // Taken as given, like a stored list: not shortened, not deduplicated.
+    explicit InMemoryRecentStore(QStringList recents = {}) : m_recents(std::move(recents)) {}
+
+    void recordUsage(const QString &projectId) override;
+    QStringList recentProjectIds() const override { return m_recents; }
+
+    int writes = 0;
+
+private:
+    QStringList m_recents;
+};
+
+class InMemoryServiceAccountStore : public ServiceAccountStoring {
+public:
+    explicit InMemoryServiceAccountStore(QMap<QString, QList<ServiceAccount>> accounts = {})
+        : m_accounts(std::move(accounts))
+    {
+    }
+
+    QList<ServiceAccount> serviceAccounts(const QString &projectId) const override
+    {
+        return m_accounts.value(projectId);
+    }
+    void add(const ServiceAccount &account) override;
+    void remove(const QString &email, const QString &projectId) override;
+    QMap<QString, QList<ServiceAccount>> allAccounts() const override { return m_accounts; }
+
+    int writes = 0;
+
+private:
+    QMap<QString, QList<ServiceAccount>> m_accounts;
+};
+
+// Starts with the defaults of a fresh preferences domain. Setters store the
+// value unchanged (no clamping), as the real store does.
+class InMemorySettingsStore : public SettingsStoring {
+public:
+    bool launchAtLogin() const override { return m_launchAtLogin; }
+    void setLaunchAtLogin(bool value) override;
+    MenubarDisplayFormat menubarDisplayFormat() const override { return m_displayFormat; }
+    void setMenubarDisplayFormat(MenubarDisplayFormat value) override;
+    std::optional<QString> gcloudPathOverride() const override { return m_gcloudPath; }
+    void setGcloudPathOverride(const std::optional<QString> &value) override;
+    qint64 refreshIntervalMinutes() const override { return m_refreshInterval; }
+    void setRefreshIntervalMinutes(qint64 value) override;
+
+    int writes = 0;
+
+private:
+    bool m_launchAtLogin = false;
+    MenubarDisplayFormat m_displayFormat = MenubarDisplayFormat::iconAndProject;
+    std::optional<QString> m_gcloudPath;
+    qint64 m_refreshInterval = 5;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "FakeConfigReader.h"
+#include "FakeFileWatcher.h"
+#include "FakeStores.h"
+#include "ManualClock.h"
+#include "ScriptedExecutor.h"
+
+#include "GCloudStateManager/AuthStateManager.h"
+
+#include <utility>
+
+// An AuthStateManager on fakes only: a scripted gcloud, an in-memory
+// configuration directory, a watcher and clock the test drives, and the four
+// in-memory stores. Fill `reader` and script `executor` before the first
+// reload(); every collaborator is a public member for the test to inspect.
+struct StateHarness {
+    ScriptedExecutor executor;
+    FakeConfigReader reader;
+    FakeFileWatcher watcher;
+    InMemoryFavoritesStore favorites;
+    InMemoryRecentStore recents;
+    InMemoryServiceAccountStore serviceAccounts;
+    InMemorySettingsStore settings;
+    ManualClock clock;
+    AuthStateManager state{executor, reader,          &watcher, favorites,
+                           recents,  serviceAccounts, settings, clock};
+};
+
+// What `gcloud projects list --format=json` prints for these (id, name) pairs.
+QString projectListJson(const QList<std::pair<QString, QString>> &projects);
+// What `gcloud iam service-accounts list --format=json` prints for these
+// (e-mail, display name) pairs.
+QString serviceAccountListJson(const QList<std::pair<QString, QString>> &accounts);

@@ -1,0 +1,583 @@
+// The state object's operations (switching, configurations, impersonation,
+// ADC, tokens) against a scripted gcloud: which commands run in which order,
+// what a failing step skips, and what the state holds afterwards.
+#include "support/StateHarness.h"
+
+#include <QCoroTask>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Kind = GCloudCommand::Kind;
+using Operation = std::function<QCoro::Task<>(AuthStateManager &)>;
+
+const QString userA = QStringLiteral("a@example.com");
+const QString userB = QStringLiteral("b@example.com");
+const QString robot = QStringLiteral("robot@p1.iam.gserviceaccount.com");
+const QString gcloudSays = QStringLiteral("ERROR: (gcloud) refused\n");
+const AppError refused = AppError::commandFailed(1, gcloudSays);
+const AppError notFound = AppError::gcloudNotFound();
+// An error left over from before each operation: no operation clears it.
+const AppError earlier = AppError::unknown(QStringLiteral("an earlier error"));
+
+// A loaded state: configuration "default" on p1 as a@example.com, the project
+// list fetched a moment ago (so the cache is fresh).
+void loadTypicalState(StateHarness &h)
+{
+    h.reader.configurations[QStringLiteral("default")] = {QStringLiteral("p1"), userA, {}, {}, {}};
+    h.reader.authenticatedAccounts = {userA, userB};
+    h.executor.answer(
+        GCloudCommand::listProjects(),
+        ScriptedExecutor::success(projectListJson({{"p1", "Project One"}, {"p2", "Project Two"}})));
+    QCoro::waitFor(h.state.reload());
+    h.executor.executed.clear();
+}
+
+struct Step {
+    GCloudCommand command;
+    ScriptedExecutor::Answer answer;
+};
+
+// One row: an operation, how its steps answer (every other command
+// succeeds), and what must follow.
+struct Case {
+    const char *name;
+    Operation operation;
+    QList<Step> script;
+    QList<GCloudCommand> commands; // run, in this order
+    bool rereads;                  // loadContext() ran afterwards
+    std::optional<AppError> error; // lastError afterwards
+    QStringList recents = {};
+};
+
+ScriptedExecutor::Answer exitOne()
+{
+    return ScriptedExecutor::exit(1, gcloudSays);
+}
+
+ScriptedExecutor::Answer missing()
+{
+    return ScriptedExecutor::failure(notFound);
+}
+
+QList<Case> operationTable()
+{
+    using C = GCloudCommand;
+    const auto switchProject = [](AuthStateManager &s) {
+        return s.switchProject(QStringLiteral("p2"));
+    };
+    const auto switchAccount = [](AuthStateManager &s) { return s.switchAccount(userB); };
+    const auto activate = [](AuthStateManager &s) {
+        return s.activateConfiguration(QStringLiteral("work"));
+    };
+    const auto create = [](AuthStateManager &s) {
+        return s.createConfiguration(QStringLiteral("work"));
+    };
+    const auto remove = [](AuthStateManager &s) {
+        return s.deleteConfiguration(QStringLiteral("work"));
+    };
+    const auto impersonate = [](ImpersonationMode mode) {
+        return [mode](AuthStateManager &s) { return s.setImpersonation(robot, mode); };
+    };
+    const auto clear = [](ImpersonationMode mode) {
+        return [mode](AuthStateManager &s) { return s.clearImpersonation(mode); };
+    };
+    const auto adcLogin = [](AuthStateManager &s) { return s.triggerADCLogin(); };
+    const auto quota = [](AuthStateManager &s) { return s.setQuotaProject(QStringLiteral("p2")); };
+    const auto cli = ImpersonationMode::cliOnly;
+    const auto adc = ImpersonationMode::adcOnly;
+    const auto both = ImpersonationMode::both;
+
+    const C setProject = C::setProject("p2"), setAccount = C::setAccount(userB),
+            list = C::listProjects();
+    const C setImp = C::setImpersonation(robot), adcImp = C::adcLoginWithImpersonation(robot);
+    const C clearImp = C::clearImpersonation(), revoke = C::revokeADC();
+
+    return {
+        // switchProject: set, record the use, re-read; the list is not fetched again.
+        {"switchProject", switchProject, {}, {setProject}, true, earlier, {"p2"}},
+        {"switchProject: set exits 1",
+         switchProject,
+         {{setProject, exitOne()}},
+         {setProject},
+         false,
+         refused},
+        {"switchProject: gcloud missing",
+         switchProject,
+         {{setProject, missing()}},
+         {setProject},
+         false,
+         notFound},
+        {"switchProject: inner dash is fine",
+         [](AuthStateManager &s) { return s.switchProject(QStringLiteral("my-project-1")); },
+         {},
+         {C::setProject("my-project-1")},
+         true,
+         earlier,
+         {"my-project-1"}},
+        // switchAccount: set, re-read, then fetch the list although the cache is fresh.
+        {"switchAccount", switchAccount, {}, {setAccount, list}, true, earlier},
+        {"switchAccount: set exits 1",
+         switchAccount,
+         {{setAccount, exitOne()}},
+         {setAccount},
+         false,
+         refused},
+        // A list is loaded, so a failed fetch is dropped silently.
+        {"switchAccount: list exits 1",
+         switchAccount,
+         {{list, exitOne()}},
+         {setAccount, list},
+         true,
+         earlier},
+        {"forceRefreshProjects",
+         [](AuthStateManager &s) { return s.forceRefreshProjects(); },
+         {},
+         {list},
+         false,
+         earlier},
+        {"activateConfiguration", activate, {}, {C::activateConfiguration("work")}, true, earlier},
+        {"activateConfiguration: exits 1",
+         activate,
+         {{C::activateConfiguration("work"), exitOne()}},
+         {C::activateConfiguration("work")},
+         false,
+         refused},
+        {"createConfiguration", create, {}, {C::createConfiguration("work")}, true, earlier},
+        {"createConfiguration: exits 1",
+         create,
+         {{C::createConfiguration("work"), exitOne()}},
+         {C::createConfiguration("work")},
+         false,
+         refused},
+        {"deleteConfiguration", remove, {}, {C::deleteConfiguration("work")}, true, earlier},
+        {"deleteConfiguration: exits 1",
+         remove,
+         {{C::deleteConfiguration("work"), exitOne()}},
+         {C::deleteConfiguration("work")},
+         false,
+         refused},
+        // setImpersonation: the CLI step before the ADC step.
+        {"setImpersonation cliOnly", impersonate(cli), {}, {setImp}, true, earlier},
+        {"setImpersonation cliOnly: exits 1",
+         impersonate(cli),
+         {{setImp, exitOne()}},
+         {setImp},
+         false,
+         refused},
+        {"setImpersonation adcOnly", impersonate(adc), {}, {adcImp}, true, earlier},
+        {"setImpersonation adcOnly: exits 1",
+         impersonate(adc),
+         {{adcImp, exitOne()}},
+         {adcImp},
+         false,
+         refused},
+        {"setImpersonation both", impersonate(both), {}, {setImp, adcImp}, true, earlier},
+        {"setImpersonation both: CLI step exits 1",
+         impersonate(both),
+         {{setImp, exitOne()}},
+         {setImp},
+         false,
+         refused},
+        {"setImpersonation both: ADC step exits 1",
+         impersonate(both),
+         {{adcImp, exitOne()}},
+         {setImp, adcImp},
+         false,
+         refused},
+        {"setImpersonation both: gcloud missing",
+         impersonate(both),
+         {{setImp, missing()}},
+         {setImp},
+         false,
+         notFound},
+        // clearImpersonation: a failed revoke counts with adcOnly, not with both.
+        {"clearImpersonation cliOnly", clear(cli), {}, {clearImp}, true, earlier},
+        {"clearImpersonation cliOnly: exits 1",
+         clear(cli),
+         {{clearImp, exitOne()}},
+         {clearImp},
+         false,
+         refused},
+        {"clearImpersonation adcOnly", clear(adc), {}, {revoke}, true, earlier},
+        {"clearImpersonation adcOnly: revoke exits 1",
+         clear(adc),
+         {{revoke, exitOne()}},
+         {revoke},
+         false,
+         refused},
+        {"clearImpersonation adcOnly: gcloud missing",
+         clear(adc),
+         {{revoke, missing()}},
+         {revoke},
+         false,
+         notFound},
+        {"clearImpersonation both", clear(both), {}, {clearImp, revoke}, true, earlier},
+        {"clearImpersonation both: CLI step exits 1",
+         clear(both),
+         {{clearImp, exitOne()}},
+         {clearImp},
+         false,
+         refused},
+        {"clearImpersonation both: revoke exits 1 (ignored)",
+         clear(both),
+         {{revoke, exitOne()}},
+         {clearImp, revoke},
+         true,
+         earlier},
+        {"clearImpersonation both: revoke cannot start",
+         clear(both),
+         {{revoke, missing()}},
+         {clearImp, revoke},
+         false,
+         notFound},
+        {"triggerADCLogin", adcLogin, {}, {C::applicationDefaultLogin()}, true, earlier},
+        {"triggerADCLogin: exits 1",
+         adcLogin,
+         {{C::applicationDefaultLogin(), exitOne()}},
+         {C::applicationDefaultLogin()},
+         false,
+         refused},
+        {"setQuotaProject", quota, {}, {C::setQuotaProject("p2")}, true, earlier},
+        {"setQuotaProject: exits 1",
+         quota,
+         {{C::setQuotaProject("p2"), exitOne()}},
+         {C::setQuotaProject("p2")},
+         false,
+         refused},
+        // Not checked here: gcloud decides about an empty project.
+        {"setQuotaProject: empty id",
+         [](AuthStateManager &s) { return s.setQuotaProject(QString()); },
+         {},
+         {C::setQuotaProject("")},
+         true,
+         earlier},
+    };
+}
+
+// A value that begins with "-" would reach gcloud as an option.
+struct Refusal {
+    const char *name;
+    Operation operation;
+    QString message;
+};
+
+QList<Refusal> refusalTable()
+{
+    const auto refusal = [](const char *what, const char *value) {
+        return QStringLiteral("Invalid %1 \"%2\": it must not begin with \"-\"").arg(what, value);
+    };
+    const auto impersonate = [](ImpersonationMode mode) {
+        return [mode](AuthStateManager &s) {
+            return s.setImpersonation(QStringLiteral("--verbosity=debug"), mode);
+        };
+    };
+    return {
+        {"switchProject",
+         [](AuthStateManager &s) { return s.switchProject(QStringLiteral("--help")); },
+         refusal("project id", "--help")},
+        {"switchAccount", [](AuthStateManager &s) { return s.switchAccount(QStringLiteral("-a")); },
+         refusal("account", "-a")},
+        {"activateConfiguration",
+         [](AuthStateManager &s) { return s.activateConfiguration(QStringLiteral("--help")); },
+         refusal("configuration name", "--help")},
+        {"createConfiguration",
+         [](AuthStateManager &s) { return s.createConfiguration(QStringLiteral("--help")); },
+         refusal("configuration name", "--help")},
+        {"deleteConfiguration",
+         [](AuthStateManager &s) { return s.deleteConfiguration(QStringLiteral("-q")); },
+         refusal("configuration name", "-q")},
+        {"setImpersonation cliOnly", impersonate(ImpersonationMode::cliOnly),
+         refusal("service-account e-mail", "--verbosity=debug")},
+        {"setImpersonation adcOnly", impersonate(ImpersonationMode::adcOnly),
+         refusal("service-account e-mail", "--verbosity=debug")},
+        {"setImpersonation both", impersonate(ImpersonationMode::both),
+         refusal("service-account e-mail", "--verbosity=debug")},
+        {"setQuotaProject",
+         [](AuthStateManager &s) { return s.setQuotaProject(QStringLiteral("--unset")); },
+         refusal("project id", "--unset")},
+    };
+}
+
+} // namespace
+
+class TestAuthStateManagerOperations : public QObject {
+    Q_OBJECT
+
+private slots:
+    void commandsSkipsAndState_data();
+    void commandsSkipsAndState();
+    void valuesThatLookLikeOptionsAreRefused_data();
+    void valuesThatLookLikeOptionsAreRefused();
+
+    void switchProjectToAProjectOutsideTheList();
+    void switchesThatOverlapBothRunAndTheFilesDecide();
+    void togglePin();
+    void setImpersonationCliOnlyShowsTheImpersonation();
+    void signInWaitsWithoutBlockingOtherOperations();
+    void fetchServiceAccounts_data();
+    void fetchServiceAccounts();
+    void fetchIdentityToken_data();
+    void fetchIdentityToken();
+};
+
+void TestAuthStateManagerOperations::commandsSkipsAndState_data()
+{
+    QTest::addColumn<int>("row");
+    const QList<Case> table = operationTable();
+    for (int row = 0; row < table.size(); ++row)
+        QTest::newRow(table[row].name) << row;
+}
+
+void TestAuthStateManagerOperations::commandsSkipsAndState()
+{
+    QFETCH(int, row);
+    const Case c = operationTable()[row];
+
+    StateHarness h;
+    loadTypicalState(h);
+    for (const Step &step : c.script)
+        h.executor.answer(step.command, step.answer);
+    h.state.setLastError(earlier);
+    const AuthContext before = h.state.currentContext();
+    const QList<Project> projectsBefore = h.state.projects();
+    // What a re-read would find: gcloud's files have changed.
+    h.reader.active().project = QStringLiteral("p2");
+    QSignalSpy loading(&h.state, &AuthStateManager::isLoadingChanged);
+
+    QCoro::waitFor(c.operation(h.state));
+
+    QCOMPARE(h.executor.executed, c.commands);
+    QCOMPARE(h.state.lastError(), c.error);
+    QCOMPARE(h.recents.recentProjectIds(), c.recents);
+    if (c.rereads)
+        QCOMPARE(h.state.currentContext().activeProject,
+                 (Project{"p2", "Project Two", std::nullopt, false, std::nullopt}));
+    else
+        QCOMPARE(h.state.currentContext(), before);
+    QCOMPARE(h.state.projects(), projectsBefore); // every fetch here answers the same list
+    QCOMPARE(loading.count(), 0);
+}
+
+void TestAuthStateManagerOperations::valuesThatLookLikeOptionsAreRefused_data()
+{
+    QTest::addColumn<int>("row");
+    const QList<Refusal> table = refusalTable();
+    for (int row = 0; row < table.size(); ++row)
+        QTest::newRow(table[row].name) << row;
+}
+
+void TestAuthStateManagerOperations::valuesThatLookLikeOptionsAreRefused()
+{
+    QFETCH(int, row);
+    const Refusal r = refusalTable()[row];
+
+    StateHarness h;
+    loadTypicalState(h);
+    const AuthContext before = h.state.currentContext();
+    h.reader.active().project = QStringLiteral("p2");
+
+    QCoro::waitFor(r.operation(h.state));
+
+    QVERIFY(h.executor.executed.isEmpty());
+    QVERIFY(h.state.lastError());
+    QCOMPARE(h.state.lastError()->errorDescription(), r.message);
+    QCOMPARE(h.state.currentContext(), before);
+    QVERIFY(h.recents.recentProjectIds().isEmpty());
+}
+
+void TestAuthStateManagerOperations::switchProjectToAProjectOutsideTheList()
+{
+    StateHarness h;
+    loadTypicalState(h);
+    ScriptedExecutor::Answer written = ScriptedExecutor::success();
+    written.sideEffect = [&] { h.reader.active().project = QStringLiteral("elsewhere"); };
+    h.executor.answer(GCloudCommand::setProject(QStringLiteral("elsewhere")), written);
+
+    QCoro::waitFor(h.state.switchProject(QStringLiteral("elsewhere")));
+
+    QCOMPARE(h.recents.recentProjectIds(), QStringList{QStringLiteral("elsewhere")});
+    QCOMPARE(h.state.currentContext().activeProject,
+             (Project{"elsewhere", "elsewhere", std::nullopt, false, std::nullopt}));
+    QCOMPARE(h.state.projects().size(), 2);
+}
+
+void TestAuthStateManagerOperations::switchesThatOverlapBothRunAndTheFilesDecide()
+{
+    StateHarness h;
+    loadTypicalState(h);
+    // p1 is started first but gcloud finishes it last.
+    ScriptedExecutor::Answer slow = ScriptedExecutor::success();
+    slow.delay = 120ms;
+    slow.sideEffect = [&] { h.reader.active().project = QStringLiteral("p1"); };
+    ScriptedExecutor::Answer fast = ScriptedExecutor::success();
+    fast.delay = 10ms;
+    fast.sideEffect = [&] { h.reader.active().project = QStringLiteral("p2"); };
+    h.executor.answer(GCloudCommand::setProject(QStringLiteral("p1")), slow);
+    h.executor.answer(GCloudCommand::setProject(QStringLiteral("p2")), fast);
+
+    auto first = h.state.switchProject(QStringLiteral("p1"));
+    auto second = h.state.switchProject(QStringLiteral("p2"));
+    QCoro::waitFor(second);
+    QCOMPARE(h.state.currentContext().activeProject->id, QStringLiteral("p2"));
+    QCoro::waitFor(first);
+
+    QCOMPARE(h.executor.maxRunning, 2);
+    QCOMPARE(h.state.currentContext().activeProject->id, QStringLiteral("p1"));
+    QCOMPARE(h.recents.recentProjectIds(), (QStringList{"p1", "p2"}));
+}
+
+void TestAuthStateManagerOperations::togglePin()
+{
+    StateHarness h;
+    loadTypicalState(h);
+    QSignalSpy projectsChanged(&h.state, &AuthStateManager::projectsChanged);
+
+    // The active project: the list follows at once, the context at the next re-read.
+    h.state.togglePin(QStringLiteral("p1"));
+    QVERIFY(h.favorites.isPinned(QStringLiteral("p1")));
+    QVERIFY(h.state.projects()[0].isPinned);
+    QCOMPARE(h.state.projects()[1].id, QStringLiteral("p2")); // order unchanged
+    QVERIFY(!h.state.currentContext().activeProject->isPinned);
+    QCOMPARE(projectsChanged.count(), 1);
+    h.state.startWatching();
+    h.watcher.notifyChange();
+    QVERIFY(h.state.currentContext().activeProject->isPinned);
+
+    // Twice: unpinned everywhere.
+    h.state.togglePin(QStringLiteral("p1"));
+    QVERIFY(!h.favorites.isPinned(QStringLiteral("p1")));
+    QVERIFY(!h.state.projects()[0].isPinned);
+    QCOMPARE(projectsChanged.count(), 2);
+
+    // A project outside the list still changes the favourites, and only them.
+    h.state.togglePin(QStringLiteral("p9"));
+    QVERIFY(h.favorites.isPinned(QStringLiteral("p9")));
+    QCOMPARE(projectsChanged.count(), 2);
+    QVERIFY(h.executor.executed.isEmpty());
+}
+
+void TestAuthStateManagerOperations::setImpersonationCliOnlyShowsTheImpersonation()
+{
+    StateHarness h;
+    loadTypicalState(h);
+    ScriptedExecutor::Answer written = ScriptedExecutor::success();
+    written.sideEffect = [&] { h.reader.active().impersonateServiceAccount = robot; };
+    h.executor.answer(GCloudCommand::setImpersonation(robot), written);
+
+    QCoro::waitFor(h.state.setImpersonation(robot, ImpersonationMode::cliOnly));
+
+    QCOMPARE(h.state.currentContext().impersonatedServiceAccount,
+             (ServiceAccount{robot, QStringLiteral("p1"), std::nullopt}));
+    QVERIFY(!h.state.lastError());
+}
+
+// A browser sign-in keeps its operation waiting; others run meanwhile.
+void TestAuthStateManagerOperations::signInWaitsWithoutBlockingOtherOperations()
+{
+    StateHarness h;
+    loadTypicalState(h);
+    ScriptedExecutor::Answer signIn = ScriptedExecutor::success();
+    signIn.delay = 300ms;
+    h.executor.answer(GCloudCommand::adcLoginWithImpersonation(robot), signIn);
+
+    auto impersonation = h.state.setImpersonation(robot, ImpersonationMode::adcOnly);
+    h.reader.active().project = QStringLiteral("p2");
+    QCoro::waitFor(h.state.switchProject(QStringLiteral("p2")));
+    QCOMPARE(h.executor.running, 1);
+    QCOMPARE(h.state.currentContext().activeProject->id, QStringLiteral("p2"));
+    h.reader.adcState = {ADCType::impersonatedServiceAccount, std::nullopt, robot, true};
+    QCoro::waitFor(impersonation);
+    QCOMPARE(h.state.currentContext().adcState.clientEmail, std::optional(robot));
+}
+
+void TestAuthStateManagerOperations::fetchServiceAccounts_data()
+{
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<int>("answer"); // 0 list, 1 exit 1, 2 not JSON, 3 gcloud missing
+    QTest::addColumn<int>("expectedCount");
+    QTest::addColumn<bool>("runs");
+
+    QTest::newRow("listed") << "p1" << 0 << 2 << true;
+    QTest::newRow("no permission") << "p1" << 1 << 0 << true;
+    QTest::newRow("unparsable") << "p1" << 2 << 0 << true;
+    QTest::newRow("gcloud missing") << "p1" << 3 << 0 << true;
+    QTest::newRow("looks like an option") << "--project=other" << 0 << 0 << false;
+}
+
+void TestAuthStateManagerOperations::fetchServiceAccounts()
+{
+    QFETCH(QString, project);
+    QFETCH(int, answer);
+    QFETCH(int, expectedCount);
+    QFETCH(bool, runs);
+
+    StateHarness h;
+    loadTypicalState(h);
+    const ScriptedExecutor::Answer answers[] = {
+        ScriptedExecutor::success(
+            serviceAccountListJson({{robot, "Robot"}, {"ci@p1.iam.gserviceaccount.com", ""}})),
+        ScriptedExecutor::exit(1, QStringLiteral("ERROR: PERMISSION_DENIED\n")),
+        ScriptedExecutor::success(QStringLiteral("Listed 0 items.")),
+        ScriptedExecutor::failure(notFound),
+    };
+    h.executor.answerByDefault(answers[answer]);
+    h.state.setLastError(earlier);
+
+    const QList<ServiceAccount> listed = QCoro::waitFor(h.state.fetchServiceAccounts(project));
+
+    QCOMPARE(h.executor.executed,
+             runs ? QList{GCloudCommand::listServiceAccounts(project)} : QList<GCloudCommand>{});
+    QCOMPARE(listed.size(), expectedCount);
+    if (expectedCount) {
+        QCOMPARE(listed[0], (ServiceAccount{robot, "p1", QStringLiteral("Robot")}));
+        QCOMPARE(listed[1], (ServiceAccount{"ci@p1.iam.gserviceaccount.com", "p1", std::nullopt}));
+    }
+    QCOMPARE(h.state.lastError(), earlier);
+    QVERIFY(h.serviceAccounts.allAccounts().isEmpty());
+}
+
+void TestAuthStateManagerOperations::fetchIdentityToken_data()
+{
+    QTest::addColumn<int>("answer"); // 0 token, 1 exit 1, 2 gcloud missing
+    QTest::addColumn<QString>("expectedToken");
+    QTest::addColumn<std::optional<AppError>>("expectedError");
+
+    QTest::newRow("token") << 0 << "eyJ.token" << std::optional<AppError>();
+    QTest::newRow("exits 1") << 1 << "" << std::optional(refused);
+    QTest::newRow("gcloud missing") << 2 << "" << std::optional(notFound);
+}
+
+void TestAuthStateManagerOperations::fetchIdentityToken()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, expectedToken);
+    QFETCH(std::optional<AppError>, expectedError);
+
+    StateHarness h;
+    loadTypicalState(h);
+    const ScriptedExecutor::Answer answers[] = {
+        ScriptedExecutor::success(QStringLiteral(" \neyJ.token\n")),
+        ScriptedExecutor::exit(1, gcloudSays),
+        ScriptedExecutor::failure(notFound),
+    };
+    h.executor.answer(GCloudCommand::printIdentityToken(), answers[answer]);
+    QSignalSpy errorChanged(&h.state, &AuthStateManager::lastErrorChanged);
+
+    const auto token = QCoro::waitFor(h.state.fetchIdentityToken());
+
+    QCOMPARE(h.executor.executed, QList{GCloudCommand::printIdentityToken()});
+    if (expectedError)
+        QCOMPARE(token.error(), *expectedError);
+    else
+        QCOMPARE(token.value(), expectedToken);
+    QCOMPARE(errorChanged.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestAuthStateManagerOperations)
+#include "tst_AuthStateManagerOperations.moc"

@@ -1,0 +1,137 @@
+// The wiring: what the container builds from the environment and the stored
+// settings, and what start() and stop() do.
+#include "support/TempGCloudDir.h"
+#include "support/TempPreferences.h"
+
+#include "Corvel/DependencyContainer.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+namespace {
+
+const QString fakeGCloud = QStringLiteral(CORVEL_FIXTURES_DIR "/fake-gcloud");
+const QString projectList = QStringLiteral(R"([{"projectId": "p1", "name": "Project One"}])");
+
+QStringList recordedRuns(const QString &recordFile)
+{
+    QFile file(recordFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestDependencyContainer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void storedGCloudPathIsReadOnceAtConstruction();
+    void withoutAStoredPathTheFakeIsNotUsed();
+    void watchesTheReadersDirectory();
+    void startReturnsBeforeTheFirstReload();
+
+private:
+    std::unique_ptr<TempGCloudDir> m_gcloudDir;
+    std::unique_ptr<TempPreferences> m_preferences;
+    QString m_recordFile;
+};
+
+void TestDependencyContainer::init()
+{
+    m_gcloudDir = std::make_unique<TempGCloudDir>();
+    m_gcloudDir->writeActiveConfig("default");
+    m_gcloudDir->writeConfiguration(QStringLiteral("default"), "[core]\nproject = p1\n");
+    m_preferences = std::make_unique<TempPreferences>();
+    // Beside the preferences, outside the watched directory.
+    m_recordFile =
+        QFileInfo(m_preferences->filePath()).dir().filePath(QStringLiteral("gcloud-runs"));
+    qputenv("CLOUDSDK_CONFIG", m_gcloudDir->path().toUtf8());
+    qputenv("CORVEL_PREFERENCES_FILE", m_preferences->filePath().toUtf8());
+    qputenv("FAKE_GCLOUD_STDOUT", projectList.toUtf8());
+    qputenv("FAKE_GCLOUD_RECORD", m_recordFile.toUtf8());
+}
+
+void TestDependencyContainer::cleanup()
+{
+    for (const char *name :
+         {"CLOUDSDK_CONFIG", "CORVEL_PREFERENCES_FILE", "FAKE_GCLOUD_STDOUT", "FAKE_GCLOUD_RECORD"})
+        qunsetenv(name);
+    m_preferences.reset();
+    m_gcloudDir.reset();
+}
+
+void TestDependencyContainer::storedGCloudPathIsReadOnceAtConstruction()
+{
+    m_preferences->open()->setObject(SettingsStore::gcloudPathKey, fakeGCloud);
+
+    DependencyContainer container;
+    QCOMPARE(container.settingsStore().gcloudPathOverride(), std::optional(fakeGCloud));
+    // A later change is stored but used only from the next start.
+    container.settingsStore().setGcloudPathOverride(QStringLiteral("/nonexistent/gcloud"));
+
+    const auto token = QCoro::waitFor(container.stateManager().fetchIdentityToken());
+    QCOMPARE(token.value(), projectList);
+    QCOMPARE(recordedRuns(m_recordFile), QStringList{QStringLiteral("auth\tprint-identity-token")});
+}
+
+void TestDependencyContainer::withoutAStoredPathTheFakeIsNotUsed()
+{
+    DependencyContainer container;
+    QCOMPARE(container.settingsStore().gcloudPathOverride(), std::nullopt);
+
+    const auto token = QCoro::waitFor(container.stateManager().fetchIdentityToken());
+    QVERIFY(recordedRuns(m_recordFile).isEmpty());
+    // The usual locations decide: the real gcloud when installed (which has no
+    // credentials here), else nothing.
+    if (TempGCloudDir::gcloudPath().isEmpty())
+        QCOMPARE(token.error(), AppError::gcloudNotFound());
+    else
+        QVERIFY(!token || *token != projectList);
+}
+
+void TestDependencyContainer::watchesTheReadersDirectory()
+{
+    DependencyContainer container;
+    QCOMPARE(container.configReader().configDirectory(), m_gcloudDir->path());
+    QVERIFY(!container.fileWatcher().isWatching());
+
+    container.start();
+    QVERIFY(container.fileWatcher().isWatching());
+    QVERIFY2(container.fileWatcher().watchedDirectories().contains(m_gcloudDir->path()),
+             qPrintable(container.fileWatcher().watchedDirectories().join(QLatin1Char(' '))));
+
+    container.stop();
+    QVERIFY(!container.fileWatcher().isWatching());
+}
+
+void TestDependencyContainer::startReturnsBeforeTheFirstReload()
+{
+    m_preferences->open()->setObject(SettingsStore::gcloudPathKey, fakeGCloud);
+    DependencyContainer container;
+    AuthStateManager &state = container.stateManager();
+
+    container.start();
+    QCOMPARE(state.currentContext(), AuthContext::empty);
+    QVERIFY(!state.isLoading());
+
+    // The queued reload reads the files, then lists the projects through gcloud.
+    QTRY_VERIFY(state.currentContext().activeProject.has_value());
+    QCOMPARE(state.currentContext().activeProject->id, QStringLiteral("p1"));
+    QTRY_COMPARE(state.projects().size(), 1);
+    QCOMPARE(state.projects().first().name, QStringLiteral("Project One"));
+    QTRY_VERIFY(!state.isLoading());
+    QCOMPARE(recordedRuns(m_recordFile),
+             QStringList{QStringLiteral("projects\tlist\t--format=json\t--sort-by=projectId")});
+    container.stop();
+}
+
+QTEST_GUILESS_MAIN(TestDependencyContainer)
+#include "tst_DependencyContainer.moc"

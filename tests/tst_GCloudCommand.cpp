@@ -1,0 +1,127 @@
+#include "CLI/GCloudCommand.h"
+
+#include <QSet>
+#include <QTest>
+
+Q_DECLARE_METATYPE(GCloudCommand)
+
+using Kind = GCloudCommand::Kind;
+
+class tst_GCloudCommand : public QObject {
+    Q_OBJECT
+private slots:
+    void argumentVectors_data();
+    void argumentVectors();
+    void equalityAndHash();
+};
+
+void tst_GCloudCommand::argumentVectors_data()
+{
+    QTest::addColumn<GCloudCommand>("command");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("requiresBrowser");
+
+    const auto row = [](const char *name, const GCloudCommand &command,
+                        const QStringList &arguments, bool requiresBrowser = false) {
+        QTest::newRow(name) << command << arguments << requiresBrowser;
+    };
+    row("listProjects", GCloudCommand::listProjects(),
+        {"projects", "list", "--format=json", "--sort-by=projectId"});
+    row("setProject with a blank stays one argument", GCloudCommand::setProject("my project"),
+        {"config", "set", "project", "my project"});
+    row("listAccounts", GCloudCommand::listAccounts(), {"auth", "list", "--format=json"});
+    row("setAccount", GCloudCommand::setAccount("a@b.c"), {"config", "set", "account", "a@b.c"});
+    row("listConfigurations", GCloudCommand::listConfigurations(),
+        {"config", "configurations", "list", "--format=json"});
+    row("activateConfiguration", GCloudCommand::activateConfiguration("work"),
+        {"config", "configurations", "activate", "work"});
+    row("createConfiguration", GCloudCommand::createConfiguration("work"),
+        {"config", "configurations", "create", "work"});
+    row("deleteConfiguration ends with --quiet", GCloudCommand::deleteConfiguration("work"),
+        {"config", "configurations", "delete", "work", "--quiet"});
+    row("getConfigProperties, name absent: three arguments",
+        GCloudCommand::getConfigProperties(std::nullopt), {"config", "list", "--format=json"});
+    row("getConfigProperties, name joined to its flag",
+        GCloudCommand::getConfigProperties(QString("default")),
+        {"config", "list", "--configuration=default", "--format=json"});
+    row("listServiceAccounts, project joined as the fourth",
+        GCloudCommand::listServiceAccounts("p 1"),
+        {"iam", "service-accounts", "list", "--project=p 1", "--format=json"});
+    row("setImpersonation, no --quiet",
+        GCloudCommand::setImpersonation("sa@p.iam.gserviceaccount.com"),
+        {"config", "set", "auth/impersonate_service_account", "sa@p.iam.gserviceaccount.com"});
+    row("clearImpersonation", GCloudCommand::clearImpersonation(),
+        {"config", "unset", "auth/impersonate_service_account"});
+    row("adcLoginWithImpersonation", GCloudCommand::adcLoginWithImpersonation("sa@p.iam"),
+        {"auth", "application-default", "login", "--impersonate-service-account=sa@p.iam",
+         "--quiet"},
+        true);
+    row("revokeADC", GCloudCommand::revokeADC(),
+        {"auth", "application-default", "revoke", "--quiet"});
+    row("applicationDefaultLogin", GCloudCommand::applicationDefaultLogin(),
+        {"auth", "application-default", "login", "--quiet"}, true);
+    row("setQuotaProject, no --quiet", GCloudCommand::setQuotaProject("q"),
+        {"auth", "application-default", "set-quota-project", "q"});
+    row("clearQuotaProject: four arguments, the last empty", GCloudCommand::clearQuotaProject(),
+        {"auth", "application-default", "set-quota-project", ""});
+    row("printIdentityToken", GCloudCommand::printIdentityToken(),
+        {"auth", "print-identity-token"});
+    row("version", GCloudCommand::version(), {"version", "--format=json"});
+}
+
+void tst_GCloudCommand::argumentVectors()
+{
+    QFETCH(GCloudCommand, command);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, requiresBrowser);
+    QCOMPARE(GCloudCommands::arguments(command), arguments);
+    QCOMPARE(command.requiresBrowser(), requiresBrowser);
+}
+
+void tst_GCloudCommand::equalityAndHash()
+{
+    QCOMPARE(GCloudCommand::setProject("a"), GCloudCommand::setProject("a"));
+    QCOMPARE(qHash(GCloudCommand::setProject("a")), qHash(GCloudCommand::setProject("a")));
+    QVERIFY(GCloudCommand::setProject("a") != GCloudCommand::setProject("b"));
+    // Same payload, different case.
+    QVERIFY(GCloudCommand::setProject("a") != GCloudCommand::setQuotaProject("a"));
+    QVERIFY(GCloudCommand::createConfiguration("a") != GCloudCommand::deleteConfiguration("a"));
+    QVERIFY(qHash(GCloudCommand::setProject("a")) != qHash(GCloudCommand::setQuotaProject("a")));
+
+    // Absent and empty configuration names are different commands.
+    const auto absent = GCloudCommand::getConfigProperties(std::nullopt);
+    const auto empty = GCloudCommand::getConfigProperties(QString(""));
+    QVERIFY(absent != empty);
+    QVERIFY(qHash(absent) != qHash(empty));
+    QCOMPARE(absent, GCloudCommand::getConfigProperties(std::nullopt));
+
+    // Every case is distinct from every other, so a hash table keyed by them keeps all 19.
+    const QList<GCloudCommand> all = {
+        GCloudCommand::listProjects(),
+        GCloudCommand::setProject("x"),
+        GCloudCommand::listAccounts(),
+        GCloudCommand::setAccount("x"),
+        GCloudCommand::listConfigurations(),
+        GCloudCommand::activateConfiguration("x"),
+        GCloudCommand::createConfiguration("x"),
+        GCloudCommand::deleteConfiguration("x"),
+        GCloudCommand::getConfigProperties(QString("x")),
+        GCloudCommand::listServiceAccounts("x"),
+        GCloudCommand::setImpersonation("x"),
+        GCloudCommand::clearImpersonation(),
+        GCloudCommand::adcLoginWithImpersonation("x"),
+        GCloudCommand::revokeADC(),
+        GCloudCommand::applicationDefaultLogin(),
+        GCloudCommand::setQuotaProject("x"),
+        GCloudCommand::clearQuotaProject(),
+        GCloudCommand::printIdentityToken(),
+        GCloudCommand::version(),
+    };
+    QSet<GCloudCommand> distinct(all.begin(), all.end());
+    QCOMPARE(distinct.size(), all.size());
+    for (qsizetype i = 0; i < all.size(); ++i)
+        QCOMPARE(int(all[i].kind()), int(i));
+}
+
+QTEST_GUILESS_MAIN(tst_GCloudCommand)
+#include "tst_GCloudCommand.moc"

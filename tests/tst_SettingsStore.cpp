@@ -1,0 +1,215 @@
+#include "GCloudStateManager/SettingsStore.h"
+#include "support/TempPreferences.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using OptionalString = std::optional<QString>;
+Q_DECLARE_METATYPE(MenubarDisplayFormat)
+
+class tst_SettingsStore : public QObject {
+    Q_OBJECT
+private slots:
+    void displayFormatValues();
+    void freshPreferencesGiveTheDefaults();
+    void storedDisplayFormatLoads_data();
+    void storedDisplayFormatLoads();
+    void storedIntervalLoadsClamped_data();
+    void storedIntervalLoadsClamped();
+    void otherValuesOfTheWrongTypeLoadAsDefaults();
+    void assignmentsAreReadBackAfterARestart();
+    void intervalIsStoredUnclampedAndClampedOnLoad();
+    void gcloudPathNoneRemovesTheKeyAndEmptyStaysEmpty();
+    void equalAssignmentWritesButDoesNotSignal();
+};
+
+void tst_SettingsStore::displayFormatValues()
+{
+    const QList<MenubarDisplayFormat> all = MenubarDisplayFormats::allCases();
+    QCOMPARE(all, (QList{MenubarDisplayFormat::iconOnly, MenubarDisplayFormat::iconAndProject,
+                         MenubarDisplayFormat::iconAndProjectAndAccount}));
+    const QStringList raw{"icon_only", "icon_and_project", "icon_and_project_and_account"};
+    const QStringList labels{"Icon only", "Icon + Project", "Icon + Project + Account"};
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        QCOMPARE(MenubarDisplayFormats::rawValue(all[i]), raw[i]);
+        QCOMPARE(MenubarDisplayFormats::label(all[i]), labels[i]);
+        QCOMPARE(MenubarDisplayFormats::fromRawValue(raw[i]), all[i]);
+    }
+    QCOMPARE(MenubarDisplayFormats::fromRawValue(QStringLiteral("Icon_Only")), std::nullopt);
+    QCOMPARE(MenubarDisplayFormats::fromRawValue(QStringLiteral("icon_only ")), std::nullopt);
+}
+
+void tst_SettingsStore::freshPreferencesGiveTheDefaults()
+{
+    TempPreferences file;
+    auto preferences = file.open();
+    const SettingsStore store(*preferences);
+    QCOMPARE(store.launchAtLogin(), false);
+    QCOMPARE(store.menubarDisplayFormat(), MenubarDisplayFormat::iconAndProject);
+    QCOMPARE(store.gcloudPathOverride(), std::nullopt);
+    QCOMPARE(store.refreshIntervalMinutes(), 5);
+    // Loading writes nothing.
+    QVERIFY(!QFile::exists(file.filePath()));
+}
+
+void tst_SettingsStore::storedDisplayFormatLoads_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<MenubarDisplayFormat>("expected");
+    QTest::newRow("icon_only") << QVariant("icon_only") << MenubarDisplayFormat::iconOnly;
+    QTest::newRow("icon_and_project_and_account") << QVariant("icon_and_project_and_account")
+                                                  << MenubarDisplayFormat::iconAndProjectAndAccount;
+    QTest::newRow("other case") << QVariant("ICON_ONLY") << MenubarDisplayFormat::iconAndProject;
+    QTest::newRow("padded") << QVariant(" icon_only") << MenubarDisplayFormat::iconAndProject;
+    QTest::newRow("empty") << QVariant("") << MenubarDisplayFormat::iconAndProject;
+    QTest::newRow("array, not a string")
+        << QVariant(QStringList{"icon_only"}) << MenubarDisplayFormat::iconAndProject;
+    QTest::newRow("data, not a string")
+        << QVariant(QByteArray("icon_only")) << MenubarDisplayFormat::iconAndProject;
+}
+
+void tst_SettingsStore::storedDisplayFormatLoads()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(MenubarDisplayFormat, expected);
+    TempPreferences file;
+    file.open()->setObject(SettingsStore::displayFormatKey, stored);
+    auto preferences = file.open();
+    QCOMPARE(SettingsStore(*preferences).menubarDisplayFormat(), expected);
+}
+
+void tst_SettingsStore::storedIntervalLoadsClamped_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<qint64>("expected");
+    for (const auto &[stored, expected] : QList<std::pair<qint64, qint64>>{
+             {0, 5}, {-3, 1}, {1, 1}, {2, 2}, {60, 60}, {61, 60}, {1000, 60}})
+        QTest::addRow("%lld", stored) << QVariant(stored) << expected;
+    // Not a number: reads as 0, which means 5.
+    QTest::newRow("string") << QVariant("10") << qint64(5);
+    QTest::newRow("array") << QVariant(QStringList{"10"}) << qint64(5);
+}
+
+void tst_SettingsStore::storedIntervalLoadsClamped()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(qint64, expected);
+    TempPreferences file;
+    file.open()->setObject(SettingsStore::refreshIntervalKey, stored);
+    auto preferences = file.open();
+    QCOMPARE(SettingsStore(*preferences).refreshIntervalMinutes(), expected);
+}
+
+void tst_SettingsStore::otherValuesOfTheWrongTypeLoadAsDefaults()
+{
+    TempPreferences file;
+    {
+        auto writer = file.open();
+        writer->setObject(SettingsStore::launchAtLoginKey, QStringLiteral("true"));
+        writer->setObject(SettingsStore::gcloudPathKey, 42);
+    }
+    auto preferences = file.open();
+    const SettingsStore store(*preferences);
+    QCOMPARE(store.launchAtLogin(), false);
+    QCOMPARE(store.gcloudPathOverride(), std::nullopt);
+}
+
+void tst_SettingsStore::assignmentsAreReadBackAfterARestart()
+{
+    TempPreferences file;
+    auto preferences = file.open();
+    SettingsStore store(*preferences);
+    const auto reloaded = [&] {
+        auto fresh = file.open();
+        auto copy = std::make_unique<SettingsStore>(*fresh);
+        return std::make_pair(std::move(fresh), std::move(copy));
+    };
+
+    store.setLaunchAtLogin(true);
+    QCOMPARE(reloaded().second->launchAtLogin(), true);
+    store.setMenubarDisplayFormat(MenubarDisplayFormat::iconAndProjectAndAccount);
+    QCOMPARE(reloaded().second->menubarDisplayFormat(),
+             MenubarDisplayFormat::iconAndProjectAndAccount);
+    store.setGcloudPathOverride(QStringLiteral(" /opt/google-cloud-sdk/bin/gcloud "));
+    QCOMPARE(reloaded().second->gcloudPathOverride(),
+             QStringLiteral(" /opt/google-cloud-sdk/bin/gcloud "));
+    store.setRefreshIntervalMinutes(15);
+    QCOMPARE(reloaded().second->refreshIntervalMinutes(), 15);
+    store.setLaunchAtLogin(false);
+    QCOMPARE(reloaded().second->launchAtLogin(), false);
+    QCOMPARE(file.storedText(SettingsStore::launchAtLoginKey), QStringLiteral("bool:false"));
+}
+
+void tst_SettingsStore::intervalIsStoredUnclampedAndClampedOnLoad()
+{
+    TempPreferences file;
+    auto preferences = file.open();
+    SettingsStore store(*preferences);
+    store.setRefreshIntervalMinutes(90);
+    QCOMPARE(store.refreshIntervalMinutes(), 90);
+    QCOMPARE(file.open()->integerForKey(SettingsStore::refreshIntervalKey), 90);
+    auto fresh = file.open();
+    QCOMPARE(SettingsStore(*fresh).refreshIntervalMinutes(), 60);
+}
+
+void tst_SettingsStore::gcloudPathNoneRemovesTheKeyAndEmptyStaysEmpty()
+{
+    TempPreferences file;
+    auto preferences = file.open();
+    SettingsStore store(*preferences);
+    store.setGcloudPathOverride(QString());
+    QCOMPARE(file.open()->stringForKey(SettingsStore::gcloudPathKey), QString());
+    {
+        auto fresh = file.open();
+        const auto loaded = SettingsStore(*fresh).gcloudPathOverride();
+        QVERIFY(loaded.has_value());
+        QCOMPARE(*loaded, QString());
+    }
+    store.setGcloudPathOverride(std::nullopt);
+    QVERIFY(!file.contains(SettingsStore::gcloudPathKey));
+    auto fresh = file.open();
+    QCOMPARE(SettingsStore(*fresh).gcloudPathOverride(), std::nullopt);
+}
+
+void tst_SettingsStore::equalAssignmentWritesButDoesNotSignal()
+{
+    TempPreferences file;
+    auto preferences = file.open();
+    SettingsStore store(*preferences);
+    QSignalSpy launch(&store, &SettingsStoring::launchAtLoginChanged);
+    QSignalSpy format(&store, &SettingsStoring::menubarDisplayFormatChanged);
+    QSignalSpy path(&store, &SettingsStoring::gcloudPathOverrideChanged);
+    QSignalSpy interval(&store, &SettingsStoring::refreshIntervalMinutesChanged);
+
+    // Each default assigned again: nothing changes, yet every key is written.
+    store.setLaunchAtLogin(false);
+    store.setMenubarDisplayFormat(MenubarDisplayFormat::iconAndProject);
+    store.setGcloudPathOverride(std::nullopt);
+    store.setRefreshIntervalMinutes(5);
+    QCOMPARE(file.storedText(SettingsStore::launchAtLoginKey), QStringLiteral("bool:false"));
+    QCOMPARE(file.storedText(SettingsStore::displayFormatKey),
+             QStringLiteral("string:icon_and_project"));
+    QCOMPARE(file.storedText(SettingsStore::refreshIntervalKey), QStringLiteral("integer:5"));
+    QCOMPARE(launch.count() + format.count() + path.count() + interval.count(), 0);
+
+    store.setLaunchAtLogin(true);
+    store.setMenubarDisplayFormat(MenubarDisplayFormat::iconOnly);
+    store.setGcloudPathOverride(QStringLiteral("/usr/bin/gcloud"));
+    store.setRefreshIntervalMinutes(30);
+    QCOMPARE(launch.count(), 1);
+    QCOMPARE(format.count(), 1);
+    QCOMPARE(path.count(), 1);
+    QCOMPARE(interval.count(), 1);
+
+    // Removed behind the store's back, the key comes back with the next equal assignment.
+    file.removeKey(SettingsStore::launchAtLoginKey);
+    store.setLaunchAtLogin(true);
+    QCOMPARE(file.storedText(SettingsStore::launchAtLoginKey), QStringLiteral("bool:true"));
+    QCOMPARE(launch.count(), 1);
+    // An empty path is a different value from no path.
+    store.setGcloudPathOverride(QString());
+    QCOMPARE(path.count(), 2);
+}
+
+QTEST_GUILESS_MAIN(tst_SettingsStore)
+#include "tst_SettingsStore.moc"
