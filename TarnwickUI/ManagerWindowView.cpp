@@ -152,6 +152,7 @@ void ManagerWindowView::showLastError()
         *error, [this] { m_state.setLastError(std::nullopt); }, {}, this);
     m_banner->setContentsMargins(8, 8, 8, 0);
     m_layout->insertWidget(0, m_banner);
+    m_banner->show();
 }
 
 QWidget *ManagerWindowView::buildSettingsTab()
@@ -213,16 +214,18 @@ QWidget *ManagerWindowView::buildSettingsTab()
     syncSettings();
 
     connect(m_launchAtLogin, &QCheckBox::toggled, this, &ManagerWindowView::setLaunchAtLogin);
-    connect(m_displayFormat, &QComboBox::currentIndexChanged, this, [&settings](int index) {
-        settings.setMenubarDisplayFormat(MenubarDisplayFormats::allCases().value(index));
+    // The store outlives the window (it belongs to the application), so a
+    // pointer to it is safe in these connections.
+    SettingsStoring *store = &settings;
+    connect(m_displayFormat, &QComboBox::currentIndexChanged, this, [store](int index) {
+        store->setMenubarDisplayFormat(MenubarDisplayFormats::allCases().value(index));
     });
     connect(m_refreshInterval, &QSpinBox::valueChanged, this,
-            [&settings](int minutes) { settings.setRefreshIntervalMinutes(minutes); });
+            [store](int minutes) { store->setRefreshIntervalMinutes(minutes); });
     // Only the user's edits are written: an empty field removes the override,
     // anything else is stored exactly as typed.
-    connect(m_gcloudPath, &QLineEdit::textEdited, this, [&settings](const QString &text) {
-        settings.setGcloudPathOverride(text.isEmpty() ? std::nullopt
-                                                      : std::optional<QString>(text));
+    connect(m_gcloudPath, &QLineEdit::textEdited, this, [store](const QString &text) {
+        store->setGcloudPathOverride(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
     });
     for (auto changed :
          {&SettingsStoring::launchAtLoginChanged, &SettingsStoring::menubarDisplayFormatChanged,
