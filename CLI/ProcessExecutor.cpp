@@ -114,8 +114,11 @@ QCoro::Task<std::expected<GCloudResult, AppError>> ProcessExecutor::execute(GClo
     const auto resolver = m_pathResolver;
     const auto signInWatcher = command.requiresBrowser() ? m_browserAuthHandler : nullptr;
 
-    const std::expected<QString, AppError> path =
-        co_await QtConcurrent::run(&m_resolverPool, [resolver] { return resolver->resolve(); });
+    // Named, not built inside the co_await: g++ 12 destroys a lambda or
+    // aggregate temporary of a co_await expression twice.
+    const auto lookup = [resolver] { return resolver->resolve(); };
+    QFuture<std::expected<QString, AppError>> lookingUp = QtConcurrent::run(&m_resolverPool, lookup);
+    const std::expected<QString, AppError> path = co_await lookingUp;
     if (!path)
         co_return std::unexpected(path.error());
 
