@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -137,6 +138,7 @@ private slots:
     void launchAtLoginFailureIsOneLineAndTheToggleTellsTheTruth();
     void aboutPageNamesThisPlatformAndLinksTheWebSite();
     void failuresOfEveryTabReachTheBanner();
+    void everyControlHasAnAccessibleName();
     void screenshotsOfEveryTab();
 
 private:
@@ -400,6 +402,38 @@ void tst_ManagerWindowView::failuresOfEveryTabReachTheBanner()
     QTest::mouseClick(view.errorBanner()->dismissButton(), Qt::LeftButton);
     QCOMPARE(h.state.lastError(), std::nullopt);
     QVERIFY(!view.errorBanner());
+}
+
+void tst_ManagerWindowView::everyControlHasAnAccessibleName()
+{
+    WindowHarness h;
+    fillRichContext(h);
+    ManagerWindowView view(h.state);
+    view.show();
+    auto *accounts = qobject_cast<ServiceAccountManagerView *>(view.tabs()->widget(1));
+    view.tabs()->setCurrentIndex(1);
+    QTRY_VERIFY(!accounts->isLoadingAccounts());
+    h.state.setLastError(AppError::unknown(QStringLiteral("boom")));
+
+    QStringList unnamed;
+    const auto check = [&](QWidget *control) {
+        // The parts Qt builds inside a control are named through the control.
+        QWidget *parent = control->parentWidget();
+        if (qobject_cast<QTabBar *>(parent) || qobject_cast<QAbstractSpinBox *>(parent))
+            return;
+        if (control->accessibleName().isEmpty())
+            unnamed.append(QString::fromLatin1(control->metaObject()->className()) + " '" +
+                           control->property("text").toString() + "'");
+    };
+    for (QAbstractButton *button : view.findChildren<QAbstractButton *>())
+        check(button);
+    for (QLineEdit *field : view.findChildren<QLineEdit *>())
+        check(field);
+    for (QComboBox *picker : view.findChildren<QComboBox *>())
+        check(picker);
+    for (QSpinBox *stepper : view.findChildren<QSpinBox *>())
+        check(stepper);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
 }
 
 void tst_ManagerWindowView::screenshotsOfEveryTab()
