@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class AuthStateManager;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -39,7 +40,7 @@ private:
         QLabel *label;
         QLabel *value;
     };
-    StatusLine addStatusLine(class QGridLayout *grid, const QString &label);
+    StatusLine addStatusLine(QGridLayout *grid, const QString &label);
     void refreshStatus();
     void login();
     void setQuotaProject(const QString &projectId);

@@ -94,9 +94,8 @@ void ConfigurationEditorView::rebuildRows()
         row->deleteLater();
     }
     m_rows.clear();
-    const QList<Configuration> configurations = m_state.configurations();
-    for (qsizetype i = 0; i < configurations.size(); ++i) {
-        QWidget *row = makeRow(configurations[i]);
+    for (const Configuration &configuration : m_state.configurations()) {
+        QWidget *row = makeRow(configuration);
         m_rowsLayout->addWidget(row);
         m_rows.append(row);
     }
@@ -171,14 +170,12 @@ void ConfigurationEditorView::buildSheet()
 
     auto *title = new QLabel(tr("New Configuration"), m_sheet);
     title->setAlignment(Qt::AlignHCenter);
-    QFont headline = Theme::font(Theme::TextStyle::body, Theme::Weight::semibold);
-    title->setFont(headline);
+    title->setFont(Theme::font(Theme::TextStyle::body, Theme::Weight::semibold));
     layout->addWidget(title);
 
     m_nameField = new QLineEdit(m_sheet);
     m_nameField->setPlaceholderText(tr("Configuration name"));
     m_nameField->setAccessibleName(tr("Configuration name"));
-    m_nameField->setClearButtonEnabled(false);
     // Names are identifiers: no completion, no automatic capitals.
     m_nameField->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase |
                                      Qt::ImhPreferLatin);

@@ -57,7 +57,7 @@ ServiceAccountManagerView::ServiceAccountManagerView(AuthStateManager &stateMana
       m_emptySymbol(new SymbolLabel(QStringLiteral("folder"), Theme::color(Theme::Color::secondary),
                                     40, m_emptyState)),
       m_emptyTitle(new QLabel(m_emptyState)), m_emptyDescription(new QLabel(m_emptyState)),
-      m_loadingPage(new QWidget(m_content)), m_listPage(new QWidget),
+      m_loadingPage(new QWidget(m_content)), m_listPage(new QWidget(this)),
       m_listLayout(new QVBoxLayout(m_listPage)), m_progressRow(new QWidget(this)),
       m_progressText(new QLabel(m_progressRow)), m_emailField(new QLineEdit(this)),
       m_labelField(new QLineEdit(this)), m_add(new QPushButton(tr("Add"), this))
