@@ -131,6 +131,8 @@ private slots:
         QTest::mouseClick(view.rows().at(1), Qt::LeftButton);
         QTRY_COMPARE(
             h.executor.count(GCloudCommand::activateConfiguration(QStringLiteral("scratch"))), 2);
+        // The scripted run must end before the harness it belongs to goes away.
+        QTRY_COMPARE(h.executor.running, 0);
     }
 
     // A switch started from a row runs to its end when the section is gone.
