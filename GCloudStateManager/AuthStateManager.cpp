@@ -8,6 +8,18 @@
 
 #include <algorithm>
 
+namespace {
+
+// A run that gcloud answered with a non-zero exit is a failure too.
+std::expected<GCloudResult, AppError> checked(const std::expected<GCloudResult, AppError> &run)
+{
+    if (run && !run->isSuccess())
+        return std::unexpected(AppError::commandFailed(run->exitCode, run->stdErr));
+    return run;
+}
+
+} // namespace
+
 AuthStateManager::AuthStateManager(GCloudExecutor &executor,
                                    const GCloudConfigReading &configReader,
                                    FileWatching *fileWatcher, FavoritesStoring &favoritesStore,
@@ -110,14 +122,12 @@ QCoro::Task<> AuthStateManager::loadProjects()
         co_return;
 
     QPointer<AuthStateManager> self(this);
-    const auto result = co_await m_executor.execute(GCloudCommand::listProjects());
+    const auto run = co_await m_executor.execute(GCloudCommand::listProjects());
     if (!self)
         co_return;
-    std::expected<QList<Project>, AppError> parsed =
-        !result ? std::unexpected(result.error())
-        : !result->isSuccess()
-            ? std::unexpected(AppError::commandFailed(result->exitCode, result->stdErr))
-            : GCloudJSONParser::parseProjects(result->stdOut);
+    const auto result = checked(run);
+    auto parsed =
+        result ? GCloudJSONParser::parseProjects(result->stdOut) : std::unexpected(result.error());
     if (!parsed) {
         // A stale list is better than none: the error shows only while there is no list.
         if (m_projects.isEmpty())
@@ -185,18 +195,13 @@ QCoro::Task<> AuthStateManager::periodicReload()
 QCoro::Task<bool> AuthStateManager::runStep(GCloudCommand command)
 {
     QPointer<AuthStateManager> self(this);
-    const auto result = co_await m_executor.execute(std::move(command));
+    const auto run = co_await m_executor.execute(std::move(command));
     if (!self)
         co_return false;
-    if (!result) {
+    const auto result = checked(run);
+    if (!result)
         setLastError(result.error());
-        co_return false;
-    }
-    if (!result->isSuccess()) {
-        setLastError(AppError::commandFailed(result->exitCode, result->stdErr));
-        co_return false;
-    }
-    co_return true;
+    co_return result.has_value();
 }
 
 bool AuthStateManager::refuseOptionLike(const QString &what, const QString &value)
@@ -364,10 +369,9 @@ QCoro::Task<QList<ServiceAccount>> AuthStateManager::fetchServiceAccounts(QStrin
 
 QCoro::Task<std::expected<QString, AppError>> AuthStateManager::fetchIdentityToken()
 {
-    const auto result = co_await m_executor.execute(GCloudCommand::printIdentityToken());
+    const auto run = co_await m_executor.execute(GCloudCommand::printIdentityToken());
+    const auto result = checked(run);
     if (!result)
         co_return std::unexpected(result.error());
-    if (!result->isSuccess())
-        co_return std::unexpected(AppError::commandFailed(result->exitCode, result->stdErr));
     co_return result->stdOut.trimmed();
 }

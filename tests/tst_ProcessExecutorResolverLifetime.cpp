@@ -1,0 +1,28 @@
+// Every run of the executor borrows the path resolver and gives it back: a
+// run that dropped one reference too many freed the resolver under the
+// application after its second gcloud command.
+#include "CLI/GCloudPathResolver.h"
+#include "CLI/ProcessExecutor.h"
+
+#include <QCoroTask>
+#include <QTest>
+
+class TestProcessExecutorResolverLifetime : public QObject {
+    Q_OBJECT
+
+private slots:
+    void runsKeepTheResolversReferences()
+    {
+        auto resolver = std::make_shared<GCloudPathResolver>(QStringLiteral("/bin/true"));
+        ProcessExecutor executor(resolver);
+        QCOMPARE(resolver.use_count(), 2);
+        for (int run = 0; run < 3; ++run) {
+            const auto result = QCoro::waitFor(executor.execute(GCloudCommand::version()));
+            QVERIFY(result && result->isSuccess());
+            QCOMPARE(resolver.use_count(), 2);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProcessExecutorResolverLifetime)
+#include "tst_ProcessExecutorResolverLifetime.moc"
