@@ -133,7 +133,8 @@ void tst_ADCManagerView::useActiveProjectExistsOnlyWithOne()
     QTRY_VERIFY(view.useActiveProjectButton()->isVisible());
     QTest::keyClicks(view.quotaProjectField(), QStringLiteral("typed"));
     QTest::mouseClick(view.useActiveProjectButton(), Qt::LeftButton);
-    QTRY_COMPARE(h.executor.count(GCloudCommand::setQuotaProject(QStringLiteral("p9"))), 1);
+    QCOMPARE(h.executor.count(GCloudCommand::setQuotaProject(QStringLiteral("p9"))), 1);
+    QTRY_VERIFY(!view.progressText()->isVisible());
     QCOMPARE(view.quotaProjectField()->text(), QStringLiteral("typed"));
 }
 

@@ -25,9 +25,11 @@
 #include <QComboBox>
 #include <QCoroTask>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -457,6 +459,14 @@ void tst_ManagerWindowView::screenshotsOfEveryTab()
         QVERIFY2(view.grab().save(path), qPrintable(path));
         QVERIFY(QImage(path).size() == view.size() * view.devicePixelRatio());
     }
+
+    // The create sheet over the first tab, with a name typed.
+    view.tabs()->setCurrentIndex(0);
+    auto *editor = qobject_cast<ConfigurationEditorView *>(view.tabs()->widget(0));
+    QTest::mouseClick(editor->createConfigurationButton(), Qt::LeftButton);
+    QTest::keyClicks(editor->nameField(), QStringLiteral("analytics"));
+    QTest::qWait(50);
+    QVERIFY(editor->createSheet()->grab().save(directory + "/manager-create-sheet.png"));
 }
 
 QTEST_MAIN(tst_ManagerWindowView)

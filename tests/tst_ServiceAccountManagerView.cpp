@@ -270,6 +270,7 @@ void tst_ServiceAccountManagerView::choosingNoProjectStartsNothing()
     // Back to p1: listed again.
     view.projectPicker()->setCurrentIndex(view.projectPicker()->findData("p1"));
     QCOMPARE(h.executor.count(GCloudCommand::listServiceAccounts("p1")), 2);
+    QTRY_VERIFY(!view.isLoadingAccounts());
 }
 
 void tst_ServiceAccountManagerView::onlyTheLatestListingCounts()
@@ -325,6 +326,8 @@ void tst_ServiceAccountManagerView::addStoresTheTextsAsTyped()
     QCOMPARE(h.serviceAccounts.serviceAccounts("p1"),
              (QList<ServiceAccount>{{" spaced@x.com", "p1", QStringLiteral("   ")},
                                     {"plain@x.com", "p1", std::nullopt}}));
+    // The listing started by the first show ends before the scripted gcloud goes.
+    QTRY_COMPARE(h.executor.running, 0);
 }
 
 void tst_ServiceAccountManagerView::impersonateUsesTheModeOfThePress_data()
