@@ -1,10 +1,11 @@
 #include "CLI/ProcessExecutor.h"
 
+#include "CLI/SignInUrl.h"
+
 #include <QCoroFuture>
 #include <QFileInfo>
 #include <QProcess>
 #include <QPromise>
-#include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -14,24 +15,6 @@ using Outcome = std::expected<GCloudResult, AppError>;
 QString decodeUtf8(const QByteArray &bytes)
 {
     return bytes.isValidUtf8() ? QString::fromUtf8(bytes) : QString();
-}
-
-// Looks at one chunk of gcloud's error stream on its own: a chunk that ends
-// inside a multi-byte character is not valid UTF-8 and is skipped, and a URL
-// split across chunks is reported as far as this chunk holds it.
-void reportSignInUrl(const QByteArray &chunk, BrowserAuthHandler &handler)
-{
-    if (!chunk.isValidUtf8())
-        return;
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(https://accounts\.google\.com/o/oauth2/auth[^\s]*)"),
-        QRegularExpression::UseUnicodePropertiesOption);
-    const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(chunk));
-    if (!match.hasMatch())
-        return;
-    const QUrl url(match.captured(), QUrl::StrictMode);
-    if (url.isValid())
-        handler.handleAuthURL(url);
 }
 
 // One child process and the promise of its outcome, settled exactly once: by
@@ -58,8 +41,10 @@ public:
         QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_process, [this] {
             const QByteArray chunk = m_process.readAllStandardError();
             m_stdErr += chunk;
-            if (m_signInWatcher)
-                reportSignInUrl(chunk, *m_signInWatcher);
+            if (!m_signInWatcher)
+                return;
+            if (const auto url = signInUrlInChunk(chunk))
+                m_signInWatcher->handleAuthURL(*url);
         });
         QObject::connect(
             &m_process, &QProcess::errorOccurred, &m_process, [this](QProcess::ProcessError error) {

@@ -10,3 +10,8 @@ build_packages=(
 test_packages=(
     xvfb xauth trayer xdotool dbus dbus-x11 desktop-file-utils
 )
+# libFuzzer and its sanitizer runtimes, for tests/fuzz/run only (clang 14
+# cannot compile the code base against libstdc++ 12).
+fuzz_packages=(
+    clang-16 libclang-rt-16-dev
+)

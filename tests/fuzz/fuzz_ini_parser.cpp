@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const INIParser::Sections sections = INIParser::parse(text);
     for (const auto &section : sections) {
         for (auto it = section.cbegin(); it != section.cend(); ++it) {
-            if (it.key().isEmpty() || it.key() != it.key().trimmed() || it.value() != it.value().trimmed())
+            if (it.key().isEmpty() || it.key() != it.key().trimmed() ||
+                it.value() != it.value().trimmed())
                 __builtin_trap();
         }
     }
