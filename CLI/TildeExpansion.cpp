@@ -15,6 +15,9 @@ namespace {
 QString homeOfUser(const QString &userName)
 {
 #ifdef Q_OS_UNIX
+    // getpwnam would read "root\0x" as "root"; no user has such a name.
+    if (userName.contains(QChar(0)))
+        return {};
     long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(bufferSize > 0 ? size_t(bufferSize) : 16384);
     passwd entry{};

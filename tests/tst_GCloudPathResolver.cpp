@@ -244,6 +244,9 @@ void tst_GCloudPathResolver::startupLine_data()
     row("a tab is not a blank", "source\t/x/google-cloud-sdk/path.zsh.inc", std::nullopt);
     row("marker is case-sensitive", "source /x/Google-Cloud-SDK/path.zsh.inc", std::nullopt);
     row("no marker", "export PATH=/x/google-cloud-sdk/bin:$PATH", std::nullopt);
+    // Found by fuzzing: the NUL ended the user name, so this became root's home.
+    row("a NUL ends no user name", QStringLiteral("'~root\0google-cloud-sdk/path."),
+        QStringLiteral("~root\0/google-cloud-sdk/bin/gcloud"));
 }
 
 void tst_GCloudPathResolver::startupLine()
