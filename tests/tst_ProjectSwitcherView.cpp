@@ -199,7 +199,8 @@ private slots:
                           }});
         QTest::mouseClick(view.otherList()->viewport(), Qt::LeftButton, {},
                           view.otherList()->rowRect(3).center());
-        QTRY_COMPARE(activeRows(), QStringList{});
+        QTRY_COMPARE(h.executor.running, 0);
+        QCOMPARE(activeRows(), QStringList{});
         QCOMPARE(h.executor.count(GCloudCommand::setProject(QStringLiteral("delta-4"))), 1);
         // A switch records the project, which moves it to "Recently Used".
         QCOMPARE(idsIn(view.recentList()), QStringList{"delta-4"});
