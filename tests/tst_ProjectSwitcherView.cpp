@@ -124,6 +124,13 @@ private slots:
         QVERIFY(!view.pinnedList()->isVisible() && !view.recentList()->isVisible() &&
                 !view.otherList()->isVisible());
         QVERIFY(!view.emptyText()->isVisible());
+
+        // Down to five projects the field goes, and with it its filter: a
+        // filter nobody can see or clear must not hide projects.
+        ViewFixtures::loadProjects(h, fiveProjects);
+        QVERIFY(!view.searchField()->isVisible());
+        QCOMPARE(view.searchField()->text(), QString());
+        QCOMPARE(idsIn(view.otherList()).size(), 5);
     }
 
     void filterMatchesIdOrNameWhateverTheCase_data()
