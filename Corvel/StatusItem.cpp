@@ -1,0 +1,270 @@
+#include "Corvel/StatusItem.h"
+
+#include "Corvel/DBusMenuExporter.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QtEndian>
+
+namespace {
+
+// Hosts pick the size that fits their panel.
+constexpr int pixmapSizes[] = {16, 22, 24, 32, 48, 64};
+constexpr int firstRetryIntervalMs = 250;
+
+// Several items in one process (the tests) each need their own bus name.
+int nextItemNumber = 1;
+
+} // namespace
+
+StatusItem::StatusItem(QObject *parent)
+    : QObject(parent), m_bus(QDBusConnection::sessionBus()),
+      m_adaptor(new StatusNotifierItemAdaptor(this)), m_retryTimer(new QTimer(this))
+{
+    StatusNotifierItemAdaptor::registerTypes();
+    DBusMenuExporter::registerTypes();
+
+    m_showAction = new QAction(tr("Show Corvel"), this);
+    m_managerAction = new QAction(tr("Open Manager"), this);
+    m_refreshAction = new QAction(tr("Refresh"), this);
+    m_separator = new QAction(this);
+    m_separator->setSeparator(true);
+    m_quitAction = new QAction(tr("Quit"), this);
+    connect(m_showAction, &QAction::triggered, this, &StatusItem::showPopupRequested);
+    connect(m_managerAction, &QAction::triggered, this, &StatusItem::openManagerRequested);
+    connect(m_refreshAction, &QAction::triggered, this, &StatusItem::refreshRequested);
+    connect(m_quitAction, &QAction::triggered, this, &StatusItem::quitRequested);
+    m_menuExporter = new DBusMenuExporter(menuActions(), this);
+
+    m_retryTimer->setSingleShot(true);
+    connect(m_retryTimer, &QTimer::timeout, this, &StatusItem::lookForPanel);
+    renderIcon();
+}
+
+StatusItem::~StatusItem()
+{
+    if (!m_serviceName.isEmpty()) {
+        m_bus.unregisterService(m_serviceName);
+        m_bus.unregisterObject(menuObjectPath());
+        m_bus.unregisterObject(itemObjectPath());
+    }
+}
+
+QList<QAction *> StatusItem::menuActions() const
+{
+    return {m_showAction, m_managerAction, m_refreshAction, m_separator, m_quitAction};
+}
+
+void StatusItem::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+
+    if (m_bus.isConnected()) {
+        const QString name = QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(nextItemNumber++);
+        if (m_bus.registerObject(itemObjectPath(), this, QDBusConnection::ExportAdaptors) &&
+            m_bus.registerObject(menuObjectPath(), m_menuExporter,
+                                 QDBusConnection::ExportAdaptors) &&
+            m_bus.registerService(name)) {
+            m_serviceName = name;
+            // Owner changes cover both a watcher that starts after us and one
+            // that restarts (a panel restart forgets every item).
+            m_serviceWatcher = new QDBusServiceWatcher(
+                watcherService(), m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+            connect(m_serviceWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+                    [this](const QString &, const QString &, const QString &newOwner) {
+                        watcherOwnerChanged(newOwner);
+                    });
+        }
+    }
+    lookForPanel();
+}
+
+void StatusItem::lookForPanel()
+{
+    if (!m_serviceName.isEmpty() && m_bus.interface()->isServiceRegistered(watcherService())) {
+        registerWithWatcher();
+        return;
+    }
+    if (m_backend != Backend::systemTrayIcon && QSystemTrayIcon::isSystemTrayAvailable()) {
+        useSystemTrayIcon();
+        return;
+    }
+    scheduleLookForPanel();
+}
+
+void StatusItem::scheduleLookForPanel()
+{
+    if (m_backend != Backend::waiting)
+        return;
+    m_retryTimer->start(m_retryIntervalMs);
+    m_retryIntervalMs = std::min(m_retryIntervalMs * 2, maxRetryIntervalMs);
+}
+
+void StatusItem::registerWithWatcher()
+{
+    m_retryTimer->stop();
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        watcherService(), QStringLiteral("/StatusNotifierWatcher"), watcherService(),
+        QStringLiteral("RegisterStatusNotifierItem"));
+    call << m_serviceName;
+    auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher *reply) {
+                reply->deleteLater();
+                if (reply->isError()) {
+                    // A watcher that refuses us is as good as none.
+                    if (m_backend == Backend::statusNotifierItem)
+                        setBackend(Backend::waiting);
+                    scheduleLookForPanel();
+                    return;
+                }
+                dropSystemTrayIcon();
+                m_retryIntervalMs = firstRetryIntervalMs;
+                setBackend(Backend::statusNotifierItem);
+            });
+}
+
+void StatusItem::watcherOwnerChanged(const QString &newOwner)
+{
+    if (!newOwner.isEmpty()) {
+        registerWithWatcher();
+        return;
+    }
+    if (m_backend == Backend::statusNotifierItem) {
+        setBackend(Backend::waiting);
+        m_retryIntervalMs = firstRetryIntervalMs;
+        scheduleLookForPanel();
+    }
+}
+
+void StatusItem::useSystemTrayIcon()
+{
+    if (!m_contextMenu) {
+        m_contextMenu = std::make_unique<QMenu>();
+        m_contextMenu->setAccessibleName(tr("Corvel menu"));
+        m_contextMenu->addActions(menuActions());
+    }
+    m_trayIcon = new QSystemTrayIcon(m_icon, this);
+    m_trayIcon->setToolTip(m_toolTip);
+    m_trayIcon->setContextMenu(m_contextMenu.get());
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::MiddleClick)
+                    return;
+                const QRect geometry = m_trayIcon->geometry();
+                emit activated(PopupAnchor{
+                    .iconGeometry = geometry.isValid() ? std::optional(geometry) : std::nullopt,
+                    .activationPoint = std::nullopt});
+            });
+    m_trayIcon->show();
+    setBackend(Backend::systemTrayIcon);
+}
+
+void StatusItem::dropSystemTrayIcon()
+{
+    if (!m_trayIcon)
+        return;
+    m_trayIcon->hide();
+    delete m_trayIcon;
+    m_trayIcon = nullptr;
+}
+
+void StatusItem::setBackend(Backend backend)
+{
+    if (m_backend == backend)
+        return;
+    m_backend = backend;
+    emit backendChanged(backend);
+}
+
+void StatusItem::setIconName(const QString &name)
+{
+    if (m_iconName == name)
+        return;
+    m_iconName = name;
+    renderIcon();
+    if (m_trayIcon)
+        m_trayIcon->setIcon(m_icon);
+    emit m_adaptor->NewIcon();
+    // The tooltip carries the icon name too.
+    emit m_adaptor->NewToolTip();
+}
+
+void StatusItem::setLabel(const QString &label)
+{
+    if (m_label == label)
+        return;
+    m_label = label;
+    emit m_adaptor->XAyatanaNewLabel(m_label, m_label);
+}
+
+void StatusItem::setToolTip(const QString &toolTip)
+{
+    if (m_toolTip == toolTip)
+        return;
+    m_toolTip = toolTip;
+    if (m_trayIcon)
+        m_trayIcon->setToolTip(m_toolTip);
+    emit m_adaptor->NewToolTip();
+}
+
+QString StatusItem::iconThemePath()
+{
+    const QString binaryDir = QCoreApplication::applicationDirPath();
+    for (const QString &candidate :
+         {binaryDir + QStringLiteral("/icons"), binaryDir + QStringLiteral("/../share/icons")}) {
+        if (QFileInfo::exists(candidate + QStringLiteral("/hicolor/scalable/apps/corvel.svg")))
+            return QDir(candidate).canonicalPath();
+    }
+    return QString();
+}
+
+QByteArray StatusItem::iconSource(const QString &name)
+{
+    QFile file(QStringLiteral(":/corvel/icons/hicolor/scalable/apps/%1.svg").arg(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+void StatusItem::renderIcon()
+{
+    QSvgRenderer renderer(iconSource(m_iconName));
+    m_pixmaps.clear();
+    m_icon = QIcon();
+    for (int size : pixmapSizes) {
+        QImage image(size, size, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        painter.end();
+        m_icon.addPixmap(QPixmap::fromImage(image));
+
+        // ARGB32 pixels, each a 32-bit value in network byte order.
+        QByteArray argb(size * size * 4, Qt::Uninitialized);
+        auto *out = reinterpret_cast<quint32 *>(argb.data());
+        for (int y = 0; y < size; ++y) {
+            const auto *line = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+            for (int x = 0; x < size; ++x)
+                out[y * size + x] = qToBigEndian(line[x]);
+        }
+        m_pixmaps.append(SniPixmap{.width = size, .height = size, .argb = argb});
+    }
+}

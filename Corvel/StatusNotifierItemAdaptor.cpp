@@ -1,0 +1,98 @@
+#include "Corvel/StatusNotifierItemAdaptor.h"
+
+#include "Corvel/StatusItem.h"
+
+#include <QDBusMetaType>
+
+QDBusArgument &operator<<(QDBusArgument &argument, const SniPixmap &pixmap)
+{
+    argument.beginStructure();
+    argument << pixmap.width << pixmap.height << pixmap.argb;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, SniPixmap &pixmap)
+{
+    argument.beginStructure();
+    argument >> pixmap.width >> pixmap.height >> pixmap.argb;
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument &operator<<(QDBusArgument &argument, const SniToolTip &toolTip)
+{
+    argument.beginStructure();
+    argument << toolTip.iconName << toolTip.iconPixmap << toolTip.title << toolTip.description;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, SniToolTip &toolTip)
+{
+    argument.beginStructure();
+    argument >> toolTip.iconName >> toolTip.iconPixmap >> toolTip.title >> toolTip.description;
+    argument.endStructure();
+    return argument;
+}
+
+StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(StatusItem *item)
+    : QDBusAbstractAdaptor(item), m_item(item)
+{
+}
+
+void StatusNotifierItemAdaptor::registerTypes()
+{
+    qDBusRegisterMetaType<SniPixmap>();
+    qDBusRegisterMetaType<SniPixmapList>();
+    qDBusRegisterMetaType<SniToolTip>();
+}
+
+QString StatusNotifierItemAdaptor::title() const
+{
+    return StatusItem::title();
+}
+
+QString StatusNotifierItemAdaptor::iconName() const
+{
+    return m_item->iconName();
+}
+
+SniPixmapList StatusNotifierItemAdaptor::iconPixmap() const
+{
+    return m_item->iconPixmaps();
+}
+
+QString StatusNotifierItemAdaptor::iconThemePath() const
+{
+    return StatusItem::iconThemePath();
+}
+
+SniToolTip StatusNotifierItemAdaptor::toolTip() const
+{
+    return SniToolTip{.iconName = m_item->iconName(),
+                      .iconPixmap = {},
+                      .title = m_item->toolTip(),
+                      .description = QString()};
+}
+
+QDBusObjectPath StatusNotifierItemAdaptor::menu() const
+{
+    return QDBusObjectPath(StatusItem::menuObjectPath());
+}
+
+QString StatusNotifierItemAdaptor::label() const
+{
+    return m_item->label();
+}
+
+void StatusNotifierItemAdaptor::Activate(int x, int y)
+{
+    emit m_item->activated(
+        PopupAnchor{.iconGeometry = std::nullopt, .activationPoint = QPoint(x, y)});
+}
+
+void StatusNotifierItemAdaptor::SecondaryActivate(int x, int y)
+{
+    Activate(x, y);
+}

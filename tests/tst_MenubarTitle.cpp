@@ -1,0 +1,124 @@
+#include "Corvel/MenubarTitle.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(AuthContext)
+Q_DECLARE_METATYPE(MenubarDisplayFormat)
+
+namespace {
+
+AuthContext context(const std::optional<QString> &projectId, const std::optional<QString> &email,
+                    bool impersonating = false)
+{
+    AuthContext result;
+    if (projectId)
+        result.activeProject = Project{.id = *projectId,
+                                       .name = QStringLiteral("Display Name"),
+                                       .projectNumber = std::nullopt,
+                                       .isPinned = false,
+                                       .lastUsed = std::nullopt};
+    if (email)
+        result.activeAccount =
+            Account{.email = *email, .isActive = true, .accountType = AccountType::user};
+    if (impersonating)
+        result.impersonatedServiceAccount =
+            ServiceAccount{.email = QStringLiteral("deployer@proj.iam.gserviceaccount.com"),
+                           .projectId = QStringLiteral("proj"),
+                           .displayName = std::nullopt};
+    return result;
+}
+
+const QString ellipsis = QString(QChar(0x2026));
+// "é" written as e followed by a combining acute accent: two code units, one character.
+const QString eAcute = QStringLiteral("e\u0301");
+
+QString repeated(const QString &piece, int count)
+{
+    return piece.repeated(count);
+}
+
+} // namespace
+
+class tst_MenubarTitle : public QObject {
+    Q_OBJECT
+private slots:
+    void title_data()
+    {
+        using F = MenubarDisplayFormat;
+        QTest::addColumn<AuthContext>("context");
+        QTest::addColumn<MenubarDisplayFormat>("format");
+        QTest::addColumn<QString>("expected");
+
+        const QString id15 = QStringLiteral("project-abc-123");
+        const QString id20 = QStringLiteral("my-project-id-twenty");
+        const QString id21 = QStringLiteral("my-project-id-twenty1");
+        const QString email30 = QStringLiteral("someone.long.name@example.com") + u'x';
+        QCOMPARE(id20.size(), 20);
+        QCOMPARE(email30.size(), 30);
+
+        QTest::newRow("before the first load") << AuthContext::empty << F::iconAndProject << "";
+        QTest::newRow("icon only hides the project")
+            << context(id15, "me@example.com") << F::iconOnly << "";
+        QTest::newRow("project of 20 shown whole")
+            << context(id20, {}) << F::iconAndProject << " " + id20;
+        QTest::newRow("project of 21 cut to 19 and the ellipsis")
+            << context(id21, {}) << F::iconAndProject << " " + id21.left(19) + ellipsis;
+        QTest::newRow("no project, project format")
+            << context({}, "me@example.com") << F::iconAndProject << "";
+        QTest::newRow("project of 15 and an email of 30")
+            << context(id15, email30) << F::iconAndProjectAndAccount
+            << " " + id15 + " | " + email30.left(14) + ellipsis;
+        QTest::newRow("project of 16 to 20 whole alone, cut beside the account")
+            << context(id20, "a@b.c") << F::iconAndProjectAndAccount
+            << " " + id20.left(14) + ellipsis + " | a@b.c";
+        QTest::newRow("account without project")
+            << context({}, "me@example.com") << F::iconAndProjectAndAccount << "";
+        QTest::newRow("project without account")
+            << context(id15, {}) << F::iconAndProjectAndAccount << " " + id15 + " | ";
+        QTest::newRow("the id, never the display name")
+            << context("p", {}) << F::iconAndProject << " p";
+
+        // Characters as the user sees them: a letter and its accent count once
+        // and are never split.
+        QTest::newRow("20 accented letters are 20 characters")
+            << context(repeated(eAcute, 20), {}) << F::iconAndProject << " " + repeated(eAcute, 20);
+        QTest::newRow("21 accented letters keep 19 whole ones")
+            << context(repeated(eAcute, 21), {}) << F::iconAndProject
+            << " " + repeated(eAcute, 19) + ellipsis;
+        QTest::newRow("emoji flags are one character each")
+            << context(QStringLiteral("proj"), repeated(QStringLiteral("\U0001F1EB\U0001F1F7"), 16))
+            << F::iconAndProjectAndAccount
+            << " proj | " + repeated(QStringLiteral("\U0001F1EB\U0001F1F7"), 14) + ellipsis;
+    }
+
+    void title()
+    {
+        QFETCH(AuthContext, context);
+        QFETCH(MenubarDisplayFormat, format);
+        QFETCH(QString, expected);
+        QCOMPARE(MenubarTitle::title(context, format), expected);
+    }
+
+    void iconFollowsImpersonation_data()
+    {
+        QTest::addColumn<AuthContext>("context");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("before the first load") << AuthContext::empty << "corvel";
+        QTest::newRow("plain account") << context("proj", "me@example.com") << "corvel";
+        QTest::newRow("impersonating")
+            << context("proj", "me@example.com", true) << "corvel-impersonating";
+        // The format hides the title, never the icon's meaning.
+        QTest::newRow("impersonating without project")
+            << context({}, {}, true) << "corvel-impersonating";
+    }
+
+    void iconFollowsImpersonation()
+    {
+        QFETCH(AuthContext, context);
+        QFETCH(QString, expected);
+        QCOMPARE(MenubarTitle::iconName(context), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_MenubarTitle)
+#include "tst_MenubarTitle.moc"
