@@ -55,11 +55,13 @@ int run(int &argc, char **argv, const QStringList &arguments)
     FavoritesStore favorites(preferences);
     RecentStore recents(preferences);
     ServiceAccountStore serviceAccounts(preferences);
-    AuthStateManager state(executor, reader, &watcher, favorites, recents, serviceAccounts, settings);
+    AuthStateManager state(executor, reader, &watcher, favorites, recents, serviceAccounts,
+                           settings);
     state.startWatching();
 
     PopoverView popover(state, [] {
-        QTextStream(stdout) << "corvel popover: the manager window opens from the tray application\n";
+        QTextStream(stdout)
+            << "corvel popover: the manager window opens from the tray application\n";
     });
     popover.setWindowTitle(QStringLiteral("Corvel"));
     popover.show();
