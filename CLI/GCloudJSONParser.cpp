@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <algorithm>
+
 namespace {
 
 QString typeName(const QJsonValue &value)
@@ -120,7 +122,9 @@ private:
 std::expected<QJsonDocument, QString> decode(const QString &output)
 {
     const QByteArray bytes = output.toUtf8();
-    if (bytes.trimmed().isEmpty())
+    const bool blank = std::all_of(bytes.cbegin(), bytes.cend(),
+                                   [](char ch) { return QChar::isSpace(uchar(ch)); });
+    if (blank)
         return std::unexpected(QStringLiteral("the output is empty"));
     QJsonParseError error;
     QJsonDocument document = QJsonDocument::fromJson(bytes, &error);

@@ -117,11 +117,13 @@ QCoro::Task<std::expected<GCloudResult, AppError>> ProcessExecutor::execute(GClo
     // Named, not built inside the co_await: g++ 12 destroys a lambda or
     // aggregate temporary of a co_await expression twice.
     const auto lookup = [resolver] { return resolver->resolve(); };
-    QFuture<std::expected<QString, AppError>> lookingUp = QtConcurrent::run(&m_resolverPool, lookup);
+    QFuture<std::expected<QString, AppError>> lookingUp =
+        QtConcurrent::run(&m_resolverPool, lookup);
     const std::expected<QString, AppError> path = co_await lookingUp;
     if (!path)
         co_return std::unexpected(path.error());
 
     ChildRun run(signInWatcher);
-    co_return co_await run.start(*path, GCloudCommands::arguments(command));
+    const QFuture<Outcome> outcome = run.start(*path, GCloudCommands::arguments(command));
+    co_return co_await outcome;
 }

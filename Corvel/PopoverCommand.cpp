@@ -1,23 +1,11 @@
 #include "Corvel/PopoverCommand.h"
 
-#include "CLI/GCloudConfigReader.h"
-#include "CLI/GCloudPathResolver.h"
-#include "CLI/ProcessExecutor.h"
-#include "Corvel/AppBrowserAuthHandler.h"
-#include "GCloudStateManager/AuthStateManager.h"
-#include "GCloudStateManager/FavoritesStore.h"
-#include "GCloudStateManager/FileWatcher.h"
-#include "GCloudStateManager/Preferences.h"
-#include "GCloudStateManager/RecentStore.h"
-#include "GCloudStateManager/ServiceAccountStore.h"
-#include "GCloudStateManager/SettingsStore.h"
+#include "Corvel/DependencyContainer.h"
 #include "TarnwickUI/PopoverView.h"
 
 #include <QApplication>
 #include <QTextStream>
 #include <QTimer>
-
-#include <memory>
 
 namespace PopoverCommand {
 
@@ -45,19 +33,9 @@ int run(int &argc, char **argv, const QStringList &arguments)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvel"));
 
-    // The same objects, in the same order, as the application builds them.
-    Preferences preferences;
-    SettingsStore settings(preferences);
-    auto resolver = std::make_shared<GCloudPathResolver>(settings.gcloudPathOverride());
-    ProcessExecutor executor(resolver, std::make_shared<AppBrowserAuthHandler>());
-    GCloudConfigReader reader;
-    FileWatcher watcher({reader.configDirectory()}, 0.3);
-    FavoritesStore favorites(preferences);
-    RecentStore recents(preferences);
-    ServiceAccountStore serviceAccounts(preferences);
-    AuthStateManager state(executor, reader, &watcher, favorites, recents, serviceAccounts,
-                           settings);
-    state.startWatching();
+    DependencyContainer container;
+    AuthStateManager &state = container.stateManager();
+    container.start();
 
     PopoverView popover(state, [] {
         QTextStream(stdout)
@@ -87,7 +65,7 @@ int run(int &argc, char **argv, const QStringList &arguments)
     }
 
     const int exitCode = QApplication::exec();
-    state.stopWatching();
+    container.stop();
     return status != 0 ? status : exitCode;
 }
 

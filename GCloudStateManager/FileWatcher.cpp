@@ -20,6 +20,12 @@ constexpr uint32_t treeMask = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_
 constexpr uint32_t ancestorMask =
     IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_MASK_ADD;
 
+// A batch is what has arrived 2 ms after the first event. Read at once, one
+// file write (truncate, write, close) came in two batches about one time in
+// sixteen: a second notification, and through the rate limit a delay of the
+// next change's notification by most of the interval.
+constexpr int batchWindowMs = 2;
+
 QString parentOf(const QString &path)
 {
     return QFileInfo(path).absolutePath();
@@ -42,7 +48,11 @@ FileWatcher::FileWatcher(QStringList paths, double debounceIntervalSeconds, QObj
       m_present(m_paths.size(), false)
 {
     connect(&m_debouncer, &Debouncer::fired, this, &FileWatching::changed);
-    connect(&m_notifier, &QSocketNotifier::activated, this, &FileWatcher::readEvents);
+    m_batchWindow.setSingleShot(true);
+    m_batchWindow.setTimerType(Qt::PreciseTimer);
+    m_batchWindow.setInterval(batchWindowMs);
+    connect(&m_notifier, &QSocketNotifier::activated, this, &FileWatcher::eventsPending);
+    connect(&m_batchWindow, &QTimer::timeout, this, &FileWatcher::readEvents);
 }
 
 FileWatcher::~FileWatcher()
@@ -68,6 +78,7 @@ void FileWatcher::stop()
     if (m_fd < 0)
         return;
     m_debouncer.reset();
+    m_batchWindow.stop();
     // Disabled before the descriptor closes, so the event loop never polls a dead one.
     m_notifier.setEnabled(false);
     ::close(m_fd); // drops every watch of this inotify instance
@@ -85,8 +96,15 @@ QStringList FileWatcher::watchedDirectories() const
     return paths;
 }
 
+void FileWatcher::eventsPending()
+{
+    m_notifier.setEnabled(false);
+    m_batchWindow.start();
+}
+
 void FileWatcher::readEvents()
 {
+    m_notifier.setEnabled(true);
     // One read is one batch, however many events it holds; whatever does not
     // fit stays queued and wakes the notifier again.
     alignas(inotify_event) char buffer[64 * 1024];

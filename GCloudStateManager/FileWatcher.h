@@ -8,11 +8,12 @@
 #include <QSet>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <QTimer>
 
 // Watches directories recursively with inotify and emits changed() for each
-// batch of changes below them (one read of the inotify descriptor), through
-// the Debouncer's rate limit. Only changes count: reading files, as the state
-// object does after every notification, causes none.
+// batch of changes below them (one read of the inotify descriptor, made 2 ms
+// after the descriptor became readable), through the Debouncer's rate limit. Only changes count:
+// reading files, as the state object does after every notification, causes none.
 //
 // A watched directory that does not exist yet, or is deleted later, is
 // waited for by watching its nearest existing parent; once it is there again
@@ -48,6 +49,8 @@ private:
     };
     using Watches = QHash<int, Watch>;
 
+    // The descriptor became readable: collect for a moment, then read.
+    void eventsPending();
     void readEvents();
     // Puts the watches in line with what exists now and returns whether a
     // watched path appeared or vanished since the last time.
@@ -61,6 +64,7 @@ private:
     const QStringList m_paths;
     Debouncer m_debouncer;
     QSocketNotifier m_notifier;
+    QTimer m_batchWindow;
     int m_fd = -1;
     Watches m_watches;
     QList<bool> m_present; // per path, as of the last reconcile()

@@ -3,12 +3,12 @@
 #include "GCloudStateManager/AuthStateManager.h"
 #include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/SectionHeader.h"
+#include "TarnwickUI/SmallButton.h"
 #include "TarnwickUI/StatusBadge.h"
 #include "TarnwickUI/SymbolLabel.h"
 #include "TarnwickUI/Theme.h"
 
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,26 +35,18 @@ Appearance appearanceOf(const ADCState &state)
     return {};
 }
 
-QPushButton *smallButton(const QString &text, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setFont(Theme::font(Theme::TextStyle::callout));
-    button->setAccessibleName(text);
-    return button;
-}
-
 } // namespace
 
 ADCStatusView::ADCStatusView(AuthStateManager &stateManager, QWidget *parent)
     : QWidget(parent), m_state(stateManager),
       m_symbol(new SymbolLabel(QStringLiteral("key"), Theme::color(Theme::Color::secondary),
-                               Theme::pixelSize(Theme::TextStyle::callout), this)),
+                               Theme::symbolSize(Theme::TextStyle::callout), this)),
       m_description(new ElidedLabel(QString(), Qt::ElideMiddle, this)),
       m_quota(new ElidedLabel(QString(), Qt::ElideRight, this)),
       m_badge(new StatusBadge(tr("configured"), Theme::color(Theme::Color::green),
                               QStringLiteral("checkmark"), this)),
-      m_login(smallButton(tr("ADC Login"), this)),
-      m_setQuota(smallButton(tr("Set Quota Project"), this))
+      m_login(new SmallButton(tr("ADC Login"), this)),
+      m_setQuota(new SmallButton(tr("Set Quota Project"), this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -87,8 +79,8 @@ ADCStatusView::ADCStatusView(AuthStateManager &stateManager, QWidget *parent)
     actionRow->addStretch(1);
     layout->addLayout(actionRow);
 
-    connect(m_login, &QPushButton::clicked, this, [this] { m_state.triggerADCLogin(); });
-    connect(m_setQuota, &QPushButton::clicked, this, &ADCStatusView::setQuotaProject);
+    connect(m_login, &QAbstractButton::clicked, this, [this] { m_state.triggerADCLogin(); });
+    connect(m_setQuota, &QAbstractButton::clicked, this, &ADCStatusView::setQuotaProject);
     connect(&m_state, &AuthStateManager::currentContextChanged, this, &ADCStatusView::updateStatus);
     updateStatus();
 }

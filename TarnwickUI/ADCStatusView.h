@@ -4,7 +4,7 @@
 
 class AuthStateManager;
 class ElidedLabel;
-class QPushButton;
+class SmallButton;
 class StatusBadge;
 class SymbolLabel;
 
@@ -20,8 +20,8 @@ public:
     ElidedLabel *description() const { return m_description; }
     ElidedLabel *quotaLine() const { return m_quota; }
     StatusBadge *configuredBadge() const { return m_badge; }
-    QPushButton *loginButton() const { return m_login; }
-    QPushButton *quotaButton() const { return m_setQuota; }
+    SmallButton *loginButton() const { return m_login; }
+    SmallButton *quotaButton() const { return m_setQuota; }
 
 private:
     void updateStatus();
@@ -32,6 +32,6 @@ private:
     ElidedLabel *m_description;
     ElidedLabel *m_quota;
     StatusBadge *m_badge;
-    QPushButton *m_login;
-    QPushButton *m_setQuota;
+    SmallButton *m_login;
+    SmallButton *m_setQuota;
 };

@@ -59,7 +59,7 @@ RowButton *AccountSwitcherView::makeRow(const Account &account)
                                ? QStringLiteral("gearshape.fill")
                                : QStringLiteral("person.fill");
     auto *icon = new SymbolLabel(symbol, Theme::color(Theme::Color::secondary),
-                                 Theme::pixelSize(Theme::TextStyle::callout), row);
+                                 Theme::symbolSize(Theme::TextStyle::callout), row);
     icon->setBoxWidth(14);
     content->addWidget(icon);
 

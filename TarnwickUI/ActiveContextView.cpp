@@ -63,7 +63,7 @@ ActiveContextView::ActiveContextView(AuthStateManager &stateManager, QWidget *pa
 
     auto *copyRow = new QHBoxLayout;
     copyRow->setSpacing(6);
-    const int calloutSize = Theme::pixelSize(Theme::TextStyle::callout);
+    const int calloutSize = Theme::symbolSize(Theme::TextStyle::callout);
     m_copyButton->setAutoRaise(true);
     m_copyButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_copyButton->setFont(Theme::font(Theme::TextStyle::callout));
@@ -93,7 +93,7 @@ ActiveContextView::Row ActiveContextView::addRow(const QString &symbol, const QS
     layout->setSpacing(6);
 
     row.symbol =
-        new SymbolLabel(symbol, tint, Theme::pixelSize(Theme::TextStyle::callout), row.row);
+        new SymbolLabel(symbol, tint, Theme::symbolSize(Theme::TextStyle::callout), row.row);
     row.symbol->setBoxWidth(14);
     layout->addWidget(row.symbol);
 

@@ -39,6 +39,11 @@ bool ElidedLabel::isElided() const
     return layoutFor(width()).elided;
 }
 
+QString ElidedLabel::shownText() const
+{
+    return layoutFor(width()).lines.join(QLatin1Char('\n'));
+}
+
 ElidedLabel::Layout ElidedLabel::layoutFor(int width) const
 {
     const QFontMetrics metrics(font());

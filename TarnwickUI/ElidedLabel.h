@@ -19,6 +19,8 @@ public:
     int maximumLines() const { return m_maximumLines; }
     // Whether the text as laid out at the current width had to be shortened.
     bool isElided() const;
+    // The text as drawn at the current width, lines joined by "\n".
+    QString shownText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -1,6 +1,7 @@
 #include "TarnwickUI/ErrorBanner.h"
 
 #include "TarnwickUI/ElidedLabel.h"
+#include "TarnwickUI/SmallButton.h"
 #include "TarnwickUI/SymbolLabel.h"
 #include "TarnwickUI/Symbols.h"
 #include "TarnwickUI/Theme.h"
@@ -8,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QToolButton>
 
 ErrorBanner::ErrorBanner(const AppError &error, std::function<void()> onDismiss,
@@ -24,7 +24,7 @@ ErrorBanner::ErrorBanner(const AppError &error, std::function<void()> onDismiss,
 
     layout->addWidget(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"),
                                       Theme::color(Theme::Color::yellow),
-                                      Theme::pixelSize(Theme::TextStyle::body), this));
+                                      Theme::symbolSize(Theme::TextStyle::body), this));
 
     m_message->setMaximumLines(2);
     // The message takes the width the controls leave; it never pushes them out.
@@ -36,14 +36,12 @@ ErrorBanner::ErrorBanner(const AppError &error, std::function<void()> onDismiss,
     layout->addWidget(m_message, 1);
 
     if (m_onRetry) {
-        m_retry = new QPushButton(tr("Retry"), this);
-        m_retry->setFont(Theme::font(Theme::TextStyle::callout));
-        m_retry->setAccessibleName(tr("Retry"));
-        connect(m_retry, &QPushButton::clicked, this, [this] { m_onRetry(); });
+        m_retry = new SmallButton(tr("Retry"), this);
+        connect(m_retry, &QAbstractButton::clicked, this, [this] { m_onRetry(); });
         layout->addWidget(m_retry);
     }
 
-    const int captionSize = Theme::pixelSize(Theme::TextStyle::caption);
+    const int captionSize = Theme::symbolSize(Theme::TextStyle::caption);
     m_dismiss->setAutoRaise(true);
     m_dismiss->setIcon(
         Symbols::icon(QStringLiteral("xmark"), Theme::color(Theme::Color::secondary)));

@@ -7,7 +7,7 @@
 #include <functional>
 
 class ElidedLabel;
-class QPushButton;
+class SmallButton;
 class QToolButton;
 
 // One error, with a dismiss control and, when a retry callback is given, a
@@ -23,7 +23,7 @@ public:
     const AppError &error() const { return m_error; }
     ElidedLabel *message() const { return m_message; }
     // Null when there is no retry callback.
-    QPushButton *retryButton() const { return m_retry; }
+    SmallButton *retryButton() const { return m_retry; }
     QToolButton *dismissButton() const { return m_dismiss; }
 
 protected:
@@ -34,6 +34,6 @@ private:
     std::function<void()> m_onDismiss;
     std::function<void()> m_onRetry;
     ElidedLabel *m_message;
-    QPushButton *m_retry = nullptr;
+    SmallButton *m_retry = nullptr;
     QToolButton *m_dismiss;
 };

@@ -5,6 +5,7 @@
 #include "TarnwickUI/RowButton.h"
 #include "TarnwickUI/SectionHeader.h"
 #include "TarnwickUI/SegmentedControl.h"
+#include "TarnwickUI/SmallButton.h"
 #include "TarnwickUI/SymbolLabel.h"
 #include "TarnwickUI/Theme.h"
 
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,7 +32,7 @@ ImpersonationView::ImpersonationView(AuthStateManager &stateManager, QWidget *pa
       m_noImpersonation(new QLabel(tr("No active impersonation"), this)),
       m_modePicker(new SegmentedControl(tr("Mode"), modeLabels(), this)),
       m_quick(new QWidget(this)), m_quickLayout(new QVBoxLayout(m_quick)),
-      m_emailField(new QLineEdit(this)), m_goButton(new QPushButton(tr("Go"), this))
+      m_emailField(new QLineEdit(this)), m_goButton(new SmallButton(tr("Go"), this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -76,8 +76,6 @@ ImpersonationView::ImpersonationView(AuthStateManager &stateManager, QWidget *pa
     m_emailField->setAccessibleName(tr("SA email"));
     m_emailField->setFont(Theme::font(Theme::TextStyle::callout));
     manualRow->addWidget(m_emailField, 1);
-    m_goButton->setFont(Theme::font(Theme::TextStyle::callout));
-    m_goButton->setAccessibleName(tr("Go"));
     m_goButton->setEnabled(false);
     manualRow->addWidget(m_goButton);
     layout->addLayout(manualRow);
@@ -85,7 +83,7 @@ ImpersonationView::ImpersonationView(AuthStateManager &stateManager, QWidget *pa
     connect(m_emailField, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_goButton->setEnabled(!text.isEmpty()); });
     connect(m_emailField, &QLineEdit::returnPressed, this, &ImpersonationView::submitManualEmail);
-    connect(m_goButton, &QPushButton::clicked, this, &ImpersonationView::submitManualEmail);
+    connect(m_goButton, &QAbstractButton::clicked, this, &ImpersonationView::submitManualEmail);
     connect(&m_state, &AuthStateManager::currentContextChanged, this, [this] {
         updateCurrent();
         updateQuickImpersonate();
@@ -116,7 +114,7 @@ ImpersonationView::CurrentRow ImpersonationView::makeCurrentRow(const QString &s
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(new SymbolLabel(symbol, Theme::color(Theme::Color::orange),
-                                      Theme::pixelSize(Theme::TextStyle::callout), row.row));
+                                      Theme::symbolSize(Theme::TextStyle::callout), row.row));
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
@@ -129,13 +127,11 @@ ImpersonationView::CurrentRow ImpersonationView::makeCurrentRow(const QString &s
     texts->addWidget(captionLabel);
     layout->addLayout(texts, 1);
 
-    row.clear = new QPushButton(tr("Clear"), row.row);
-    row.clear->setFont(Theme::font(Theme::TextStyle::callout));
-    row.clear->setAccessibleName(tr("Clear"));
+    row.clear = new SmallButton(tr("Clear"), row.row);
     row.clear->setAccessibleDescription(caption);
     layout->addWidget(row.clear);
     // Each row clears its own side, whatever the picker shows.
-    connect(row.clear, &QPushButton::clicked, this,
+    connect(row.clear, &QAbstractButton::clicked, this,
             [this, clearMode] { m_state.clearImpersonation(clearMode); });
     return row;
 }

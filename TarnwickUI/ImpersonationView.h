@@ -11,10 +11,10 @@ class AuthStateManager;
 class ElidedLabel;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QVBoxLayout;
 class RowButton;
 class SegmentedControl;
+class SmallButton;
 
 // The popup's impersonation section: what the CLI and ADC impersonate, each
 // with "Clear"; the mode a new impersonation applies to; the service accounts
@@ -30,7 +30,7 @@ public:
     struct CurrentRow {
         QWidget *row;
         ElidedLabel *email;
-        QPushButton *clear;
+        SmallButton *clear;
     };
     const CurrentRow &cliRow() const { return m_cliRow; }
     const CurrentRow &adcRow() const { return m_adcRow; }
@@ -39,7 +39,7 @@ public:
     QWidget *quickImpersonate() const { return m_quick; }
     const QList<RowButton *> &quickRows() const { return m_quickRows; }
     QLineEdit *emailField() const { return m_emailField; }
-    QPushButton *goButton() const { return m_goButton; }
+    SmallButton *goButton() const { return m_goButton; }
 
 private:
     CurrentRow makeCurrentRow(const QString &symbol, const QString &caption,
@@ -60,5 +60,5 @@ private:
     QList<RowButton *> m_quickRows;
     QList<ServiceAccount> m_shownSaved;
     QLineEdit *m_emailField;
-    QPushButton *m_goButton;
+    SmallButton *m_goButton;
 };

@@ -25,7 +25,7 @@ namespace {
 QToolButton *footerButton(const QString &text, const QString &symbol, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    const int side = Theme::pixelSize(Theme::TextStyle::callout);
+    const int side = Theme::symbolSize(Theme::TextStyle::callout);
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setFont(Theme::font(Theme::TextStyle::callout));
@@ -114,6 +114,11 @@ PopoverView::PopoverView(AuthStateManager &stateManager, std::function<void()> o
     Theme::applyDarkAppearance(this);
     updateBanner();
     updateLoading();
+}
+
+ErrorBanner *PopoverView::errorBanner() const
+{
+    return m_banner;
 }
 
 void PopoverView::showEvent(QShowEvent *event)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "TarnwickUI/ErrorBanner.h"
-
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -14,6 +12,7 @@ class ActiveContextView;
 class ADCStatusView;
 class AuthStateManager;
 class ConfigurationSwitcherView;
+class ErrorBanner;
 class ImpersonationView;
 class ProjectSwitcherView;
 class QScrollArea;
@@ -38,7 +37,7 @@ public:
 
     ActiveContextView *activeContextView() const { return m_context; }
     // Null while there is no error.
-    ErrorBanner *errorBanner() const { return m_banner; }
+    ErrorBanner *errorBanner() const;
     ProjectSwitcherView *projectSwitcher() const { return m_projects; }
     AccountSwitcherView *accountSwitcher() const { return m_accounts; }
     ConfigurationSwitcherView *configurationSwitcher() const { return m_configurations; }

@@ -62,7 +62,7 @@ void ProjectRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     int left = row.left() + horizontalPadding;
     int right = row.right() + 1 - horizontalPadding;
     if (starred) {
-        const int side = Theme::pixelSize(Theme::TextStyle::caption);
+        const int side = Theme::symbolSize(Theme::TextStyle::caption);
         const QPixmap star =
             Symbols::pixmap(QStringLiteral("star.fill"), Theme::color(Theme::Color::yellow), side,
                             painter->device()->devicePixelRatioF());

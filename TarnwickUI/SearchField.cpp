@@ -14,7 +14,7 @@ SearchField::SearchField(const QString &placeholder, QWidget *parent)
     : QWidget(parent), m_edit(new QLineEdit(this)), m_clear(new QToolButton(this))
 {
     const QColor secondary = Theme::color(Theme::Color::secondary);
-    const int calloutSize = Theme::pixelSize(Theme::TextStyle::callout);
+    const int calloutSize = Theme::symbolSize(Theme::TextStyle::callout);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);

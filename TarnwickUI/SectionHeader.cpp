@@ -16,7 +16,7 @@ SectionHeader::SectionHeader(const QString &title, const std::optional<QString> 
     const QColor secondary = Theme::color(Theme::Color::secondary);
     if (icon) {
         m_symbol =
-            new SymbolLabel(*icon, secondary, Theme::pixelSize(Theme::TextStyle::callout), this);
+            new SymbolLabel(*icon, secondary, Theme::symbolSize(Theme::TextStyle::callout), this);
         layout->addWidget(m_symbol);
     }
     Theme::style(m_label, Theme::TextStyle::callout, Theme::Weight::semibold,

@@ -19,7 +19,7 @@ QFont textFont()
 
 int iconSize()
 {
-    return Theme::pixelSize(Theme::TextStyle::caption);
+    return Theme::symbolSize(Theme::TextStyle::caption);
 }
 } // namespace
 

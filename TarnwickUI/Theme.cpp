@@ -70,6 +70,11 @@ int pixelSize(TextStyle style)
     return 13;
 }
 
+int symbolSize(TextStyle style)
+{
+    return pixelSize(style) + (style == TextStyle::caption ? 1 : 2);
+}
+
 QFont font(TextStyle style, Weight weight)
 {
     QFont result = QApplication::font();

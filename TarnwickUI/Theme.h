@@ -29,8 +29,10 @@ enum class Color {
 };
 
 QFont font(TextStyle style, Weight weight = Weight::regular);
-// The pixel size of a text style; symbols beside text are drawn this large.
 int pixelSize(TextStyle style);
+// The side of a symbol drawn beside text of a style: a little larger than
+// the text, as the symbols' drawings keep a margin inside their square.
+int symbolSize(TextStyle style);
 
 QColor color(Color color);
 // The colour at the given opacity (0 to 1), for tinted backgrounds.

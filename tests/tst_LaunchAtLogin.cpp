@@ -130,11 +130,14 @@ void tst_LaunchAtLogin::enableWritesTheInstalledDesktopFileAndDisableRemovesIt()
 
 void tst_LaunchAtLogin::uninstalledProgramRunsByItsAbsolutePath()
 {
+    // The built-in entry is the shipped one, run by this executable's path.
     const QString entry = LaunchAtLogin::sourceDesktopEntry();
-    QVERIFY2(entry.contains(
-                 "\nExec=" +
-                 LaunchAtLogin::quotedExecArgument(QCoreApplication::applicationFilePath()) + "\n"),
-             qPrintable(entry));
+    QString shipped = readAll(CORVEL_SOURCE_DIR "/resources/corvel.desktop");
+    shipped.replace(
+        QStringLiteral("\nExec=corvel\n"),
+        "\nExec=" + LaunchAtLogin::quotedExecArgument(QCoreApplication::applicationFilePath()) +
+            "\n");
+    QCOMPARE(entry, shipped);
 
     // A file under the name that is not a launchable entry is passed over.
     writeFile(m_data.filePath(QStringLiteral("home/applications/corvel.desktop")), "garbage\n");

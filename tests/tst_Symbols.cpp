@@ -19,12 +19,14 @@ private slots:
         const QColor orange(0xff, 0x9f, 0x0a);
         QSet<QString> names;
         for (const Symbols::Entry &entry : Symbols::table()) {
-            QVERIFY2(!names.contains(entry.name), qPrintable(QStringLiteral("duplicate ") + entry.name));
+            QVERIFY2(!names.contains(entry.name),
+                     qPrintable(QStringLiteral("duplicate ") + entry.name));
             names.insert(entry.name);
 
             QVERIFY2(QFile::exists(entry.resourcePath), qPrintable(entry.resourcePath));
             QSvgRenderer renderer(entry.resourcePath);
-            QVERIFY2(renderer.isValid(), qPrintable(QStringLiteral("unreadable ") + entry.resourcePath));
+            QVERIFY2(renderer.isValid(),
+                     qPrintable(QStringLiteral("unreadable ") + entry.resourcePath));
 
             const QPixmap pixmap = Symbols::pixmap(entry.name, orange, 24, 2.0);
             QVERIFY2(!pixmap.isNull(), qPrintable(entry.name));
@@ -50,11 +52,35 @@ private slots:
     void theTableHoldsEveryNameTheViewsUse()
     {
         const QStringList used = {
-            "cloud.fill", "cloud.bolt.fill", "exclamationmark.triangle.fill", "xmark", "magnifyingglass",
-            "xmark.circle.fill", "checkmark", "folder", "folder.fill", "person.fill", "person.2",
-            "gearshape.fill", "slider.horizontal.3", "bolt", "bolt.fill", "bolt.badge.a", "terminal.fill",
-            "key", "key.fill", "person.badge.key", "doc.on.clipboard", "star", "star.fill",
-            "arrow.up.forward.square", "power", "arrow.clockwise", "gear", "info.circle", "trash",
+            "cloud.fill",
+            "cloud.bolt.fill",
+            "exclamationmark.triangle.fill",
+            "xmark",
+            "magnifyingglass",
+            "xmark.circle.fill",
+            "checkmark",
+            "folder",
+            "folder.fill",
+            "person.fill",
+            "person.2",
+            "gearshape.fill",
+            "slider.horizontal.3",
+            "bolt",
+            "bolt.fill",
+            "bolt.badge.a",
+            "terminal.fill",
+            "key",
+            "key.fill",
+            "person.badge.key",
+            "doc.on.clipboard",
+            "star",
+            "star.fill",
+            "arrow.up.forward.square",
+            "power",
+            "arrow.clockwise",
+            "gear",
+            "info.circle",
+            "trash",
         };
         for (const QString &name : used)
             QVERIFY2(Symbols::contains(name), qPrintable(name));

@@ -1,0 +1,328 @@
+#include "TarnwickUI/ManagerWindowView.h"
+
+#include "GCloudStateManager/AuthStateManager.h"
+#include "GCloudStateManager/LaunchAtLogin.h"
+#include "GCloudStateManager/MenubarDisplayFormat.h"
+#include "TarnwickUI/ADCManagerView.h"
+#include "TarnwickUI/ConfigurationEditorView.h"
+#include "TarnwickUI/ErrorBanner.h"
+#include "TarnwickUI/ServiceAccountManagerView.h"
+#include "TarnwickUI/Symbols.h"
+#include "TarnwickUI/Theme.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSpinBox>
+#include <QSysInfo>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#ifndef CORVEL_WEBSITE_URL
+#error "CORVEL_WEBSITE_URL is set by the build (a CMake cache variable)"
+#endif
+
+namespace {
+
+constexpr int minimumRefreshMinutes = 1;
+constexpr int maximumRefreshMinutes = 60;
+constexpr int aboutIconSize = 96;
+constexpr qreal aboutIconCornerRadius = 20;
+
+// The platform this build is for, as users name it.
+QString platformName()
+{
+#if defined(Q_OS_MACOS)
+    return QStringLiteral("macOS");
+#elif defined(Q_OS_WIN)
+    return QStringLiteral("Windows");
+#elif defined(Q_OS_LINUX)
+    return QStringLiteral("Linux");
+#elif defined(Q_OS_FREEBSD)
+    return QStringLiteral("FreeBSD");
+#else
+    return QSysInfo::kernelType();
+#endif
+}
+
+// The application's icon, else the one the icon theme has under our name,
+// else the tray symbol.
+QIcon applicationIcon()
+{
+    QIcon icon = QApplication::windowIcon();
+    if (icon.isNull())
+        icon = QIcon::fromTheme(QStringLiteral("corvel"));
+    if (icon.isNull())
+        icon = Symbols::icon(QStringLiteral("cloud.fill"), Theme::color(Theme::Color::accent));
+    return icon;
+}
+
+QPixmap roundedIcon(const QIcon &icon, qreal devicePixelRatio)
+{
+    QPixmap result(QSize(aboutIconSize, aboutIconSize) * devicePixelRatio);
+    result.setDevicePixelRatio(devicePixelRatio);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, aboutIconSize, aboutIconSize), aboutIconCornerRadius,
+                        aboutIconCornerRadius);
+    painter.setClipPath(clip);
+    icon.paint(&painter, QRect(0, 0, aboutIconSize, aboutIconSize));
+    return result;
+}
+
+QGroupBox *section(const QString &title, QWidget *parent)
+{
+    auto *box = new QGroupBox(title, parent);
+    box->setFont(Theme::font(Theme::TextStyle::body, Theme::Weight::semibold));
+    return box;
+}
+
+// Controls inside a section keep the ordinary text style, not the title's.
+template <typename Widget> Widget *bodyText(Widget *widget)
+{
+    widget->setFont(Theme::font(Theme::TextStyle::body));
+    return widget;
+}
+
+} // namespace
+
+ManagerWindowView::ManagerWindowView(AuthStateManager &stateManager, QWidget *parent)
+    : QWidget(parent), m_state(stateManager), m_layout(new QVBoxLayout(this)),
+      m_tabs(new QTabWidget(this))
+{
+    setMinimumSize(minimumWidth, minimumHeight);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(m_tabs, 1);
+
+    m_tabs->setDocumentMode(true);
+    const QColor symbolColor = Theme::color(Theme::Color::secondary);
+    const auto addTab = [&](QWidget *content, const QString &title, const QString &symbol) {
+        const int index = m_tabs->addTab(content, Symbols::icon(symbol, symbolColor), title);
+        m_tabs->setTabToolTip(index, title);
+        content->setAccessibleName(title);
+    };
+    addTab(new ConfigurationEditorView(m_state, m_tabs), tr("Configurations"),
+           QStringLiteral("slider.horizontal.3"));
+    addTab(new ServiceAccountManagerView(m_state, m_tabs), tr("Service Accounts"),
+           QStringLiteral("person.badge.key"));
+    addTab(new ADCManagerView(m_state, m_tabs), tr("ADC"), QStringLiteral("key.fill"));
+    addTab(buildSettingsTab(), tr("Settings"), QStringLiteral("gear"));
+    addTab(buildAboutTab(), tr("About"), QStringLiteral("info.circle"));
+    m_tabs->setCurrentIndex(0);
+
+    connect(&m_state, &AuthStateManager::lastErrorChanged, this, &ManagerWindowView::showLastError);
+    showLastError();
+
+    // The same look as the popup, whatever the desktop theme.
+    Theme::applyDarkAppearance(this);
+}
+
+QUrl ManagerWindowView::websiteUrl()
+{
+    return QUrl(QStringLiteral(CORVEL_WEBSITE_URL));
+}
+
+QString ManagerWindowView::tagline()
+{
+    return tr("Google Cloud authentication manager for %1").arg(platformName());
+}
+
+void ManagerWindowView::showLastError()
+{
+    if (m_banner) {
+        // The dismiss press that led here is still on the banner's stack.
+        m_banner->hide();
+        m_banner->deleteLater();
+        m_banner = nullptr;
+    }
+    const std::optional<AppError> &error = m_state.lastError();
+    if (!error)
+        return;
+    m_banner = new ErrorBanner(
+        *error, [this] { m_state.setLastError(std::nullopt); }, {}, this);
+    m_banner->setContentsMargins(8, 8, 8, 0);
+    m_layout->insertWidget(0, m_banner);
+    m_banner->show();
+}
+
+QWidget *ManagerWindowView::buildSettingsTab()
+{
+    SettingsStoring &settings = m_state.settingsStore();
+    auto *page = new QWidget(m_tabs);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(16);
+
+    QGroupBox *general = section(tr("General"), page);
+    auto *generalForm = new QFormLayout(general);
+    generalForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    generalForm->setSpacing(10);
+
+    m_launchAtLogin = bodyText(new QCheckBox(tr("Launch at Login"), general));
+    m_launchAtLogin->setAccessibleName(m_launchAtLogin->text());
+    generalForm->addRow(m_launchAtLogin);
+    m_settingsError = new QLabel(general);
+    Theme::style(m_settingsError, Theme::TextStyle::caption, Theme::Weight::regular,
+                 Theme::Color::red);
+    m_settingsError->setWordWrap(true);
+    m_settingsError->hide();
+    generalForm->addRow(m_settingsError);
+
+    m_displayFormat = bodyText(new QComboBox(general));
+    for (MenubarDisplayFormat format : MenubarDisplayFormats::allCases())
+        m_displayFormat->addItem(MenubarDisplayFormats::label(format),
+                                 MenubarDisplayFormats::rawValue(format));
+    m_displayFormat->setAccessibleName(tr("Menubar Display"));
+    generalForm->addRow(bodyText(new QLabel(tr("Menubar Display"), general)), m_displayFormat);
+
+    // The stepper reads as its own label: "Refresh interval: 5 min".
+    m_refreshInterval = bodyText(new QSpinBox(general));
+    m_refreshInterval->setRange(minimumRefreshMinutes, maximumRefreshMinutes);
+    m_refreshInterval->setSingleStep(1);
+    m_refreshInterval->setPrefix(tr("Refresh interval: "));
+    m_refreshInterval->setSuffix(tr(" min"));
+    m_refreshInterval->setAccessibleName(tr("Refresh interval"));
+    m_refreshInterval->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    generalForm->addRow(m_refreshInterval);
+    layout->addWidget(general);
+
+    QGroupBox *cli = section(tr("gcloud CLI"), page);
+    auto *cliLayout = new QVBoxLayout(cli);
+    cliLayout->setSpacing(6);
+    m_gcloudPath = bodyText(new QLineEdit(cli));
+    m_gcloudPath->setPlaceholderText(tr("gcloud path (auto-detected if empty)"));
+    m_gcloudPath->setAccessibleName(tr("gcloud path"));
+    cliLayout->addWidget(m_gcloudPath);
+    auto *note = new QLabel(
+        tr("Leave empty to auto-detect. Common locations are searched automatically."), cli);
+    Theme::style(note, Theme::TextStyle::caption, Theme::Weight::regular, Theme::Color::secondary);
+    note->setWordWrap(true);
+    cliLayout->addWidget(note);
+    layout->addWidget(cli);
+    layout->addStretch(1);
+
+    syncSettings();
+
+    connect(m_launchAtLogin, &QCheckBox::toggled, this, &ManagerWindowView::setLaunchAtLogin);
+    // The store outlives the window (it belongs to the application), so a
+    // pointer to it is safe in these connections.
+    SettingsStoring *store = &settings;
+    connect(m_displayFormat, &QComboBox::currentIndexChanged, this, [store](int index) {
+        store->setMenubarDisplayFormat(MenubarDisplayFormats::allCases().value(index));
+    });
+    connect(m_refreshInterval, &QSpinBox::valueChanged, this,
+            [store](int minutes) { store->setRefreshIntervalMinutes(minutes); });
+    // Only the user's edits are written: an empty field removes the override,
+    // anything else is stored exactly as typed.
+    connect(m_gcloudPath, &QLineEdit::textEdited, this, [store](const QString &text) {
+        store->setGcloudPathOverride(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+    });
+    for (auto changed :
+         {&SettingsStoring::launchAtLoginChanged, &SettingsStoring::menubarDisplayFormatChanged,
+          &SettingsStoring::gcloudPathOverrideChanged,
+          &SettingsStoring::refreshIntervalMinutesChanged})
+        connect(&settings, changed, this, &ManagerWindowView::syncSettings);
+    return page;
+}
+
+void ManagerWindowView::syncSettings()
+{
+    const SettingsStoring &settings = m_state.settingsStore();
+    {
+        // Where the desktop starts programs at login, the entry is the setting.
+        const QSignalBlocker blocker(m_launchAtLogin);
+        m_launchAtLogin->setChecked(LaunchAtLogin::isSupported() ? LaunchAtLogin::isEnabled()
+                                                                 : settings.launchAtLogin());
+    }
+    {
+        const QSignalBlocker blocker(m_displayFormat);
+        m_displayFormat->setCurrentIndex(
+            int(MenubarDisplayFormats::allCases().indexOf(settings.menubarDisplayFormat())));
+    }
+    {
+        // A stored value outside the range is shown at the nearest bound.
+        const QSignalBlocker blocker(m_refreshInterval);
+        m_refreshInterval->setValue(int(std::clamp<qint64>(
+            settings.refreshIntervalMinutes(), minimumRefreshMinutes, maximumRefreshMinutes)));
+    }
+    const QString path = settings.gcloudPathOverride().value_or(QString());
+    if (m_gcloudPath->text() != path)
+        m_gcloudPath->setText(path);
+}
+
+void ManagerWindowView::setLaunchAtLogin(bool enabled)
+{
+    SettingsStoring &settings = m_state.settingsStore();
+    bool actual = enabled;
+    m_settingsError->hide();
+    if (LaunchAtLogin::isSupported()) {
+        if (const std::expected<void, AppError> result = LaunchAtLogin::setEnabled(enabled);
+            !result) {
+            m_settingsError->setText(result.error().errorDescription());
+            m_settingsError->show();
+        }
+        actual = LaunchAtLogin::isEnabled();
+    }
+    // The stored flag follows what the desktop will really do.
+    settings.setLaunchAtLogin(actual);
+    const QSignalBlocker blocker(m_launchAtLogin);
+    m_launchAtLogin->setChecked(actual);
+}
+
+QWidget *ManagerWindowView::buildAboutTab()
+{
+    auto *page = new QWidget(m_tabs);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(16);
+    layout->addStretch(1);
+
+    auto *icon = new QLabel(page);
+    icon->setPixmap(roundedIcon(applicationIcon(), devicePixelRatioF()));
+    icon->setFixedSize(aboutIconSize, aboutIconSize);
+    icon->setAccessibleName(tr("Corvel icon"));
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+
+    auto *name = new QLabel(QStringLiteral("Corvel"), page);
+    QFont titleFont = Theme::font(Theme::TextStyle::body, Theme::Weight::semibold);
+    titleFont.setPixelSize(22);
+    titleFont.setBold(true);
+    name->setFont(titleFont);
+    name->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(name, 0, Qt::AlignHCenter);
+
+    auto *tagline = new QLabel(ManagerWindowView::tagline(), page);
+    Theme::style(tagline, Theme::TextStyle::body, Theme::Weight::regular, Theme::Color::secondary);
+    tagline->setAlignment(Qt::AlignHCenter);
+    tagline->setWordWrap(true);
+    layout->addWidget(tagline);
+
+    const QUrl url = websiteUrl();
+    m_websiteLink = new QLabel(page);
+    m_websiteLink->setFont(Theme::font(Theme::TextStyle::callout));
+    m_websiteLink->setTextFormat(Qt::RichText);
+    m_websiteLink->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2\">%3</a>")
+                               .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                                    Theme::color(Theme::Color::accent).name(),
+                                    url.host().toHtmlEscaped()));
+    m_websiteLink->setAccessibleName(url.host());
+    m_websiteLink->setToolTip(url.toString());
+    m_websiteLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                           Qt::LinksAccessibleByKeyboard);
+    m_websiteLink->setCursor(Qt::PointingHandCursor);
+    connect(m_websiteLink, &QLabel::linkActivated, this, [url] { QDesktopServices::openUrl(url); });
+    layout->addWidget(m_websiteLink, 0, Qt::AlignHCenter);
+
+    layout->addStretch(1);
+    return page;
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Models/ImpersonationMode.h"
+#include "Models/ServiceAccount.h"
+
+#include <QList>
+#include <QWidget>
+
+class AuthStateManager;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+class SegmentedControl;
+class Spinner;
+class SymbolLabel;
+
+// The manager window's "Service Accounts" tab. For one chosen project it shows
+// the saved service accounts and those gcloud lists for the project, starts an
+// impersonation of any of them in the chosen mode, saves a listed one (the
+// star), deletes a saved one (the trash) and adds one by hand.
+class ServiceAccountManagerView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ServiceAccountManagerView(AuthStateManager &stateManager, QWidget *parent = nullptr);
+
+    const QString &selectedProjectId() const { return m_selectedProjectId; }
+    ImpersonationMode selectedMode() const;
+    bool isLoadingAccounts() const { return m_isLoadingAccounts; }
+    bool discoveryFailed() const { return m_discoveryFailed; }
+
+    QComboBox *projectPicker() const { return m_projectPicker; }
+    SegmentedControl *modePicker() const { return m_modePicker; }
+    QLineEdit *emailField() const { return m_emailField; }
+    QLineEdit *labelField() const { return m_labelField; }
+    QPushButton *addButton() const { return m_add; }
+
+    enum class Content { selectProject, noAccounts, loading, list };
+    Content content() const;
+    // The empty-state panel's title and description, as shown.
+    QString emptyStateTitle() const;
+    QString emptyStateDescription() const;
+    // The list's sections in order ("Saved", "Discovered from GCP"), and the
+    // rows of one, each named by the account's e-mail.
+    QStringList sectionTitles() const;
+    QList<QWidget *> rows(const QString &sectionTitle) const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void rebuildProjectPicker();
+    void selectProject(const QString &projectId);
+    void startLoad();
+    void refreshContent();
+    QWidget *makeRow(const ServiceAccount &account, bool saved);
+    void impersonate(const QString &email);
+    void addAccount();
+    void updateAddButton();
+    void updateProgress();
+
+    QList<ServiceAccount> savedAccounts() const;
+    QList<ServiceAccount> unsavedDiscoveredAccounts() const;
+
+    AuthStateManager &m_state;
+
+    QString m_selectedProjectId;
+    // The last listing and the project it was made for: a listing of another
+    // project is never offered under this one.
+    QList<ServiceAccount> m_discoveredAccounts;
+    QString m_discoveredProjectId;
+    bool m_isLoadingAccounts = false;
+    bool m_discoveryFailed = false;
+    // Only the latest listing's answer counts, however the answers are ordered.
+    quint64 m_loadGeneration = 0;
+    bool m_appeared = false;
+    int m_impersonationsRunning = 0;
+
+    QComboBox *m_projectPicker;
+    SegmentedControl *m_modePicker;
+    Spinner *m_headerSpinner;
+    QStackedWidget *m_content;
+    QWidget *m_emptyState;
+    SymbolLabel *m_emptySymbol;
+    QLabel *m_emptyTitle;
+    QLabel *m_emptyDescription;
+    QWidget *m_loadingPage;
+    QWidget *m_listPage;
+    QVBoxLayout *m_listLayout;
+    QList<QWidget *> m_listWidgets;
+    QWidget *m_progressRow;
+    QLabel *m_progressText;
+    QLineEdit *m_emailField;
+    QLineEdit *m_labelField;
+    QPushButton *m_add;
+};

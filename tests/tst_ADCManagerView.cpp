@@ -1,0 +1,174 @@
+// The manager window's ADC tab, driven through a real state object on a
+// scripted gcloud and an in-memory configuration directory.
+#include "support/StateHarness.h"
+
+#include "TarnwickUI/ADCManagerView.h"
+
+#include <QCoroTask>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(ADCState)
+
+namespace {
+
+const QString keyEmail = QStringLiteral("deployer@p1.iam.gserviceaccount.com");
+
+void load(StateHarness &h, const ADCState &adc, const std::optional<QString> &activeProject)
+{
+    h.reader.adcState = adc;
+    h.reader.active().project = activeProject;
+    h.executor.answer(GCloudCommand::listProjects(), ScriptedExecutor::success("[]"));
+    QCoro::waitFor(h.state.reload());
+    // Changes of "gcloud's files" reach the state through the watcher.
+    h.state.startWatching();
+}
+
+} // namespace
+
+class tst_ADCManagerView : public QObject {
+    Q_OBJECT
+private slots:
+    void statusLines_data();
+    void statusLines();
+    void statusFollowsTheStateButTheFieldDoesNot();
+    void setQuotaProjectPassesTheTextAsTypedAndKeepsIt();
+    void useActiveProjectExistsOnlyWithOne();
+    void loginShowsThatItWaitsForTheBrowser();
+};
+
+void tst_ADCManagerView::statusLines_data()
+{
+    QTest::addColumn<ADCState>("adc");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("no ADC file") << ADCState::empty
+                                 << QStringList{"Type: Not Configured", "Valid: No"};
+    QTest::newRow("service-account key with its client e-mail")
+        << ADCState{ADCType::serviceAccountKey, std::nullopt, keyEmail, true}
+        << QStringList{"Type: Service Account Key", "Valid: Yes", "Client Email: " + keyEmail};
+    QTest::newRow("user credentials with a quota project")
+        << ADCState{ADCType::userCredentials, QStringLiteral("billing-1"), std::nullopt, true}
+        << QStringList{"Type: User Credentials (authorized_user)", "Valid: Yes",
+                       "Quota Project: billing-1"};
+    QTest::newRow("impersonated, everything set")
+        << ADCState{ADCType::impersonatedServiceAccount, QStringLiteral("q"), keyEmail, true}
+        << QStringList{"Type: Impersonated Service Account", "Valid: Yes",
+                       "Client Email: " + keyEmail, "Quota Project: q"};
+}
+
+void tst_ADCManagerView::statusLines()
+{
+    QFETCH(ADCState, adc);
+    QFETCH(QStringList, lines);
+    StateHarness h;
+    load(h, adc, std::nullopt);
+    ADCManagerView view(h.state);
+    view.show();
+    QCOMPARE(view.statusLines(), lines);
+}
+
+void tst_ADCManagerView::statusFollowsTheStateButTheFieldDoesNot()
+{
+    StateHarness h;
+    load(h, {ADCType::userCredentials, QStringLiteral("billing-1"), std::nullopt, true},
+         QStringLiteral("p1"));
+    ADCManagerView view(h.state);
+    view.show();
+    QCOMPARE(view.quotaProjectField()->text(), QStringLiteral("billing-1"));
+    QCOMPARE(view.quotaProjectField()->placeholderText(), QStringLiteral("Quota project ID"));
+
+    // gcloud changed the ADC file: the box follows, the field keeps its text.
+    h.reader.adcState = ADCState::empty;
+    h.watcher.notifyChange();
+    QTRY_COMPARE(view.statusLines(), (QStringList{"Type: Not Configured", "Valid: No"}));
+    QCOMPARE(view.quotaProjectField()->text(), QStringLiteral("billing-1"));
+}
+
+void tst_ADCManagerView::setQuotaProjectPassesTheTextAsTypedAndKeepsIt()
+{
+    StateHarness h;
+    load(h, ADCState::empty, std::nullopt);
+    h.executor.answer(GCloudCommand::setQuotaProject(QStringLiteral("billing-2 ")),
+                      {.delay = 30ms, .sideEffect = [&h] {
+                           h.reader.adcState.quotaProject = QStringLiteral("billing-2 ");
+                       }});
+    ADCManagerView view(h.state);
+    view.show();
+    QCOMPARE(view.quotaProjectField()->text(), QString());
+    QVERIFY(!view.setQuotaButton()->isEnabled());
+
+    QTest::keyClicks(view.quotaProjectField(), QStringLiteral("billing-2 "));
+    QVERIFY(view.setQuotaButton()->isEnabled());
+    QTest::mouseClick(view.setQuotaButton(), Qt::LeftButton);
+    QVERIFY(view.progressText()->isVisible());
+    QCOMPARE(view.progressText()->text(), QStringLiteral("Setting the quota project..."));
+    QTRY_VERIFY(!view.progressText()->isVisible());
+
+    QCOMPARE(h.executor.count(GCloudCommand::setQuotaProject(QStringLiteral("billing-2 "))), 1);
+    QCOMPARE(view.quotaProjectField()->text(), QStringLiteral("billing-2 "));
+    QVERIFY(view.statusLines().contains(QStringLiteral("Quota Project: billing-2 ")));
+
+    QTest::keyClick(view.quotaProjectField(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view.quotaProjectField(), Qt::Key_Delete);
+    QVERIFY(!view.setQuotaButton()->isEnabled());
+}
+
+void tst_ADCManagerView::useActiveProjectExistsOnlyWithOne()
+{
+    StateHarness h;
+    load(h, ADCState::empty, std::nullopt);
+    ADCManagerView view(h.state);
+    view.show();
+    QCOMPARE(view.useActiveProjectButton()->text(),
+             QStringLiteral("Use Active Project as Quota Project"));
+    QVERIFY(!view.useActiveProjectButton()->isVisible());
+
+    h.reader.active().project = QStringLiteral("p9");
+    h.watcher.notifyChange();
+    QTRY_VERIFY(view.useActiveProjectButton()->isVisible());
+    QTest::keyClicks(view.quotaProjectField(), QStringLiteral("typed"));
+    QTest::mouseClick(view.useActiveProjectButton(), Qt::LeftButton);
+    QCOMPARE(h.executor.count(GCloudCommand::setQuotaProject(QStringLiteral("p9"))), 1);
+    QTRY_VERIFY(!view.progressText()->isVisible());
+    QCOMPARE(view.quotaProjectField()->text(), QStringLiteral("typed"));
+}
+
+void tst_ADCManagerView::loginShowsThatItWaitsForTheBrowser()
+{
+    StateHarness h;
+    load(h, ADCState::empty, std::nullopt);
+    h.executor.answer(
+        GCloudCommand::applicationDefaultLogin(),
+        {.delay = 80ms, .sideEffect = [&h] {
+             h.reader.adcState = {ADCType::userCredentials, std::nullopt, std::nullopt, true};
+         }});
+    auto *view = new ADCManagerView(h.state);
+    view->show();
+    QCOMPARE(view->loginButton()->text(), QStringLiteral("Run ADC Login (opens browser)"));
+    QVERIFY(view->loginButton()->isDefault());
+
+    QTest::mouseClick(view->loginButton(), Qt::LeftButton);
+    QCOMPARE(h.executor.count(GCloudCommand::applicationDefaultLogin()), 1);
+    QVERIFY(view->progressText()->isVisible());
+    QCOMPARE(view->progressText()->text(),
+             QStringLiteral("Waiting for the ADC sign-in in your browser..."));
+    // The tab stays usable while the sign-in waits.
+    QVERIFY(view->quotaProjectField()->isEnabled() && view->loginButton()->isEnabled());
+    QTRY_VERIFY(!view->progressText()->isVisible());
+    QCOMPARE(view->statusLines(),
+             (QStringList{"Type: User Credentials (authorized_user)", "Valid: Yes"}));
+
+    // A sign-in that ends after its window is gone touches nothing.
+    QTest::mouseClick(view->loginButton(), Qt::LeftButton);
+    delete view;
+    QTRY_COMPARE(h.executor.running, 0);
+    QTest::qWait(20);
+}
+
+QTEST_MAIN(tst_ADCManagerView)
+#include "tst_ADCManagerView.moc"

@@ -1,0 +1,96 @@
+// The ADC section: symbol, colour, description, quota line and badge per
+// kind of credentials, and its two actions.
+#include "TarnwickUI/ADCStatusView.h"
+#include "TarnwickUI/ElidedLabel.h"
+#include "TarnwickUI/SmallButton.h"
+#include "TarnwickUI/StatusBadge.h"
+#include "TarnwickUI/SymbolLabel.h"
+#include "TarnwickUI/Theme.h"
+#include "support/ViewFixtures.h"
+
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+const QString keyEmail = QStringLiteral("ci@p1.iam.gserviceaccount.com");
+}
+
+class TestADCStatusView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void statusRowPerKind_data()
+    {
+        QTest::addColumn<ADCState>("adc");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<bool>("green");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("quotaLine"); // empty: no quota line
+
+        QTest::newRow("no ADC file") << ADCState::empty << "key" << false << "Not configured"
+                                     << "";
+        QTest::newRow("user credentials with a quota project")
+            << ADCState{ADCType::userCredentials, QStringLiteral("billing-7"), std::nullopt, true}
+            << "person.badge.key" << true << "User credentials"
+            << "Quota: billing-7";
+        QTest::newRow("a key naming its client e-mail")
+            << ADCState{ADCType::serviceAccountKey, std::nullopt, keyEmail, true} << "key.fill"
+            << true << keyEmail << "";
+        QTest::newRow("a key without an e-mail")
+            << ADCState{ADCType::serviceAccountKey, std::nullopt, std::nullopt, true} << "key.fill"
+            << true << "Service account key"
+            << "";
+        QTest::newRow("impersonated, with its target")
+            << ADCState{ADCType::impersonatedServiceAccount, std::nullopt, keyEmail, true}
+            << "bolt.badge.a" << true << keyEmail << "";
+        QTest::newRow("impersonated, without a target")
+            << ADCState{ADCType::impersonatedServiceAccount, std::nullopt, std::nullopt, true}
+            << "bolt.badge.a" << true << "Impersonated service account"
+            << "";
+    }
+
+    void statusRowPerKind()
+    {
+        QFETCH(ADCState, adc);
+        QFETCH(bool, green);
+        QFETCH(QString, quotaLine);
+        StateHarness h;
+        h.reader.adcState = adc;
+        ViewFixtures::loadProjects(h, {});
+        ADCStatusView view(h.state);
+        ViewFixtures::show(view);
+
+        QTEST(view.symbol()->symbolName(), "symbol");
+        QCOMPARE(view.symbol()->color(),
+                 Theme::color(green ? Theme::Color::green : Theme::Color::secondary));
+        QTEST(view.description()->text(), "description");
+        QCOMPARE(view.quotaLine()->isVisible(), !quotaLine.isEmpty());
+        if (!quotaLine.isEmpty())
+            QCOMPARE(view.quotaLine()->text(), quotaLine);
+        QCOMPARE(view.configuredBadge()->isVisible(), adc.type != ADCType::none);
+        QCOMPARE(view.configuredBadge()->text(), QStringLiteral("configured"));
+        QCOMPARE(view.configuredBadge()->icon(), std::optional(QStringLiteral("checkmark")));
+    }
+
+    void setQuotaProjectNeedsAnActiveProject()
+    {
+        StateHarness h;
+        ViewFixtures::loadProjects(h, {});
+        ADCStatusView view(h.state);
+        ViewFixtures::show(view);
+        QVERIFY(!view.quotaButton()->isEnabled());
+        QVERIFY(view.loginButton()->isEnabled());
+
+        QTest::mouseClick(view.loginButton(), Qt::LeftButton);
+        QTRY_COMPARE(h.executor.count(GCloudCommand::applicationDefaultLogin()), 1);
+
+        h.reader.active().project = QStringLiteral("p9");
+        ViewFixtures::reload(h);
+        QVERIFY(view.quotaButton()->isEnabled());
+        QTest::mouseClick(view.quotaButton(), Qt::LeftButton);
+        QTRY_COMPARE(h.executor.count(GCloudCommand::setQuotaProject(QStringLiteral("p9"))), 1);
+    }
+};
+
+QTEST_MAIN(TestADCStatusView)
+#include "tst_ADCStatusView.moc"

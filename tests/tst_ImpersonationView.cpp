@@ -1,0 +1,231 @@
+// The impersonation section: the rows for the CLI and ADC sides and their
+// "Clear", the mode picker, quick impersonation and the manual e-mail.
+#include "TarnwickUI/ElidedLabel.h"
+#include "TarnwickUI/ImpersonationView.h"
+#include "TarnwickUI/RowButton.h"
+#include "TarnwickUI/SegmentedControl.h"
+#include "TarnwickUI/SmallButton.h"
+#include "TarnwickUI/SymbolLabel.h"
+#include "support/ViewFixtures.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString cliAccount = QStringLiteral("cli-runner@p1.iam.gserviceaccount.com");
+const QString adcAccount = QStringLiteral("adc-target@p1.iam.gserviceaccount.com");
+
+QString captionOf(const ImpersonationView::CurrentRow &row)
+{
+    return row.row->findChild<QLabel *>()->text();
+}
+
+QString symbolOf(const ImpersonationView::CurrentRow &row)
+{
+    return row.row->findChild<SymbolLabel *>()->symbolName();
+}
+
+} // namespace
+
+class TestImpersonationView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void withNothingImpersonated()
+    {
+        StateHarness h;
+        ViewFixtures::loadProjects(h, {});
+        ImpersonationView view(h.state);
+        ViewFixtures::show(view);
+
+        QVERIFY(view.noImpersonationText()->isVisible());
+        QCOMPARE(view.noImpersonationText()->text(), QStringLiteral("No active impersonation"));
+        QVERIFY(!view.cliRow().row->isVisible() && !view.adcRow().row->isVisible());
+        QVERIFY(!view.quickImpersonate()->isVisible());
+        QCOMPARE(view.modePicker()->accessibleName(), QStringLiteral("Mode"));
+        QCOMPARE(view.modePicker()->count(), 3);
+        QCOMPARE(view.modePicker()->segment(0)->text(), QStringLiteral("ADC Only"));
+        QCOMPARE(view.modePicker()->segment(1)->text(), QStringLiteral("CLI Only"));
+        QCOMPARE(view.modePicker()->segment(2)->text(), QStringLiteral("Both"));
+        QCOMPARE(view.selectedMode(), ImpersonationMode::adcOnly);
+        QCOMPARE(view.emailField()->placeholderText(), QStringLiteral("SA email"));
+        QVERIFY(!view.goButton()->isEnabled());
+    }
+
+    void currentRows_data()
+    {
+        QTest::addColumn<bool>("cli");
+        QTest::addColumn<ADCState>("adc");
+        QTest::addColumn<bool>("cliRow");
+        QTest::addColumn<bool>("adcRow");
+
+        const ADCState impersonated{ADCType::impersonatedServiceAccount, std::nullopt, adcAccount,
+                                    true};
+        const ADCState keyWithEmail{ADCType::serviceAccountKey, std::nullopt, adcAccount, true};
+        QTest::newRow("CLI only") << true << ADCState::empty << true << false;
+        QTest::newRow("ADC only") << false << impersonated << false << true;
+        QTest::newRow("both") << true << impersonated << true << true;
+        QTest::newRow("a key's client e-mail is no impersonation")
+            << false << keyWithEmail << false << false;
+    }
+
+    void currentRows()
+    {
+        QFETCH(bool, cli);
+        QFETCH(ADCState, adc);
+        StateHarness h;
+        h.reader.active().project = QStringLiteral("p1");
+        if (cli)
+            h.reader.active().impersonateServiceAccount = cliAccount;
+        h.reader.adcState = adc;
+        ViewFixtures::loadProjects(h, {});
+        ImpersonationView view(h.state);
+        ViewFixtures::show(view);
+
+        QTEST(view.cliRow().row->isVisible(), "cliRow");
+        QTEST(view.adcRow().row->isVisible(), "adcRow");
+        QCOMPARE(view.noImpersonationText()->isVisible(),
+                 !view.cliRow().row->isVisible() && !view.adcRow().row->isVisible());
+        if (view.cliRow().row->isVisible()) {
+            QCOMPARE(view.cliRow().email->text(), cliAccount);
+            QCOMPARE(captionOf(view.cliRow()), QStringLiteral("CLI"));
+            QCOMPARE(symbolOf(view.cliRow()), QStringLiteral("terminal.fill"));
+        }
+        if (view.adcRow().row->isVisible()) {
+            QCOMPARE(view.adcRow().email->text(), adcAccount);
+            QCOMPARE(captionOf(view.adcRow()), QStringLiteral("ADC"));
+            QCOMPARE(symbolOf(view.adcRow()), QStringLiteral("key.fill"));
+        }
+        // The CLI row comes first.
+        if (view.cliRow().row->isVisible() && view.adcRow().row->isVisible())
+            QVERIFY(view.cliRow().row->y() < view.adcRow().row->y());
+    }
+
+    // Each "Clear" clears its own side, whatever mode the picker shows.
+    void clearPassesTheRowsOwnMode()
+    {
+        StateHarness h;
+        h.reader.active().impersonateServiceAccount = cliAccount;
+        h.reader.adcState = {ADCType::impersonatedServiceAccount, std::nullopt, adcAccount, true};
+        ViewFixtures::loadProjects(h, {});
+        ImpersonationView view(h.state);
+        ViewFixtures::show(view);
+        view.setSelectedMode(ImpersonationMode::both);
+
+        QTest::mouseClick(view.cliRow().clear, Qt::LeftButton);
+        QTRY_COMPARE(h.executor.count(GCloudCommand::clearImpersonation()), 1);
+        QCOMPARE(h.executor.count(GCloudCommand::revokeADC()), 0);
+
+        QTest::mouseClick(view.adcRow().clear, Qt::LeftButton);
+        QTRY_COMPARE(h.executor.count(GCloudCommand::revokeADC()), 1);
+        QCOMPARE(h.executor.count(GCloudCommand::clearImpersonation()), 1);
+    }
+
+    void theManualEmailIsTrimmedAndTheFieldEmptiedAfterwards()
+    {
+        StateHarness h;
+        ViewFixtures::loadProjects(h, {});
+        ImpersonationView view(h.state);
+        ViewFixtures::show(view);
+        h.executor.answer(GCloudCommand::adcLoginWithImpersonation(adcAccount),
+                          {.outcome = GCloudResult{}, .delay = std::chrono::milliseconds(50)});
+
+        QTest::mouseClick(view.modePicker()->segment(2), Qt::LeftButton);
+        QCOMPARE(view.selectedMode(), ImpersonationMode::both);
+        QTest::keyClicks(view.emailField(), QStringLiteral(" ") + adcAccount + QStringLiteral(" "));
+        QVERIFY(view.goButton()->isEnabled());
+        QTest::mouseClick(view.goButton(), Qt::LeftButton);
+
+        QCOMPARE(h.executor.executed.last(), GCloudCommand::setImpersonation(adcAccount));
+        // The field keeps the text until the operation has finished.
+        QCOMPARE(view.emailField()->text(), QStringLiteral(" ") + adcAccount + QStringLiteral(" "));
+        QTRY_COMPARE(view.emailField()->text(), QString());
+        QCOMPARE(h.executor.count(GCloudCommand::adcLoginWithImpersonation(adcAccount)), 1);
+        QVERIFY(!view.goButton()->isEnabled());
+    }
+
+    void aManualSubmitOutlivesTheSection()
+    {
+        StateHarness h;
+        ViewFixtures::loadProjects(h, {});
+        auto *view = new ImpersonationView(h.state);
+        ViewFixtures::show(*view);
+        h.executor.answer(GCloudCommand::adcLoginWithImpersonation(adcAccount),
+                          {.outcome = GCloudResult{}, .delay = std::chrono::milliseconds(50)});
+        QTest::keyClicks(view->emailField(), adcAccount);
+        QTest::keyClick(view->emailField(), Qt::Key_Return);
+        delete view;
+        QTRY_COMPARE(h.executor.running, 0);
+        QCOMPARE(h.executor.count(GCloudCommand::adcLoginWithImpersonation(adcAccount)), 1);
+    }
+
+    void onlySpacesEnableGoButSubmitNothing()
+    {
+        StateHarness h;
+        ViewFixtures::loadProjects(h, {});
+        ImpersonationView view(h.state);
+        ViewFixtures::show(view);
+        const qsizetype before = h.executor.executed.size();
+
+        QTest::keyClicks(view.emailField(), QStringLiteral("   "));
+        QVERIFY(view.goButton()->isEnabled());
+        QTest::mouseClick(view.goButton(), Qt::LeftButton);
+        QTest::keyClick(view.emailField(), Qt::Key_Return);
+        QTest::qWait(20);
+        QCOMPARE(h.executor.executed.size(), before);
+        QCOMPARE(view.emailField()->text(), QStringLiteral("   "));
+    }
+
+    void quickImpersonateUsesTheActiveProjectsSavedAccounts_data()
+    {
+        QTest::addColumn<std::optional<QString>>("activeProject");
+        QTest::addColumn<QString>("expectedShown");
+        QTest::newRow("active project: its accounts")
+            << std::optional(QStringLiteral("p1")) << "Deployer";
+        QTest::newRow("no active project: the empty project id")
+            << std::optional<QString>() << cliAccount;
+    }
+
+    void quickImpersonateUsesTheActiveProjectsSavedAccounts()
+    {
+        QFETCH(std::optional<QString>, activeProject);
+        QFETCH(QString, expectedShown);
+        StateHarness h;
+        h.reader.active().project = activeProject;
+        h.serviceAccounts.add({adcAccount, QStringLiteral("p1"), QStringLiteral("Deployer")});
+        h.serviceAccounts.add({cliAccount, QString(), std::nullopt});
+        ViewFixtures::loadProjects(h, {});
+        ImpersonationView view(h.state);
+        ViewFixtures::show(view);
+
+        QVERIFY(view.quickImpersonate()->isVisible());
+        QCOMPARE(view.quickRows().size(), 1);
+        QCOMPARE(view.quickRows().first()->findChild<ElidedLabel *>()->text(), expectedShown);
+
+        view.setSelectedMode(ImpersonationMode::cliOnly);
+        QTest::mouseClick(view.quickRows().first(), Qt::LeftButton);
+        const QString email = activeProject ? adcAccount : cliAccount;
+        QTRY_COMPARE(h.executor.count(GCloudCommand::setImpersonation(email)), 1);
+        QCOMPARE(h.executor.count(GCloudCommand::adcLoginWithImpersonation(email)), 0);
+    }
+
+    void savingAnAccountShowsItAtOnce()
+    {
+        StateHarness h;
+        h.reader.active().project = QStringLiteral("p1");
+        ViewFixtures::loadProjects(h, {});
+        ImpersonationView view(h.state);
+        ViewFixtures::show(view);
+        QVERIFY(!view.quickImpersonate()->isVisible());
+        h.serviceAccounts.add({adcAccount, QStringLiteral("p1"), std::nullopt});
+        QVERIFY(view.quickImpersonate()->isVisible());
+        QCOMPARE(view.quickRows().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestImpersonationView)
+#include "tst_ImpersonationView.moc"

@@ -1,0 +1,473 @@
+// The manager window's content: the five tabs, the settings form writing
+// through the real SettingsStore to a temporary preferences file, Launch at
+// Login as an XDG autostart entry in a temporary configuration directory,
+// the About page, the error banner, and a screenshot of every tab.
+#include "support/FakeConfigReader.h"
+#include "support/FakeFileWatcher.h"
+#include "support/FakeStores.h"
+#include "support/ManualClock.h"
+#include "support/ScriptedExecutor.h"
+#include "support/StateHarness.h"
+#include "support/TempPreferences.h"
+
+#include "GCloudStateManager/AuthStateManager.h"
+#include "GCloudStateManager/LaunchAtLogin.h"
+#include "GCloudStateManager/ServiceAccountStore.h"
+#include "GCloudStateManager/SettingsStore.h"
+#include "TarnwickUI/ConfigurationEditorView.h"
+#include "TarnwickUI/ElidedLabel.h"
+#include "TarnwickUI/ErrorBanner.h"
+#include "TarnwickUI/ManagerWindowView.h"
+#include "TarnwickUI/ServiceAccountManagerView.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoroTask>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A state object whose settings and saved service accounts are the real
+// stores on a temporary preferences file; everything else is a fake.
+struct WindowHarness {
+    TempPreferences file;
+    std::unique_ptr<Preferences> preferences = file.open();
+    SettingsStore settings{*preferences};
+    ServiceAccountStore serviceAccounts{*preferences};
+    ScriptedExecutor executor;
+    FakeConfigReader reader;
+    FakeFileWatcher watcher;
+    InMemoryFavoritesStore favorites;
+    InMemoryRecentStore recents;
+    ManualClock clock;
+    AuthStateManager state{executor, reader,          &watcher, favorites,
+                           recents,  serviceAccounts, settings, clock};
+
+    // What the next start of the application reads from the file.
+    std::unique_ptr<SettingsStore> settingsAfterRestart()
+    {
+        m_reopened = file.open();
+        return std::make_unique<SettingsStore>(*m_reopened);
+    }
+
+private:
+    std::unique_ptr<Preferences> m_reopened;
+};
+
+const QString robot = QStringLiteral("deploy@shop-prod.iam.gserviceaccount.com");
+const QString ci = QStringLiteral("ci@shop-prod.iam.gserviceaccount.com");
+
+// A context worth a picture: three configurations, projects, a saved and two
+// listed service accounts, ADC with a quota project.
+void fillRichContext(WindowHarness &h)
+{
+    h.reader.activeName = QStringLiteral("default");
+    h.reader.configurations[QStringLiteral("default")] = {
+        QStringLiteral("shop-prod"), QStringLiteral("dana@example.com"),
+        QStringLiteral("europe-west1"), std::nullopt, std::nullopt};
+    h.reader.configurations[QStringLiteral("staging")] = {QStringLiteral("shop-staging"),
+                                                          QStringLiteral("dana@example.com"),
+                                                          std::nullopt, std::nullopt, std::nullopt};
+    h.reader.configurations[QStringLiteral("sandbox")] = {};
+    h.reader.authenticatedAccounts = {QStringLiteral("dana@example.com")};
+    h.reader.adcState = {ADCType::userCredentials, QStringLiteral("shop-billing"), std::nullopt,
+                         true};
+    h.executor.answer(GCloudCommand::listProjects(),
+                      ScriptedExecutor::success(projectListJson({{"shop-prod", "Shop"},
+                                                                 {"shop-staging", "Shop Staging"},
+                                                                 {"analytics-7", "Analytics"}})));
+    h.executor.answer(GCloudCommand::listServiceAccounts(QStringLiteral("shop-prod")),
+                      ScriptedExecutor::success(serviceAccountListJson(
+                          {{robot, "Deployer"},
+                           {ci, "CI pipeline"},
+                           {QStringLiteral("1234-compute@developer.gserviceaccount.com"),
+                            "Compute Engine default service account"}})));
+    h.serviceAccounts.add({robot, QStringLiteral("shop-prod"), QStringLiteral("Deployer")});
+    QCoro::waitFor(h.state.reload());
+}
+
+// On the box itself: the row is wider than the box and its text.
+void clickToggle(QCheckBox *toggle)
+{
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(8, toggle->height() / 2));
+}
+
+template <typename Widget> Widget *named(QWidget *root, const QString &accessibleName)
+{
+    for (Widget *widget : root->findChildren<Widget *>()) {
+        if (widget->accessibleName() == accessibleName)
+            return widget;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class tst_ManagerWindowView : public QObject {
+    Q_OBJECT
+public slots:
+    // Stands in for the desktop's browser.
+    void openInBrowser(const QUrl &url) { m_opened.append(url); }
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fiveTabsInOrderOpeningOnTheFirst();
+    void windowCannotShrinkBelowItsMinimum();
+    void settingsShowTheStore();
+    void pickerAndStepperWriteThrough();
+    void storedIntervalOutsideTheRangeShowsAtTheBound();
+    void gcloudPathFieldConvertsEmptyToNone();
+    void launchAtLoginWritesAndRemovesTheAutostartEntry();
+    void launchAtLoginShowsTheEntryNotTheFlag();
+    void launchAtLoginFailureIsOneLineAndTheToggleTellsTheTruth();
+    void aboutPageNamesThisPlatformAndLinksTheWebSite();
+    void failuresOfEveryTabReachTheBanner();
+    void everyControlHasAnAccessibleName();
+    void screenshotsOfEveryTab();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_xdg;
+    QList<QUrl> m_opened;
+};
+
+void tst_ManagerWindowView::init()
+{
+    // Never the user's own autostart folder or installed files.
+    m_xdg = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_xdg->isValid());
+    qputenv("XDG_CONFIG_HOME", m_xdg->filePath("config").toUtf8());
+    qputenv("XDG_DATA_HOME", m_xdg->filePath("data").toUtf8());
+    qputenv("XDG_DATA_DIRS", m_xdg->filePath("system").toUtf8());
+}
+
+void tst_ManagerWindowView::cleanup()
+{
+    m_xdg.reset();
+}
+
+void tst_ManagerWindowView::fiveTabsInOrderOpeningOnTheFirst()
+{
+    WindowHarness h;
+    ManagerWindowView view(h.state);
+    QTabWidget *tabs = view.tabs();
+    QStringList titles;
+    for (int i = 0; i < tabs->count(); ++i) {
+        titles.append(tabs->tabText(i));
+        QVERIFY2(!tabs->tabIcon(i).isNull(), qPrintable(tabs->tabText(i)));
+        QCOMPARE(tabs->widget(i)->accessibleName(), tabs->tabText(i));
+    }
+    QCOMPARE(titles,
+             (QStringList{"Configurations", "Service Accounts", "ADC", "Settings", "About"}));
+    QCOMPARE(tabs->currentIndex(), 0);
+    QVERIFY(qobject_cast<ConfigurationEditorView *>(tabs->widget(0)));
+    QVERIFY(qobject_cast<ServiceAccountManagerView *>(tabs->widget(1)));
+}
+
+void tst_ManagerWindowView::windowCannotShrinkBelowItsMinimum()
+{
+    WindowHarness h;
+    ManagerWindowView view(h.state);
+    view.resize(600, 450);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.resize(200, 100);
+    QCOMPARE(view.size(), QSize(550, 400));
+    QCOMPARE(view.minimumSize(), QSize(550, 400));
+}
+
+void tst_ManagerWindowView::settingsShowTheStore()
+{
+    WindowHarness h;
+    ManagerWindowView view(h.state);
+
+    QCheckBox *toggle = view.launchAtLoginToggle();
+    QCOMPARE(toggle->text(), QStringLiteral("Launch at Login"));
+    QVERIFY(!toggle->isChecked());
+
+    QComboBox *picker = view.menubarDisplayPicker();
+    QCOMPARE(picker->accessibleName(), QStringLiteral("Menubar Display"));
+    QStringList choices;
+    for (int i = 0; i < picker->count(); ++i)
+        choices.append(picker->itemText(i));
+    QCOMPARE(choices, (QStringList{"Icon only", "Icon + Project", "Icon + Project + Account"}));
+    QCOMPARE(picker->currentText(), QStringLiteral("Icon + Project"));
+
+    QCOMPARE(view.refreshIntervalStepper()->text(), QStringLiteral("Refresh interval: 5 min"));
+    QCOMPARE(view.gcloudPathField()->text(), QString());
+    QCOMPARE(view.gcloudPathField()->placeholderText(),
+             QStringLiteral("gcloud path (auto-detected if empty)"));
+    bool noteShown = false;
+    for (QLabel *label : view.findChildren<QLabel *>())
+        noteShown = noteShown || label->text() == "Leave empty to auto-detect. Common locations "
+                                                  "are searched automatically.";
+    QVERIFY(noteShown);
+    // Opening the window writes nothing.
+    QVERIFY(!QFile::exists(h.file.filePath()));
+}
+
+void tst_ManagerWindowView::pickerAndStepperWriteThrough()
+{
+    WindowHarness h;
+    ManagerWindowView view(h.state);
+    view.tabs()->setCurrentIndex(3);
+    view.show();
+
+    view.menubarDisplayPicker()->setCurrentIndex(0);
+    QCOMPARE(h.file.storedText(SettingsStore::displayFormatKey),
+             QStringLiteral("string:icon_only"));
+    QCOMPARE(h.settings.menubarDisplayFormat(), MenubarDisplayFormat::iconOnly);
+
+    QSpinBox *stepper = view.refreshIntervalStepper();
+    stepper->setValue(0);
+    QCOMPARE(stepper->value(), 1);
+    QCOMPARE(stepper->text(), QStringLiteral("Refresh interval: 1 min"));
+    QTest::keyClick(stepper, Qt::Key_Down);
+    QCOMPARE(stepper->value(), 1);
+    stepper->setValue(59);
+    QTest::keyClick(stepper, Qt::Key_Up);
+    QTest::keyClick(stepper, Qt::Key_Up);
+    QCOMPARE(stepper->text(), QStringLiteral("Refresh interval: 60 min"));
+
+    const auto restarted = h.settingsAfterRestart();
+    QCOMPARE(restarted->menubarDisplayFormat(), MenubarDisplayFormat::iconOnly);
+    QCOMPARE(restarted->refreshIntervalMinutes(), 60);
+}
+
+void tst_ManagerWindowView::storedIntervalOutsideTheRangeShowsAtTheBound()
+{
+    WindowHarness h;
+    // Only an outside edit gets 90 into the file; the store keeps what it is given.
+    h.settings.setRefreshIntervalMinutes(90);
+    ManagerWindowView view(h.state);
+    QCOMPARE(view.refreshIntervalStepper()->text(), QStringLiteral("Refresh interval: 60 min"));
+    QCOMPARE(h.settings.refreshIntervalMinutes(), 90);
+    QCOMPARE(h.settingsAfterRestart()->refreshIntervalMinutes(), 60);
+}
+
+void tst_ManagerWindowView::gcloudPathFieldConvertsEmptyToNone()
+{
+    WindowHarness h;
+    ManagerWindowView view(h.state);
+    view.tabs()->setCurrentIndex(3);
+    view.show();
+    QLineEdit *field = view.gcloudPathField();
+
+    QTest::keyClicks(field, QStringLiteral("/opt/google-cloud-sdk/bin/gcloud"));
+    QCOMPARE(h.file.storedText(SettingsStore::gcloudPathKey),
+             QStringLiteral("string:/opt/google-cloud-sdk/bin/gcloud"));
+
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QVERIFY(!h.file.contains(SettingsStore::gcloudPathKey));
+    QCOMPARE(h.settings.gcloudPathOverride(), std::nullopt);
+
+    // Not trimmed: one space is an override of one space.
+    QTest::keyClick(field, Qt::Key_Space);
+    QCOMPARE(h.settingsAfterRestart()->gcloudPathOverride(), QStringLiteral(" "));
+
+    // A new window shows what is stored.
+    ManagerWindowView again(h.state);
+    QCOMPARE(again.gcloudPathField()->text(), QStringLiteral(" "));
+}
+
+void tst_ManagerWindowView::launchAtLoginWritesAndRemovesTheAutostartEntry()
+{
+    WindowHarness h;
+    ManagerWindowView view(h.state);
+    view.tabs()->setCurrentIndex(3);
+    view.show();
+    const QString entry = m_xdg->filePath("config/autostart/corvel.desktop");
+    QCOMPARE(LaunchAtLogin::entryPath(), entry);
+
+    clickToggle(view.launchAtLoginToggle());
+    QVERIFY(view.launchAtLoginToggle()->isChecked());
+    QVERIFY(QFile::exists(entry));
+    QVERIFY(h.settingsAfterRestart()->launchAtLogin());
+    QVERIFY(view.settingsErrorLine()->isHidden());
+
+    clickToggle(view.launchAtLoginToggle());
+    QVERIFY(!view.launchAtLoginToggle()->isChecked());
+    QVERIFY(!QFile::exists(entry));
+    QVERIFY(!h.settingsAfterRestart()->launchAtLogin());
+}
+
+void tst_ManagerWindowView::launchAtLoginShowsTheEntryNotTheFlag()
+{
+    WindowHarness h;
+    // The entry made elsewhere (another session, a desktop tool); the flag says no.
+    QVERIFY(LaunchAtLogin::setEnabled(true).has_value());
+    QVERIFY(!h.settings.launchAtLogin());
+    ManagerWindowView withEntry(h.state);
+    QVERIFY(withEntry.launchAtLoginToggle()->isChecked());
+
+    // And the other way round.
+    QVERIFY(LaunchAtLogin::setEnabled(false).has_value());
+    h.settings.setLaunchAtLogin(true);
+    ManagerWindowView withoutEntry(h.state);
+    QVERIFY(!withoutEntry.launchAtLoginToggle()->isChecked());
+}
+
+void tst_ManagerWindowView::launchAtLoginFailureIsOneLineAndTheToggleTellsTheTruth()
+{
+    WindowHarness h;
+    // A file where the autostart folder should be.
+    QDir().mkpath(m_xdg->filePath("config"));
+    QFile blocker(m_xdg->filePath("config/autostart"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    ManagerWindowView view(h.state);
+    view.tabs()->setCurrentIndex(3);
+    view.show();
+    clickToggle(view.launchAtLoginToggle());
+
+    QVERIFY(!view.launchAtLoginToggle()->isChecked());
+    QVERIFY(view.settingsErrorLine()->isVisible());
+    const QString message = view.settingsErrorLine()->text();
+    QVERIFY2(message.startsWith("Could not create the folder ") && !message.contains('\n'),
+             qPrintable(message));
+    QVERIFY(!h.settingsAfterRestart()->launchAtLogin());
+}
+
+void tst_ManagerWindowView::aboutPageNamesThisPlatformAndLinksTheWebSite()
+{
+    WindowHarness h;
+    ManagerWindowView view(h.state);
+    view.tabs()->setCurrentIndex(4);
+    view.resize(600, 450);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+#ifdef Q_OS_LINUX
+    QCOMPARE(ManagerWindowView::tagline(),
+             QStringLiteral("Google Cloud authentication manager for Linux"));
+#endif
+    QWidget *about = view.tabs()->widget(4);
+    QStringList texts;
+    for (QLabel *label : about->findChildren<QLabel *>())
+        texts.append(label->text());
+    QVERIFY2(texts.contains("Corvel"), qPrintable(texts.join(" | ")));
+    QVERIFY(texts.contains(ManagerWindowView::tagline()));
+
+    const QUrl site(QStringLiteral(CORVEL_WEBSITE_URL));
+    QCOMPARE(ManagerWindowView::websiteUrl(), site);
+    QCOMPARE(site.scheme(), QStringLiteral("https"));
+    QLabel *link = view.websiteLink();
+    QCOMPARE(link->accessibleName(), site.host());
+    QVERIFY(link->text().contains(">" + site.host() + "<"));
+
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openInBrowser");
+    QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QCOMPARE(m_opened, QList<QUrl>{site});
+}
+
+void tst_ManagerWindowView::failuresOfEveryTabReachTheBanner()
+{
+    WindowHarness h;
+    fillRichContext(h);
+    h.executor.answer(GCloudCommand::deleteConfiguration(QStringLiteral("staging")),
+                      ScriptedExecutor::exit(1, QStringLiteral("ERROR: (gcloud.config."
+                                                               "configurations.delete) denied")));
+    ManagerWindowView view(h.state);
+    view.show();
+    QVERIFY(!view.errorBanner());
+
+    auto *editor = qobject_cast<ConfigurationEditorView *>(view.tabs()->widget(0));
+    QTest::mouseClick(named<QToolButton>(editor->row(QStringLiteral("staging")), "Delete"),
+                      Qt::LeftButton);
+    QTRY_VERIFY(view.errorBanner());
+    QVERIFY(view.errorBanner()->isVisible());
+    QCOMPARE(view.errorBanner()->message()->text(),
+             QStringLiteral("gcloud command failed (exit 1): ERROR: (gcloud.config."
+                            "configurations.delete) denied"));
+    QVERIFY(!view.errorBanner()->retryButton());
+
+    QTest::mouseClick(view.errorBanner()->dismissButton(), Qt::LeftButton);
+    QCOMPARE(h.state.lastError(), std::nullopt);
+    QVERIFY(!view.errorBanner());
+}
+
+void tst_ManagerWindowView::everyControlHasAnAccessibleName()
+{
+    WindowHarness h;
+    fillRichContext(h);
+    ManagerWindowView view(h.state);
+    view.show();
+    auto *accounts = qobject_cast<ServiceAccountManagerView *>(view.tabs()->widget(1));
+    view.tabs()->setCurrentIndex(1);
+    QTRY_VERIFY(!accounts->isLoadingAccounts());
+    h.state.setLastError(AppError::unknown(QStringLiteral("boom")));
+
+    QStringList unnamed;
+    const auto check = [&](QWidget *control) {
+        // The parts Qt builds inside a control are named through the control.
+        QWidget *parent = control->parentWidget();
+        if (qobject_cast<QTabBar *>(parent) || qobject_cast<QAbstractSpinBox *>(parent))
+            return;
+        if (control->accessibleName().isEmpty())
+            unnamed.append(QString::fromLatin1(control->metaObject()->className()) + " '" +
+                           control->property("text").toString() + "'");
+    };
+    for (QAbstractButton *button : view.findChildren<QAbstractButton *>())
+        check(button);
+    for (QLineEdit *field : view.findChildren<QLineEdit *>())
+        check(field);
+    for (QComboBox *picker : view.findChildren<QComboBox *>())
+        check(picker);
+    for (QSpinBox *stepper : view.findChildren<QSpinBox *>())
+        check(stepper);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+}
+
+void tst_ManagerWindowView::screenshotsOfEveryTab()
+{
+    WindowHarness h;
+    fillRichContext(h);
+    ManagerWindowView view(h.state);
+    view.resize(600, 450);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    const QString directory = QStringLiteral(CORVEL_BUILD_DIR "/screenshots");
+    QVERIFY(QDir().mkpath(directory));
+    const QStringList names{"configurations", "service-accounts", "adc", "settings", "about"};
+    for (int i = 0; i < view.tabs()->count(); ++i) {
+        view.tabs()->setCurrentIndex(i);
+        if (auto *accounts = qobject_cast<ServiceAccountManagerView *>(view.tabs()->widget(i)))
+            QTRY_VERIFY(!accounts->isLoadingAccounts() && !accounts->rows("Saved").isEmpty());
+        QTest::qWait(50);
+        const QString path = directory + "/manager-" + names[i] + ".png";
+        QVERIFY2(view.grab().save(path), qPrintable(path));
+        QVERIFY(QImage(path).size() == view.size() * view.devicePixelRatio());
+    }
+
+    // The create sheet over the first tab, with a name typed.
+    view.tabs()->setCurrentIndex(0);
+    auto *editor = qobject_cast<ConfigurationEditorView *>(view.tabs()->widget(0));
+    QTest::mouseClick(editor->createConfigurationButton(), Qt::LeftButton);
+    QTest::keyClicks(editor->nameField(), QStringLiteral("analytics"));
+    QTest::qWait(50);
+    QVERIFY(editor->createSheet()->grab().save(directory + "/manager-create-sheet.png"));
+}
+
+QTEST_MAIN(tst_ManagerWindowView)
+#include "tst_ManagerWindowView.moc"

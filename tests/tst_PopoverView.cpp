@@ -1,0 +1,304 @@
+// The whole popup: its banner, the footer's refresh with its feedback, the
+// loading state, and pictures of it in three states (saved under the build
+// directory's "screenshots").
+#include "CLI/GCloudConfigReader.h"
+#include "TarnwickUI/ErrorBanner.h"
+#include "TarnwickUI/PopoverView.h"
+#include "TarnwickUI/ProjectListModel.h"
+#include "TarnwickUI/ProjectListView.h"
+#include "TarnwickUI/ProjectSwitcherView.h"
+#include "TarnwickUI/SmallButton.h"
+#include "TarnwickUI/Spinner.h"
+#include "TarnwickUI/SymbolLabel.h"
+#include "TarnwickUI/Symbols.h"
+#include "support/TempGCloudDir.h"
+#include "support/ViewFixtures.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const AppError offline = AppError::commandFailed(
+    1, QStringLiteral(
+           "ERROR: (gcloud.projects.list) There was a problem refreshing your current auth tokens: "
+           "Failed to connect to oauth2.googleapis.com. Check your network connection and try "
+           "again."));
+
+void saveScreenshot(QWidget &widget, const QString &name)
+{
+    const QString directory = QStringLiteral(CORVEL_BUILD_DIR "/screenshots");
+    QVERIFY(QDir().mkpath(directory));
+    const QString path = directory + QStringLiteral("/") + name + QStringLiteral(".png");
+    QVERIFY2(widget.grab().save(path), qPrintable(path));
+}
+
+// Every symbol drawn anywhere in the popup is one the table knows and can draw.
+void verifySymbolsAreKnown(QWidget &root)
+{
+    for (const SymbolLabel *label : root.findChildren<SymbolLabel *>()) {
+        QVERIFY2(Symbols::contains(label->symbolName()), qPrintable(label->symbolName()));
+        QVERIFY(!Symbols::pixmap(label->symbolName(), label->color(), 14).isNull());
+    }
+}
+
+// Every control can be read out by the text the user reads.
+void verifyAccessibleNames(QWidget &root)
+{
+    for (const QAbstractButton *button : root.findChildren<QAbstractButton *>()) {
+        if (button->isVisibleTo(&root) && !button->parentWidget()->inherits("QScrollBar"))
+            QVERIFY2(!button->accessibleName().isEmpty(), button->metaObject()->className());
+    }
+    for (const QLineEdit *field : root.findChildren<QLineEdit *>())
+        QVERIFY(!field->accessibleName().isEmpty());
+}
+
+// A richly filled gcloud context: three configurations, three accounts, CLI
+// and ADC impersonation, a quota project, saved service accounts and 30
+// projects of which two are pinned and three recent.
+void fillRichContext(StateHarness &h)
+{
+    const QString user = QStringLiteral("ann.developer@example.com");
+    const QString deployer = QStringLiteral("deployer@shop-prod-4821.iam.gserviceaccount.com");
+    h.reader.configurations[QStringLiteral("default")] = {
+        QStringLiteral("shop-prod-4821"), user, QStringLiteral("europe-west1"), {}, deployer};
+    h.reader.configurations[QStringLiteral("staging")] = {
+        QStringLiteral("shop-staging-17"), user, {}, {}, {}};
+    h.reader.configurations[QStringLiteral("sandbox")] = {};
+    h.reader.authenticatedAccounts = {
+        user, QStringLiteral("ann@personal.example.org"),
+        QStringLiteral("ci-runner@build-tools-2291.iam.gserviceaccount.com")};
+    h.reader.adcState = {ADCType::impersonatedServiceAccount, QStringLiteral("shop-billing"),
+                         deployer, true};
+    h.favorites.pin(QStringLiteral("shop-prod-4821"));
+    h.favorites.pin(QStringLiteral("data-lake-main"));
+    for (const char *id : {"analytics-sandbox", "shop-staging-17", "shop-prod-4821"})
+        h.recents.recordUsage(QString::fromLatin1(id));
+    h.serviceAccounts.add(
+        {deployer, QStringLiteral("shop-prod-4821"), QStringLiteral("Production deployer")});
+    h.serviceAccounts.add({QStringLiteral("reader@shop-prod-4821.iam.gserviceaccount.com"),
+                           QStringLiteral("shop-prod-4821"),
+                           {}});
+
+    ViewFixtures::ProjectList projects = {{"shop-prod-4821", "Shop Production"},
+                                          {"shop-staging-17", "Shop Staging"},
+                                          {"data-lake-main", "Data Lake"},
+                                          {"analytics-sandbox", "Analytics Sandbox"}};
+    projects += ViewFixtures::numberedProjects(26, QStringLiteral("team-service-"));
+    ViewFixtures::loadProjects(h, projects);
+}
+
+} // namespace
+
+class TestPopoverView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void isFixedAndHasNoBannerWithoutAnError()
+    {
+        StateHarness h;
+        ViewFixtures::loadProjects(h, {});
+        PopoverView popover(h.state, {});
+        ViewFixtures::show(popover);
+        QCOMPARE(popover.size(), QSize(400, 750));
+        QCOMPARE(popover.minimumSize(), popover.maximumSize());
+        QCOMPARE(popover.errorBanner(), nullptr);
+        QCOMPARE(popover.focusPolicy(), Qt::NoFocus);
+        QCOMPARE(popover.refreshButton()->text(), QStringLiteral("Refresh"));
+    }
+
+    void bannerShowsTheErrorDismissesWithoutReloadAndRetries()
+    {
+        StateHarness h;
+        ViewFixtures::loadProjects(h, {});
+        PopoverView popover(h.state, {});
+        ViewFixtures::show(popover);
+        QSignalSpy loading(&h.state, &AuthStateManager::isLoadingChanged);
+
+        h.state.setLastError(offline);
+        QVERIFY(popover.errorBanner());
+        QCOMPARE(popover.errorBanner()->error(), offline);
+        QVERIFY(popover.errorBanner()->retryButton());
+
+        QTest::mouseClick(popover.errorBanner()->dismissButton(), Qt::LeftButton);
+        QCOMPARE(h.state.lastError(), std::nullopt);
+        QCOMPARE(popover.errorBanner(), nullptr);
+        QCOMPARE(loading.count(), 0);
+
+        h.state.setLastError(offline);
+        QTest::mouseClick(popover.errorBanner()->retryButton(), Qt::LeftButton);
+        // The retry reloaded, which cleared the error, which removed the banner.
+        QTRY_COMPARE(loading.count(), 2);
+        QCOMPARE(popover.errorBanner(), nullptr);
+    }
+
+    void opensWithAReload()
+    {
+        StateHarness h;
+        PopoverView popover(h.state, {});
+        QSignalSpy loading(&h.state, &AuthStateManager::isLoadingChanged);
+        h.executor.answer(GCloudCommand::listProjects(),
+                          ScriptedExecutor::success(projectListJson({{"p1", "P"}})));
+        ViewFixtures::show(popover);
+        QTRY_COMPARE(h.state.projects().size(), 1);
+        QVERIFY(loading.count() >= 2);
+    }
+
+    void whileLoadingTheSpinnerShowsAndRefreshIsDisabled()
+    {
+        StateHarness h;
+        h.executor.answer(
+            GCloudCommand::listProjects(),
+            {.outcome = GCloudResult{0, projectListJson({{"p1", "P"}}), {}}, .delay = 300ms});
+        PopoverView popover(h.state, {});
+        ViewFixtures::show(popover);
+        QVERIFY(h.state.isLoading());
+        QVERIFY(popover.loadingSpinner()->isVisible());
+        QVERIFY(!popover.refreshButton()->isEnabled());
+        QTRY_VERIFY(!h.state.isLoading());
+        QVERIFY(!popover.loadingSpinner()->isVisible());
+        QVERIFY(popover.refreshButton()->isEnabled());
+    }
+
+    void doneShowsForOneAndAHalfSecondsAfterASuccessfulRefresh()
+    {
+        StateHarness h;
+        ViewFixtures::loadProjects(h, {{"p1", "P"}});
+        PopoverView popover(h.state, {});
+        ViewFixtures::show(popover);
+
+        QTest::mouseClick(popover.refreshButton(), Qt::LeftButton);
+        QTRY_COMPARE(popover.refreshButton()->text(), QStringLiteral("Done"));
+        QElapsedTimer shown;
+        shown.start();
+        QVERIFY(popover.showRefreshSuccess());
+        // Closing the popup does not stop the timer.
+        popover.hide();
+        QTRY_COMPARE_WITH_TIMEOUT(popover.refreshButton()->text(), QStringLiteral("Refresh"), 5000);
+        QVERIFY2(shown.elapsed() >= 1400, qPrintable(QString::number(shown.elapsed())));
+        QVERIFY(!popover.showRefreshSuccess());
+    }
+
+    void aFailedRefreshNeverShowsDone()
+    {
+        StateHarness h;
+        ViewFixtures::loadProjects(h, {{"p1", "P"}});
+        PopoverView popover(h.state, {});
+        ViewFixtures::show(popover);
+
+        h.reader.activeNameFailure =
+            AppError::configFileUnreadable(QStringLiteral("/fake/gcloud/active_config"));
+        QTest::mouseClick(popover.refreshButton(), Qt::LeftButton);
+        QTRY_VERIFY(!h.state.isLoading() && h.state.lastError());
+        QVERIFY(popover.errorBanner());
+        for (int sample = 0; sample < 10; ++sample) {
+            QCOMPARE(popover.refreshButton()->text(), QStringLiteral("Refresh"));
+            QTest::qWait(50);
+        }
+    }
+
+    void theFeedbackOutlivesThePopupSafely()
+    {
+        StateHarness h;
+        ViewFixtures::loadProjects(h, {{"p1", "P"}});
+        h.executor.answer(
+            GCloudCommand::listProjects(),
+            {.outcome = GCloudResult{0, projectListJson({{"p1", "P"}}), {}}, .delay = 50ms});
+        h.clock.advance(AuthStateManager::projectCacheTTLSeconds + 1);
+        auto *popover = new PopoverView(h.state, {});
+        ViewFixtures::show(*popover);
+        QTRY_VERIFY(!h.state.isLoading());
+        h.clock.advance(AuthStateManager::projectCacheTTLSeconds + 1);
+        // Gone while the refresh runs, then another gone during "Done".
+        QTest::mouseClick(popover->refreshButton(), Qt::LeftButton);
+        delete popover;
+        QTRY_VERIFY(!h.state.isLoading());
+        popover = new PopoverView(h.state, {});
+        ViewFixtures::show(*popover);
+        QTRY_VERIFY(!h.state.isLoading());
+        QTest::mouseClick(popover->refreshButton(), Qt::LeftButton);
+        QTRY_VERIFY(popover->showRefreshSuccess());
+        delete popover;
+        QTest::qWait(int(PopoverView::refreshFeedbackDuration.count()) + 200);
+    }
+
+    void footerButtonsCallTheManagerCallback()
+    {
+        StateHarness h;
+        ViewFixtures::loadProjects(h, {});
+        int opened = 0;
+        PopoverView popover(h.state, [&] { ++opened; });
+        ViewFixtures::show(popover);
+        QCOMPARE(popover.managerButton()->text(), QStringLiteral("Manager"));
+        QCOMPARE(popover.quitButton()->text(), QStringLiteral("Quit"));
+        QTest::mouseClick(popover.managerButton(), Qt::LeftButton);
+        QCOMPARE(opened, 1);
+    }
+
+    void screenshotEmptyDirectoryWithoutGcloud()
+    {
+        TempGCloudDir directory;
+        GCloudConfigReader reader(directory.path());
+        StateHarness h;
+        h.executor.answerByDefault(ScriptedExecutor::failure(AppError::gcloudNotFound()));
+        AuthStateManager state(h.executor, reader, nullptr, h.favorites, h.recents,
+                               h.serviceAccounts, h.settings, h.clock);
+        PopoverView popover(state, {});
+        ViewFixtures::show(popover);
+        QTRY_VERIFY(!state.isLoading());
+        QCOMPARE(state.lastError(), std::optional(AppError::gcloudNotFound()));
+        QVERIFY(popover.errorBanner());
+        verifySymbolsAreKnown(popover);
+        verifyAccessibleNames(popover);
+        saveScreenshot(popover, QStringLiteral("popover-empty-no-gcloud"));
+    }
+
+    void screenshotRichContext()
+    {
+        StateHarness h;
+        fillRichContext(h);
+        PopoverView popover(h.state, {});
+        ViewFixtures::show(popover);
+        QTRY_VERIFY(!h.state.isLoading());
+        QCOMPARE(popover.errorBanner(), nullptr);
+        QCOMPARE(popover.projectSwitcher()->pinnedList()->projectModel()->rowCount(), 2);
+        verifySymbolsAreKnown(popover);
+        verifyAccessibleNames(popover);
+        saveScreenshot(popover, QStringLiteral("popover-rich"));
+
+        // And scrolled to its end, where the impersonation and ADC sections are.
+        popover.scrollArea()->verticalScrollBar()->setValue(
+            popover.scrollArea()->verticalScrollBar()->maximum());
+        saveScreenshot(popover, QStringLiteral("popover-rich-scrolled"));
+    }
+
+    void screenshotErrorBanner()
+    {
+        StateHarness h;
+        h.reader.authenticatedAccounts = {QStringLiteral("ann@example.com")};
+        h.reader.active().account = QStringLiteral("ann@example.com");
+        h.reader.active().project = QStringLiteral("shop-prod-4821");
+        h.executor.answer(
+            GCloudCommand::listProjects(),
+            {.outcome = GCloudResult{1, {}, offline.as<AppError::CommandFailed>()->stderrText}});
+        PopoverView popover(h.state, {});
+        ViewFixtures::show(popover);
+        QTRY_VERIFY(!h.state.isLoading());
+        QCOMPARE(h.state.lastError(), std::optional(offline));
+        QVERIFY(popover.errorBanner() && popover.errorBanner()->retryButton());
+        saveScreenshot(popover, QStringLiteral("popover-error"));
+    }
+};
+
+QTEST_MAIN(TestPopoverView)
+#include "tst_PopoverView.moc"

@@ -1,0 +1,599 @@
+#include "CLI/GCloudPathResolver.h"
+#include "CLI/ProcessExecutor.h"
+#include "support/TempGCloudDir.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
+
+Q_DECLARE_METATYPE(GCloudCommand)
+
+namespace {
+
+using Outcome = std::expected<GCloudResult, AppError>;
+
+const QString standIn = QStringLiteral(CORVEL_FIXTURES_DIR "/fake-gcloud");
+
+// Answers every lookup with the same path (the stand-in by default), and
+// records on which threads lookups ran and how many overlapped.
+class StubResolver : public GCloudPathResolving {
+public:
+    explicit StubResolver(std::expected<QString, AppError> answer = standIn, int delayMs = 0)
+        : m_answer(std::move(answer)), m_delayMs(delayMs)
+    {
+    }
+
+    std::expected<QString, AppError> resolve() const override
+    {
+        const int now = ++running;
+        int seen = maxRunning.load();
+        while (now > seen && !maxRunning.compare_exchange_weak(seen, now)) {
+        }
+        {
+            QMutexLocker lock(&m_mutex);
+            m_threads.insert(QThread::currentThread());
+        }
+        QThread::msleep(m_delayMs);
+        --running;
+        return m_answer;
+    }
+
+    QSet<QThread *> threads() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_threads;
+    }
+
+    mutable std::atomic<int> running{0};
+    mutable std::atomic<int> maxRunning{0};
+
+private:
+    std::expected<QString, AppError> m_answer;
+    int m_delayMs;
+    mutable QMutex m_mutex;
+    mutable QSet<QThread *> m_threads;
+};
+
+class RecordingHandler : public BrowserAuthHandler {
+public:
+    void handleAuthURL(const QUrl &url) override
+    {
+        QMutexLocker lock(&m_mutex);
+        m_urls << url.toString(QUrl::FullyEncoded);
+    }
+    QStringList urls() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_urls;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_urls;
+};
+
+// A run in flight; its outcome arrives while an event loop runs.
+struct Pending {
+    std::optional<Outcome> outcome;
+    QEventLoop *loop = nullptr;
+};
+
+QCoro::Task<> deliver(QCoro::Task<Outcome> task, std::shared_ptr<Pending> pending)
+{
+    pending->outcome = co_await task;
+    if (pending->loop)
+        pending->loop->quit();
+}
+
+std::shared_ptr<Pending> start(QCoro::Task<Outcome> task)
+{
+    auto pending = std::make_shared<Pending>();
+    deliver(std::move(task), pending);
+    return pending;
+}
+
+// Runs the event loop until the run completes, at most timeoutMs.
+std::optional<Outcome> awaitRun(const std::shared_ptr<Pending> &pending, int timeoutMs = 30000)
+{
+    if (!pending->outcome) {
+        QEventLoop loop;
+        pending->loop = &loop;
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        pending->loop = nullptr;
+    }
+    return pending->outcome;
+}
+
+std::optional<Outcome> run(ProcessExecutor &executor, const GCloudCommand &command)
+{
+    return awaitRun(start(executor.execute(command)));
+}
+
+// Sets environment variables for one test and puts the old values back.
+class ScopedEnvironment {
+public:
+    ~ScopedEnvironment()
+    {
+        for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
+            if (it->second)
+                qputenv(it->first.constData(), *it->second);
+            else
+                qunsetenv(it->first.constData());
+        }
+    }
+    void set(const char *name, const QByteArray &value)
+    {
+        save(name);
+        qputenv(name, value);
+    }
+    void unset(const char *name)
+    {
+        save(name);
+        qunsetenv(name);
+    }
+
+private:
+    void save(const char *name)
+    {
+        m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
+                                                                   : std::nullopt);
+    }
+    std::vector<std::pair<QByteArray, std::optional<QByteArray>>> m_saved;
+};
+
+// Points the stand-in at a scenario script written into dir.
+void useScenario(ScopedEnvironment &environment, const QTemporaryDir &dir, const QByteArray &script)
+{
+    const QString path = dir.filePath("scenario.sh");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(script);
+    environment.set("FAKE_GCLOUD_SCENARIO", path.toUtf8());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the stand-in's "pattern" helper writes.
+QByteArray pattern(qsizetype bytes)
+{
+    const QByteArray line = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ=\n";
+    return line.repeated(bytes / line.size() + 1).left(bytes);
+}
+
+} // namespace
+
+class tst_ProcessExecutor : public QObject {
+    Q_OBJECT
+private slots:
+    void lookupsRunOffTheMainThreadOneAtATime();
+    void missingGCloudFailsTheCall();
+    void launchFailure_data();
+    void launchFailure();
+    void argumentsReachTheChildVerbatim_data();
+    void argumentsReachTheChildVerbatim();
+    void environmentAndStandardInput();
+    void exitStatusAndOutput_data();
+    void exitStatusAndOutput();
+    void largeOutputOnBothStreamsComesBackComplete();
+    void grandchildHoldingThePipesDoesNotDelayCompletion();
+    void signInUrlWatching_data();
+    void signInUrlWatching();
+    void signInRunDoesNotBlockAnotherRun();
+    void manyRunsAtOnceEachGetTheirOwnResult();
+    void runCompletesAfterTheExecutorIsGone();
+
+    void realGCloudVersion();
+    void realGCloudSetProject();
+    void realGCloudDeleteMissingConfiguration();
+    void realGCloudSignInUrl();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void tst_ProcessExecutor::lookupsRunOffTheMainThreadOneAtATime()
+{
+    ScopedEnvironment environment;
+    environment.set("FAKE_GCLOUD_STDOUT", "ok");
+    const auto resolver = std::make_shared<StubResolver>(standIn, 100);
+    ProcessExecutor executor(resolver);
+
+    QList<std::shared_ptr<Pending>> runs;
+    for (int i = 0; i < 3; ++i)
+        runs << start(executor.execute(GCloudCommand::version()));
+    for (const auto &pending : runs)
+        QCOMPARE(awaitRun(pending), Outcome(GCloudResult{0, "ok", ""}));
+    QCOMPARE(resolver->maxRunning.load(), 1);
+    QVERIFY(!resolver->threads().contains(QThread::currentThread()));
+}
+
+void tst_ProcessExecutor::missingGCloudFailsTheCall()
+{
+    ProcessExecutor executor(
+        std::make_shared<StubResolver>(std::unexpected(AppError::gcloudNotFound())));
+    QCOMPARE(run(executor, GCloudCommand::version()),
+             Outcome(std::unexpected(AppError::gcloudNotFound())));
+}
+
+void tst_ProcessExecutor::launchFailure_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("no such file") << m_dir.filePath("missing/gcloud");
+    QTest::newRow("not executable")
+        << QStringLiteral(CORVEL_FIXTURES_DIR "/../tst_ProcessExecutor.cpp");
+    QTest::newRow("a directory") << m_dir.path();
+}
+
+void tst_ProcessExecutor::launchFailure()
+{
+    QFETCH(QString, program);
+    ProcessExecutor executor(std::make_shared<StubResolver>(program));
+    const auto outcome = run(executor, GCloudCommand::version());
+    QVERIFY(outcome);
+    QVERIFY(!outcome->has_value());
+    const auto *failure = outcome->error().as<AppError::CommandFailed>();
+    QVERIFY(failure);
+    QCOMPARE(failure->exitCode, -1);
+    QVERIFY2(failure->stderrText.startsWith("Failed to launch process: "),
+             qPrintable(failure->stderrText));
+    QVERIFY(failure->stderrText.size() > QString("Failed to launch process: ").size());
+    QVERIFY(outcome->error().errorDescription().startsWith(
+        "gcloud command failed (exit -1): Failed to launch process: "));
+}
+
+void tst_ProcessExecutor::argumentsReachTheChildVerbatim_data()
+{
+    QTest::addColumn<GCloudCommand>("command");
+    QTest::newRow("blank inside a payload") << GCloudCommand::setProject("my project");
+    QTest::newRow("empty last argument") << GCloudCommand::clearQuotaProject();
+    QTest::newRow("shell characters stay text") << GCloudCommand::setAccount("$(touch x); `id` *");
+    QTest::newRow("joined flag") << GCloudCommand::getConfigProperties(QString("default"));
+}
+
+void tst_ProcessExecutor::argumentsReachTheChildVerbatim()
+{
+    QFETCH(GCloudCommand, command);
+    QTemporaryDir dir;
+    ScopedEnvironment environment;
+    useScenario(environment, dir, "dump_run '" + dir.filePath("run").toUtf8() + "'\n");
+    ProcessExecutor executor(std::make_shared<StubResolver>());
+    QCOMPARE(run(executor, command), Outcome(GCloudResult{0, "", ""}));
+
+    QStringList received = QString::fromUtf8(readFile(dir.filePath("run/argv"))).split(QChar(0));
+    received.removeLast(); // after the last argument's terminator
+    QCOMPARE(received, GCloudCommands::arguments(command));
+}
+
+void tst_ProcessExecutor::environmentAndStandardInput()
+{
+    QTemporaryDir dir;
+    ScopedEnvironment environment;
+    environment.set("GOOGLE_APPLICATION_CREDENTIALS", "/tmp/key.json");
+    environment.set("CORVEL_TEST_VALUE", "a b=c\nd\te");
+    useScenario(environment, dir, "dump_run '" + dir.filePath("run").toUtf8() + "'\n");
+    ProcessExecutor executor(std::make_shared<StubResolver>());
+    QCOMPARE(run(executor, GCloudCommand::version()), Outcome(GCloudResult{0, "", ""}));
+
+    QStringList received = QString::fromUtf8(readFile(dir.filePath("run/environ"))).split(QChar(0));
+    received.removeLast();
+    QStringList expected = QProcessEnvironment::systemEnvironment().toStringList();
+    expected.removeIf(
+        [](const QString &entry) { return entry.startsWith("GOOGLE_APPLICATION_CREDENTIALS="); });
+    QCOMPARE(expected.size() + 1, QProcessEnvironment::systemEnvironment().toStringList().size());
+    received.sort();
+    expected.sort();
+    QCOMPARE(received, expected);
+    QVERIFY(received.contains("CORVEL_TEST_VALUE=a b=c\nd\te"));
+
+    QCOMPARE(readFile(dir.filePath("run/stdin")), QByteArray("eof\n"));
+}
+
+void tst_ProcessExecutor::exitStatusAndOutput_data()
+{
+    QTest::addColumn<QByteArray>("scenario");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stdOut");
+    QTest::addColumn<QString>("stdErr");
+    QTest::newRow("non-zero exit is a result, error text intact")
+        << QByteArray("out $'partial\\n'; err $'ERROR: (gcloud) it failed.\\n'; exit 1") << 1
+        << "partial\n"
+        << "ERROR: (gcloud) it failed.\n";
+    QTest::newRow("killed by a signal: the signal number")
+        << QByteArray("out 'before'; kill -KILL $$") << 9 << "before"
+        << "";
+    QTest::newRow("invalid UTF-8 empties that stream only")
+        << QByteArray("err_bytes 'caf\\xe9'; out 'fine'; exit 3") << 3 << "fine"
+        << "";
+    QTest::newRow("text is not trimmed") << QByteArray("out $'  \\n\\u00e9t\\u00e9 \\n\\n'") << 0
+                                         << QString::fromUtf8("  \nété \n\n") << "";
+}
+
+void tst_ProcessExecutor::exitStatusAndOutput()
+{
+    QFETCH(QByteArray, scenario);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stdOut);
+    QFETCH(QString, stdErr);
+    QTemporaryDir dir;
+    ScopedEnvironment environment;
+    useScenario(environment, dir, scenario);
+    ProcessExecutor executor(std::make_shared<StubResolver>());
+    QCOMPARE(run(executor, GCloudCommand::version()),
+             Outcome(GCloudResult{exitCode, stdOut, stdErr}));
+}
+
+void tst_ProcessExecutor::largeOutputOnBothStreamsComesBackComplete()
+{
+    const qsizetype outBytes = 20 * 1024 * 1024;
+    const qsizetype errBytes = 5 * 1024 * 1024;
+    QTemporaryDir dir;
+    ScopedEnvironment environment;
+    // Both streams at once, so neither may wait for the other to be read.
+    useScenario(environment, dir,
+                QStringLiteral("pattern stderr %1 & pattern stdout %2; wait")
+                    .arg(errBytes)
+                    .arg(outBytes)
+                    .toUtf8());
+    ProcessExecutor executor(std::make_shared<StubResolver>());
+    const auto outcome = run(executor, GCloudCommand::listProjects());
+    QVERIFY(outcome && outcome->has_value());
+    const GCloudResult &result = **outcome;
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.stdOut.size(), outBytes);
+    QCOMPARE(result.stdErr.size(), errBytes);
+    QVERIFY(result.stdOut == QLatin1StringView(pattern(outBytes)));
+    QVERIFY(result.stdErr == QLatin1StringView(pattern(errBytes)));
+}
+
+void tst_ProcessExecutor::grandchildHoldingThePipesDoesNotDelayCompletion()
+{
+    QTemporaryDir dir;
+    ScopedEnvironment environment;
+    // The grandchild keeps both pipes open for two seconds after gcloud exits;
+    // if the run waited for end of stream, its text would be in the result.
+    useScenario(environment, dir, "out $'before\\n'; err 'warn'; linger 2 late; exit 4");
+    ProcessExecutor executor(std::make_shared<StubResolver>());
+    QCOMPARE(run(executor, GCloudCommand::listProjects()),
+             Outcome(GCloudResult{4, "before\n", "warn"}));
+}
+
+void tst_ProcessExecutor::signInUrlWatching_data()
+{
+    QTest::addColumn<QByteArray>("scenario");
+    QTest::addColumn<GCloudCommand>("command");
+    QTest::addColumn<bool>("withHandler");
+    QTest::addColumn<QStringList>("urls");
+    QTest::addColumn<QString>("stdErr");
+
+    const QString url =
+        "https://accounts.google.com/o/oauth2/auth?client_id=abc&redirect_uri=https%3A%2F%2Fx";
+    const QByteArray oneChunk =
+        "err $'Go to the following link:\\n\\n    " + url.toUtf8() + "\\tthen sign in\\n'; exit 1";
+    const QString oneChunkText = "Go to the following link:\n\n    " + url + "\tthen sign in\n";
+    const auto login = GCloudCommand::applicationDefaultLogin();
+
+    QTest::newRow("one chunk: one call, the URL ends at white space")
+        << oneChunk << login << true << QStringList{url} << oneChunkText;
+    QTest::newRow("the impersonating sign-in is watched too")
+        << oneChunk << GCloudCommand::adcLoginWithImpersonation("sa@p.iam") << true
+        << QStringList{url} << oneChunkText;
+    QTest::newRow("other commands are not watched")
+        << oneChunk << GCloudCommand::version() << true << QStringList{} << oneChunkText;
+    QTest::newRow("without a handler the sign-in runs unwatched")
+        << oneChunk << login << false << QStringList{} << oneChunkText;
+
+    // Chunks are separated by pauses, so each is read on its own.
+    QTest::newRow("split across chunks, then twice in one chunk")
+        << QByteArray(
+               "err $'Go to:\\n    https://accounts.google.com/o/oauth2/auth?client_id=abc'; pause "
+               "0.5\n"
+               "err $'&state=xyz\\n\\n'; pause 0.5\n"
+               "err $'Again: https://accounts.google.com/o/oauth2/auth?client_id=abc&state=xyz or "
+               "https://accounts.google.com/o/oauth2/auth?other\\n'\n")
+        << login << true
+        << QStringList{"https://accounts.google.com/o/oauth2/auth?client_id=abc",
+                       "https://accounts.google.com/o/oauth2/auth?client_id=abc&state=xyz"}
+        << "Go to:\n    https://accounts.google.com/o/oauth2/auth?client_id=abc&state=xyz\n\n"
+           "Again: https://accounts.google.com/o/oauth2/auth?client_id=abc&state=xyz or "
+           "https://accounts.google.com/o/oauth2/auth?other\n";
+    QTest::newRow("a chunk ending inside a character is not examined")
+        << QByteArray(
+               "err_bytes 'https://accounts.google.com/o/oauth2/auth?x=1 caf\\xc3'; pause 0.5\n"
+               "err_bytes '\\xa9\\n'\n")
+        << login << true << QStringList{}
+        << QString::fromUtf8("https://accounts.google.com/o/oauth2/auth?x=1 café\n");
+    QTest::newRow("other hosts and schemes are not the sign-in URL")
+        << QByteArray("err $'https://accounts.google.com.evil.test/o/oauth2/auth?x '\n"
+                      "err $'http://accounts.google.com/o/oauth2/auth?x\\n'")
+        << login << true << QStringList{}
+        << "https://accounts.google.com.evil.test/o/oauth2/auth?x "
+           "http://accounts.google.com/o/oauth2/auth?x\n";
+    QTest::newRow("an invalid URL is not handed over")
+        << QByteArray("err $'https://accounts.google.com/o/oauth2/auth?x=%zz\\n'") << login << true
+        << QStringList{} << "https://accounts.google.com/o/oauth2/auth?x=%zz\n";
+}
+
+void tst_ProcessExecutor::signInUrlWatching()
+{
+    QFETCH(QByteArray, scenario);
+    QFETCH(GCloudCommand, command);
+    QFETCH(bool, withHandler);
+    QFETCH(QStringList, urls);
+    QFETCH(QString, stdErr);
+    QTemporaryDir dir;
+    ScopedEnvironment environment;
+    useScenario(environment, dir, scenario);
+    const auto handler = std::make_shared<RecordingHandler>();
+    ProcessExecutor executor(std::make_shared<StubResolver>(), withHandler ? handler : nullptr);
+    const auto outcome = run(executor, command);
+    QVERIFY(outcome && outcome->has_value());
+    QCOMPARE((*outcome)->stdErr, stdErr);
+    QCOMPARE(handler->urls(), urls);
+}
+
+void tst_ProcessExecutor::signInRunDoesNotBlockAnotherRun()
+{
+    QTemporaryDir dir;
+    const QString release = dir.filePath("signed-in");
+    ScopedEnvironment environment;
+    useScenario(environment, dir,
+                "case \"$1\" in\n"
+                "auth) err $'Go to:\\n    https://accounts.google.com/o/oauth2/auth?wait=1\\n'\n"
+                "      wait_for '" +
+                    release.toUtf8() +
+                    "' 30; err 'done'; exit 1;;\n"
+                    "*) out '{\"ok\":true}';;\n"
+                    "esac\n");
+    const auto handler = std::make_shared<RecordingHandler>();
+    ProcessExecutor executor(std::make_shared<StubResolver>(), handler);
+
+    const auto signIn = start(executor.execute(GCloudCommand::applicationDefaultLogin()));
+    const auto version = start(executor.execute(GCloudCommand::version()));
+    QCOMPARE(awaitRun(version), Outcome(GCloudResult{0, "{\"ok\":true}", ""}));
+    QTRY_COMPARE(handler->urls(), QStringList{"https://accounts.google.com/o/oauth2/auth?wait=1"});
+    QVERIFY(!signIn->outcome);
+
+    QFile(release).open(QIODevice::WriteOnly);
+    const auto finished = awaitRun(signIn);
+    QVERIFY(finished && finished->has_value());
+    QCOMPARE((*finished)->exitCode, 1);
+    QVERIFY((*finished)->stdErr.endsWith("\ndone"));
+}
+
+void tst_ProcessExecutor::manyRunsAtOnceEachGetTheirOwnResult()
+{
+    QTemporaryDir dir;
+    ScopedEnvironment environment;
+    useScenario(environment, dir, "pause 0.$((RANDOM % 3)); out \"$4\"; err \"$4\" \"$4\"");
+    ProcessExecutor executor(std::make_shared<StubResolver>());
+    QList<std::shared_ptr<Pending>> runs;
+    for (int i = 0; i < 30; ++i)
+        runs << start(executor.execute(GCloudCommand::setProject(QString("p%1").arg(i))));
+    for (int i = 0; i < runs.size(); ++i) {
+        const QString id = QString("p%1").arg(i);
+        QCOMPARE(awaitRun(runs[i]), Outcome(GCloudResult{0, id, id + id}));
+    }
+}
+
+void tst_ProcessExecutor::runCompletesAfterTheExecutorIsGone()
+{
+    QTemporaryDir dir;
+    ScopedEnvironment environment;
+    useScenario(environment, dir, "pause 0.3; out done");
+    auto executor = std::make_unique<ProcessExecutor>(std::make_shared<StubResolver>(standIn, 50));
+    const auto pending = start(executor->execute(GCloudCommand::version()));
+    executor.reset();
+    QCOMPARE(awaitRun(pending), Outcome(GCloudResult{0, "done", ""}));
+}
+
+// The real gcloud, found the way the application finds it, on a fresh
+// configuration directory.
+class RealGCloud {
+public:
+    RealGCloud()
+    {
+        const QProcessEnvironment gcloudEnvironment = m_config.environment();
+        for (const char *name : {"CLOUDSDK_CONFIG", "CLOUDSDK_CORE_DISABLE_PROMPTS",
+                                 "CLOUDSDK_COMPONENT_MANAGER_DISABLE_UPDATE_CHECK",
+                                 "CLOUDSDK_CORE_DISABLE_USAGE_REPORTING"})
+            m_environment.set(name, gcloudEnvironment.value(name).toUtf8());
+    }
+    const TempGCloudDir &config() const { return m_config; }
+    ScopedEnvironment &environment() { return m_environment; }
+
+private:
+    TempGCloudDir m_config;
+    ScopedEnvironment m_environment;
+};
+
+void tst_ProcessExecutor::realGCloudVersion()
+{
+    SKIP_WITHOUT_GCLOUD();
+    RealGCloud gcloud;
+    ProcessExecutor executor(std::make_shared<GCloudPathResolver>(std::nullopt));
+    const auto outcome = run(executor, GCloudCommand::version());
+    QVERIFY(outcome && outcome->has_value());
+    QCOMPARE((*outcome)->exitCode, 0);
+    const QJsonDocument document = QJsonDocument::fromJson((*outcome)->stdOut.toUtf8());
+    QVERIFY2(document.isObject(), qPrintable((*outcome)->stdOut));
+    QVERIFY(document.object().contains("Google Cloud SDK"));
+}
+
+void tst_ProcessExecutor::realGCloudSetProject()
+{
+    SKIP_WITHOUT_GCLOUD();
+    RealGCloud gcloud;
+    ProcessExecutor executor(std::make_shared<GCloudPathResolver>(std::nullopt));
+    const auto outcome = run(executor, GCloudCommand::setProject("corvel-test-project"));
+    QVERIFY(outcome && outcome->has_value());
+    QVERIFY2((*outcome)->isSuccess(), qPrintable((*outcome)->stdErr));
+    const QByteArray file = readFile(gcloud.config().filePath("configurations/config_default"));
+    QVERIFY2(file.contains("project = corvel-test-project\n"), file.constData());
+}
+
+void tst_ProcessExecutor::realGCloudDeleteMissingConfiguration()
+{
+    SKIP_WITHOUT_GCLOUD();
+    RealGCloud gcloud;
+    ProcessExecutor executor(std::make_shared<GCloudPathResolver>(std::nullopt));
+    const auto outcome = run(executor, GCloudCommand::deleteConfiguration("no-such-configuration"));
+    QVERIFY(outcome && outcome->has_value());
+    const GCloudResult &result = **outcome;
+    QVERIFY(!result.isSuccess());
+    QVERIFY2(result.stdErr.contains("Cannot delete configuration [no-such-configuration], it does "
+                                    "not exist.\n"),
+             qPrintable(result.stdErr));
+    QVERIFY(result.stdErr.endsWith('\n'));
+    // Exactly what gcloud writes when run by hand.
+    const auto byHand = gcloud.config().gcloud(
+        GCloudCommands::arguments(GCloudCommand::deleteConfiguration("no-such-configuration")));
+    QCOMPARE(result.exitCode, byHand.exitCode);
+    QCOMPARE(result.stdErr, byHand.stdErr);
+}
+
+void tst_ProcessExecutor::realGCloudSignInUrl()
+{
+    SKIP_WITHOUT_GCLOUD();
+    RealGCloud gcloud;
+    // No display and no browser: gcloud prints the URL, then gives up when it
+    // finds standard input at its end.
+    gcloud.environment().unset("DISPLAY");
+    gcloud.environment().unset("WAYLAND_DISPLAY");
+    gcloud.environment().unset("BROWSER");
+    const auto handler = std::make_shared<RecordingHandler>();
+    ProcessExecutor executor(std::make_shared<GCloudPathResolver>(std::nullopt), handler);
+    const auto outcome = run(executor, GCloudCommand::applicationDefaultLogin());
+    QVERIFY(outcome && outcome->has_value());
+    const GCloudResult &result = **outcome;
+    QVERIFY(!result.isSuccess());
+
+    static const QRegularExpression printed("https://accounts\\.google\\.com/o/oauth2/auth\\S*");
+    const QString url = printed.match(result.stdErr).captured();
+    QVERIFY2(url.contains("client_id=") && url.contains("code_challenge="),
+             qPrintable(result.stdErr));
+    QVERIFY(!handler->urls().isEmpty());
+    QCOMPARE(handler->urls().first(), url);
+    QVERIFY(handler->urls().first().startsWith("https://accounts.google.com/o/oauth2/auth"));
+}
+
+QTEST_GUILESS_MAIN(tst_ProcessExecutor)
+#include "tst_ProcessExecutor.moc"

@@ -1,0 +1,242 @@
+// The project section: groups, captions, the filter and its threshold,
+// pinning from the context menu, the active badge and switching by click.
+#include "TarnwickUI/ProjectListModel.h"
+#include "TarnwickUI/ProjectListView.h"
+#include "TarnwickUI/ProjectSwitcherView.h"
+#include "TarnwickUI/SearchField.h"
+#include "support/ViewFixtures.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+using ViewFixtures::ProjectList;
+
+namespace {
+
+QStringList idsIn(const ProjectListView *list)
+{
+    QStringList ids;
+    for (const Project &project : list->projectModel()->projects())
+        ids.append(project.id);
+    return ids;
+}
+
+struct Groups {
+    QStringList pinned, recent, others;
+    bool recentCaption = false;
+    bool allCaption = false;
+};
+
+Groups groupsOf(const ProjectSwitcherView &view)
+{
+    return {idsIn(view.pinnedList()), idsIn(view.recentList()), idsIn(view.otherList()),
+            view.recentCaption()->isVisible(), view.allProjectsCaption()->isVisible()};
+}
+
+const ProjectList fiveProjects = {{"alpha-1", "Alpha"},
+                                  {"bravo-2", "Bravo Team"},
+                                  {"charlie-3", "Charlie"},
+                                  {"delta-4", "Delta"},
+                                  {"echo-5", "Echo"}};
+
+} // namespace
+
+class TestProjectSwitcherView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void groupsAndCaptions_data()
+    {
+        QTest::addColumn<QStringList>("pinned");
+        QTest::addColumn<QStringList>("recents");
+        QTest::addColumn<QStringList>("expectedPinned");
+        QTest::addColumn<QStringList>("expectedRecent");
+        QTest::addColumn<QStringList>("expectedOthers");
+        QTest::addColumn<bool>("recentCaption");
+        QTest::addColumn<bool>("allCaption");
+
+        const QStringList all = {"alpha-1", "bravo-2", "charlie-3", "delta-4", "echo-5"};
+        QTest::newRow("nothing pinned or recent: no caption")
+            << QStringList{} << QStringList{} << QStringList{} << QStringList{} << all << false
+            << false;
+        QTest::newRow("one pinned, none recent: the rest under All Projects")
+            << QStringList{"delta-4"} << QStringList{} << QStringList{"delta-4"} << QStringList{}
+            << QStringList{"alpha-1", "bravo-2", "charlie-3", "echo-5"} << false << true;
+        QTest::newRow("recent most recent first, whatever the list order")
+            << QStringList{} << QStringList{"echo-5", "gone-9", "bravo-2"} << QStringList{}
+            << QStringList{"echo-5", "bravo-2"} << QStringList{"alpha-1", "charlie-3", "delta-4"}
+            << true << true;
+        QTest::newRow("pinned and recent appears once, pinned")
+            << QStringList{"bravo-2"} << QStringList{"bravo-2", "alpha-1"} << QStringList{"bravo-2"}
+            << QStringList{"alpha-1"} << QStringList{"charlie-3", "delta-4", "echo-5"} << true
+            << true;
+        QTest::newRow("every project recent: no All Projects caption")
+            << QStringList{} << QStringList{"echo-5", "delta-4", "charlie-3", "bravo-2", "alpha-1"}
+            << QStringList{} << QStringList{"echo-5", "delta-4", "charlie-3", "bravo-2", "alpha-1"}
+            << QStringList{} << true << false;
+    }
+
+    void groupsAndCaptions()
+    {
+        QFETCH(QStringList, pinned);
+        QFETCH(QStringList, recents);
+        StateHarness h;
+        for (const QString &id : pinned)
+            h.favorites.pin(id);
+        for (auto it = recents.crbegin(); it != recents.crend(); ++it)
+            h.recents.recordUsage(*it);
+        ViewFixtures::loadProjects(h, fiveProjects);
+        ProjectSwitcherView view(h.state);
+        ViewFixtures::show(view);
+
+        const Groups groups = groupsOf(view);
+        QTEST(groups.pinned, "expectedPinned");
+        QTEST(groups.recent, "expectedRecent");
+        QTEST(groups.others, "expectedOthers");
+        QTEST(groups.recentCaption, "recentCaption");
+        QTEST(groups.allCaption, "allCaption");
+        QCOMPARE(view.recentCaption()->text(), QStringLiteral("Recently Used"));
+        QCOMPARE(view.allProjectsCaption()->text(), QStringLiteral("All Projects"));
+        // Only the pinned group draws the star.
+        QVERIFY(view.pinnedList()->projectModel()->isStarred());
+        QVERIFY(!view.recentList()->projectModel()->isStarred());
+        QVERIFY(!view.otherList()->projectModel()->isStarred());
+    }
+
+    void theFilterFieldAppearsFromSixProjects()
+    {
+        StateHarness h;
+        ViewFixtures::loadProjects(h, fiveProjects);
+        ProjectSwitcherView view(h.state);
+        ViewFixtures::show(view);
+        QVERIFY(!view.searchField()->isVisible());
+
+        ViewFixtures::loadProjects(h, fiveProjects + ProjectList{{"foxtrot-6", "Foxtrot"}});
+        QVERIFY(view.searchField()->isVisible());
+        QCOMPARE(view.searchField()->lineEdit()->placeholderText(),
+                 QStringLiteral("Filter projects..."));
+
+        // The count is taken before filtering: a filter that matches nothing keeps the field.
+        QTest::keyClicks(view.searchField()->lineEdit(), QStringLiteral("zzz"));
+        QVERIFY(view.searchField()->isVisible());
+        QVERIFY(!view.pinnedList()->isVisible() && !view.recentList()->isVisible() &&
+                !view.otherList()->isVisible());
+        QVERIFY(!view.emptyText()->isVisible());
+    }
+
+    void filterMatchesIdOrNameWhateverTheCase_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("capitals match a lower-case id") << "CHAR" << QStringList{"charlie-3"};
+        QTest::newRow("capitals match a mixed-case name") << "TEAM" << QStringList{"bravo-2"};
+        QTest::newRow("id or name")
+            << "a" << QStringList{"alpha-1", "bravo-2", "charlie-3", "delta-4", "prod-api"};
+        QTest::newRow("a trailing space is kept") << "bravo " << QStringList{"bravo-2"};
+        QTest::newRow("a trailing space matching nothing") << "alpha " << QStringList{};
+    }
+
+    void filterMatchesIdOrNameWhateverTheCase()
+    {
+        QFETCH(QString, typed);
+        StateHarness h;
+        ViewFixtures::loadProjects(h, fiveProjects + ProjectList{{"prod-api", "Production API"}});
+        ProjectSwitcherView view(h.state);
+        ViewFixtures::show(view);
+        QTest::keyClicks(view.searchField()->lineEdit(), typed);
+        QTEST(idsIn(view.otherList()), "expected");
+    }
+
+    void pinAndUnpinMoveTheRow()
+    {
+        StateHarness h;
+        h.recents.recordUsage(QStringLiteral("charlie-3"));
+        ViewFixtures::loadProjects(h, fiveProjects);
+        ProjectSwitcherView view(h.state);
+        ViewFixtures::show(view);
+
+        std::unique_ptr<QMenu> menu(view.contextMenuFor(QStringLiteral("charlie-3")));
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Pin"));
+        menu->actions().first()->trigger();
+        QCOMPARE(groupsOf(view).pinned, QStringList{"charlie-3"});
+        QCOMPARE(groupsOf(view).recent, QStringList{});
+        QVERIFY(h.favorites.isPinned(QStringLiteral("charlie-3")));
+
+        menu.reset(view.contextMenuFor(QStringLiteral("charlie-3")));
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Unpin"));
+        menu->actions().first()->trigger();
+        // Back among the recent projects, where it came from.
+        QCOMPARE(groupsOf(view).pinned, QStringList{});
+        QCOMPARE(groupsOf(view).recent, QStringList{"charlie-3"});
+        QVERIFY(!h.favorites.isPinned(QStringLiteral("charlie-3")));
+    }
+
+    void onlyTheActiveRowIsMarkedAndAClickSwitches()
+    {
+        StateHarness h;
+        h.reader.active().project = QStringLiteral("bravo-2");
+        ViewFixtures::loadProjects(h, fiveProjects);
+        ProjectSwitcherView view(h.state);
+        ViewFixtures::show(view);
+
+        const auto activeRows = [&] {
+            QStringList active;
+            const ProjectListModel *model = view.otherList()->projectModel();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                if (model->index(row).data(ProjectListModel::IsActiveRole).toBool())
+                    active.append(model->projectIdAt(row));
+            }
+            return active;
+        };
+        QCOMPARE(activeRows(), QStringList{"bravo-2"});
+
+        // gcloud writes the new project; the row it names becomes the active one.
+        h.executor.answer(GCloudCommand::setProject(QStringLiteral("delta-4")), {.sideEffect = [&] {
+                              h.reader.active().project = QStringLiteral("delta-4");
+                          }});
+        QTest::mouseClick(view.otherList()->viewport(), Qt::LeftButton, {},
+                          view.otherList()->rowRect(3).center());
+        QTRY_COMPARE(activeRows(), QStringList{});
+        QCOMPARE(h.executor.count(GCloudCommand::setProject(QStringLiteral("delta-4"))), 1);
+        // A switch records the project, which moves it to "Recently Used".
+        QCOMPARE(idsIn(view.recentList()), QStringList{"delta-4"});
+        QVERIFY(view.recentList()
+                    ->projectModel()
+                    ->index(0)
+                    .data(ProjectListModel::IsActiveRole)
+                    .toBool());
+    }
+
+    void noProjectsTextOnlyWhenTheListIsEmptyAndNothingLoads()
+    {
+        StateHarness h;
+        h.executor.answer(GCloudCommand::listProjects(),
+                          {.outcome = GCloudResult{0, projectListJson({}), {}},
+                           .delay = std::chrono::milliseconds(200)});
+        ProjectSwitcherView view(h.state);
+        ViewFixtures::show(view);
+        auto reload = h.state.reload();
+        QVERIFY(h.state.isLoading());
+        QVERIFY(!view.emptyText()->isVisible());
+        QCoro::waitFor(std::move(reload));
+        QVERIFY(view.emptyText()->isVisible());
+        QCOMPARE(view.emptyText()->text(), QStringLiteral("No projects found"));
+    }
+
+    // Ten thousand projects cost one model, not ten thousand widgets.
+    void aLongListIsAModelNotRows()
+    {
+        StateHarness h;
+        ViewFixtures::loadProjects(h, ViewFixtures::numberedProjects(10000));
+        ProjectSwitcherView view(h.state);
+        ViewFixtures::show(view);
+        QCOMPARE(view.otherList()->projectModel()->rowCount(), 10000);
+        QVERIFY(view.findChildren<QWidget *>().size() < 60);
+    }
+};
+
+QTEST_MAIN(TestProjectSwitcherView)
+#include "tst_ProjectSwitcherView.moc"

@@ -1,0 +1,383 @@
+// The manager window's Service Accounts tab, driven through a real state
+// object on a scripted gcloud; the saved accounts live in the in-memory store.
+#include "support/StateHarness.h"
+
+#include "TarnwickUI/ElidedLabel.h"
+#include "TarnwickUI/SegmentedControl.h"
+#include "TarnwickUI/ServiceAccountManagerView.h"
+#include "TarnwickUI/Spinner.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoroTask>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using Content = ServiceAccountManagerView::Content;
+
+namespace {
+
+const QString alice = QStringLiteral("alice@p1.iam.gserviceaccount.com");
+const QString bob = QStringLiteral("bob@p1.iam.gserviceaccount.com");
+const QString saved = QStringLiteral("saved@p1.iam.gserviceaccount.com");
+
+QStringList emails(const QList<QWidget *> &rows)
+{
+    QStringList result;
+    for (QWidget *row : rows)
+        result.append(row->property("email").toString());
+    return result;
+}
+
+QWidget *row(const ServiceAccountManagerView &view, const QString &section, const QString &email)
+{
+    for (QWidget *row : view.rows(section)) {
+        if (row->property("email") == email)
+            return row;
+    }
+    return nullptr;
+}
+
+QAbstractButton *button(QWidget *row, const QString &name)
+{
+    for (QAbstractButton *button : row->findChildren<QAbstractButton *>()) {
+        if (button->accessibleName() == name)
+            return button;
+    }
+    return nullptr;
+}
+
+QStringList buttonNames(QWidget *row)
+{
+    QStringList names;
+    for (QAbstractButton *button : row->findChildren<QAbstractButton *>())
+        names.append(button->accessibleName());
+    return names;
+}
+
+// Active project p1 (not in any fetched list: offline there is none); gcloud
+// lists alice and bob for it.
+void fillProject(StateHarness &h, std::chrono::milliseconds listingDelay = 0ms)
+{
+    h.reader.active() = {QStringLiteral("p1"), QStringLiteral("me@example.com"), {}, {}, {}};
+    h.executor.answer(GCloudCommand::listProjects(), ScriptedExecutor::exit(1, "offline"));
+    h.executor.answer(
+        GCloudCommand::listServiceAccounts(QStringLiteral("p1")),
+        {.outcome = GCloudResult{0, serviceAccountListJson({{alice, "Alice"}, {bob, ""}}), {}},
+         .delay = listingDelay});
+    QCoro::waitFor(h.state.reload());
+}
+
+} // namespace
+
+class tst_ServiceAccountManagerView : public QObject {
+    Q_OBJECT
+private slots:
+    void noProjectShowsTheSelectPanelAndAddIsDisabled();
+    void firstShowSelectsTheActiveProjectAndLists();
+    void savedAndDiscoveredSectionsShowEachAccountOnce();
+    void starSavesAndTrashRemoves();
+    void emptyListingWithSavedAccountsShowsOnlySaved();
+    void emptyListingWithNothingSavedSaysItMayBePermissions();
+    void loadingKeepsTheListAndSpinsInTheHeader();
+    void choosingNoProjectStartsNothing();
+    void onlyTheLatestListingCounts();
+    void addStoresTheTextsAsTyped();
+    void impersonateUsesTheModeOfThePress_data();
+    void impersonateUsesTheModeOfThePress();
+};
+
+void tst_ServiceAccountManagerView::noProjectShowsTheSelectPanelAndAddIsDisabled()
+{
+    StateHarness h;
+    ServiceAccountManagerView view(h.state);
+    view.show();
+
+    QCOMPARE(view.content(), Content::selectProject);
+    QCOMPARE(view.emptyStateTitle(), QStringLiteral("Select a Project"));
+    QCOMPARE(view.emptyStateDescription(),
+             QStringLiteral("Choose a project to manage its service accounts"));
+    QCOMPARE(view.projectPicker()->count(), 1);
+    QCOMPARE(view.projectPicker()->itemText(0), QStringLiteral("Select a project"));
+    QCOMPARE(view.emailField()->placeholderText(), QStringLiteral("Service account email"));
+    QCOMPARE(view.labelField()->placeholderText(), QStringLiteral("Label (optional)"));
+
+    QTest::keyClicks(view.emailField(), alice);
+    QVERIFY(!view.addButton()->isEnabled());
+    QCOMPARE(h.executor.executed, QList<GCloudCommand>{});
+}
+
+void tst_ServiceAccountManagerView::firstShowSelectsTheActiveProjectAndLists()
+{
+    StateHarness h;
+    h.executor.answer(GCloudCommand::listProjects(),
+                      ScriptedExecutor::success(projectListJson({{"p0", "Zero"}, {"p1", "One"}})));
+    h.reader.active().project = QStringLiteral("p1");
+    h.executor.answer(GCloudCommand::listServiceAccounts(QStringLiteral("p1")),
+                      ScriptedExecutor::success(serviceAccountListJson({{alice, "Alice"}})));
+    QCoro::waitFor(h.state.reload());
+
+    ServiceAccountManagerView view(h.state);
+    // Nothing is listed before the tab is first seen.
+    QCOMPARE(h.executor.count(GCloudCommand::listServiceAccounts(QStringLiteral("p1"))), 0);
+    view.show();
+    QCOMPARE(view.selectedProjectId(), QStringLiteral("p1"));
+    QCOMPARE(view.projectPicker()->currentText(), QStringLiteral("p1"));
+    QStringList choices;
+    for (int i = 0; i < view.projectPicker()->count(); ++i)
+        choices.append(view.projectPicker()->itemText(i));
+    QCOMPARE(choices, (QStringList{"Select a project", "p0", "p1"}));
+
+    QTRY_VERIFY(!view.isLoadingAccounts());
+    QCOMPARE(view.sectionTitles(), QStringList{"Discovered from GCP"});
+    QWidget *aliceRow = row(view, "Discovered from GCP", alice);
+    QVERIFY(aliceRow);
+    QCOMPARE(aliceRow->findChild<ElidedLabel *>("displayName")->text(), QStringLiteral("Alice"));
+    QCOMPARE(buttonNames(aliceRow), (QStringList{"Impersonate", "Save for quick access"}));
+    QCOMPARE(button(aliceRow, "Save for quick access")->toolTip(),
+             QStringLiteral("Save for quick access"));
+}
+
+void tst_ServiceAccountManagerView::savedAndDiscoveredSectionsShowEachAccountOnce()
+{
+    StateHarness h;
+    h.serviceAccounts.add({saved, QStringLiteral("p1"), QStringLiteral("Mine")});
+    h.serviceAccounts.add({alice, QStringLiteral("p1"), std::nullopt});
+    fillProject(h);
+    ServiceAccountManagerView view(h.state);
+    view.show();
+    QTRY_VERIFY(!view.isLoadingAccounts());
+
+    QCOMPARE(view.content(), Content::list);
+    QCOMPARE(view.sectionTitles(), (QStringList{"Saved", "Discovered from GCP"}));
+    QCOMPARE(emails(view.rows("Saved")), (QStringList{saved, alice}));
+    QCOMPARE(emails(view.rows("Discovered from GCP")), QStringList{bob});
+    // A saved row has the trash; bob's empty display name shows no second line.
+    QCOMPARE(buttonNames(row(view, "Saved", alice)), (QStringList{"Impersonate", "Delete"}));
+    QVERIFY(!row(view, "Saved", alice)->findChild<ElidedLabel *>("displayName"));
+    QVERIFY(!row(view, "Discovered from GCP", bob)->findChild<ElidedLabel *>("displayName"));
+    QCOMPARE(row(view, "Saved", saved)->findChild<ElidedLabel *>("displayName")->text(),
+             QStringLiteral("Mine"));
+}
+
+void tst_ServiceAccountManagerView::starSavesAndTrashRemoves()
+{
+    StateHarness h;
+    fillProject(h);
+    ServiceAccountManagerView view(h.state);
+    view.show();
+    QTRY_VERIFY(!view.isLoadingAccounts());
+
+    QTest::mouseClick(button(row(view, "Discovered from GCP", alice), "Save for quick access"),
+                      Qt::LeftButton);
+    // The listed record is saved unchanged, and the row moves to "Saved".
+    QCOMPARE(h.serviceAccounts.serviceAccounts("p1"),
+             (QList<ServiceAccount>{{alice, QStringLiteral("p1"), QStringLiteral("Alice")}}));
+    QCOMPARE(emails(view.rows("Saved")), QStringList{alice});
+    QCOMPARE(emails(view.rows("Discovered from GCP")), QStringList{bob});
+
+    // Removing it (no confirmation) puts it back among the listed ones.
+    QTest::mouseClick(button(row(view, "Saved", alice), "Delete"), Qt::LeftButton);
+    QVERIFY(h.serviceAccounts.serviceAccounts("p1").isEmpty());
+    QCOMPARE(view.sectionTitles(), QStringList{"Discovered from GCP"});
+    QCOMPARE(emails(view.rows("Discovered from GCP")), (QStringList{alice, bob}));
+}
+
+void tst_ServiceAccountManagerView::emptyListingWithSavedAccountsShowsOnlySaved()
+{
+    StateHarness h;
+    h.serviceAccounts.add({saved, QStringLiteral("p1"), std::nullopt});
+    fillProject(h);
+    h.executor.answer(GCloudCommand::listServiceAccounts(QStringLiteral("p1")),
+                      ScriptedExecutor::exit(1, "PERMISSION_DENIED"));
+    h.state.setLastError(std::nullopt);
+    ServiceAccountManagerView view(h.state);
+    view.show();
+    QTRY_VERIFY(!view.isLoadingAccounts());
+
+    QCOMPARE(view.content(), Content::list);
+    QCOMPARE(view.sectionTitles(), QStringList{"Saved"});
+    QCOMPARE(emails(view.rows("Saved")), QStringList{saved});
+    // A listing that fails is not an error of the state object.
+    QCOMPARE(h.state.lastError(), std::nullopt);
+}
+
+void tst_ServiceAccountManagerView::emptyListingWithNothingSavedSaysItMayBePermissions()
+{
+    StateHarness h;
+    fillProject(h);
+    h.executor.answer(GCloudCommand::listServiceAccounts(QStringLiteral("p1")),
+                      ScriptedExecutor::success("[]"));
+    ServiceAccountManagerView view(h.state);
+    view.show();
+    QTRY_VERIFY(!view.isLoadingAccounts());
+
+    QVERIFY(view.discoveryFailed());
+    QCOMPARE(view.content(), Content::noAccounts);
+    QCOMPARE(view.emptyStateTitle(), QStringLiteral("No Service Accounts Found"));
+    QCOMPARE(view.emptyStateDescription(),
+             QStringLiteral("Could not list service accounts (missing IAM permissions?). Add one "
+                            "manually below."));
+    // The add row still works: the added account replaces the panel.
+    QTest::keyClicks(view.emailField(), saved);
+    QTest::mouseClick(view.addButton(), Qt::LeftButton);
+    QCOMPARE(emails(view.rows("Saved")), QStringList{saved});
+}
+
+void tst_ServiceAccountManagerView::loadingKeepsTheListAndSpinsInTheHeader()
+{
+    StateHarness h;
+    fillProject(h, 100ms);
+    ServiceAccountManagerView view(h.state);
+    auto *headerSpinner = view.findChild<Spinner *>();
+    view.show();
+
+    // Nothing saved: the whole area says it is loading.
+    QVERIFY(view.isLoadingAccounts());
+    QCOMPARE(view.content(), Content::loading);
+    QVERIFY(headerSpinner->isVisible());
+    QTRY_VERIFY(!view.isLoadingAccounts());
+    QVERIFY(!headerSpinner->isVisible());
+
+    // Something saved: the list stays and only the header spinner shows the load.
+    h.serviceAccounts.add({saved, QStringLiteral("p1"), std::nullopt});
+    view.projectPicker()->setCurrentIndex(0);
+    view.projectPicker()->setCurrentIndex(view.projectPicker()->findData("p1"));
+    QVERIFY(view.isLoadingAccounts());
+    QCOMPARE(view.content(), Content::list);
+    QVERIFY(headerSpinner->isVisible());
+    QCOMPARE(emails(view.rows("Saved")), QStringList{saved});
+    QTRY_VERIFY(!view.isLoadingAccounts());
+}
+
+void tst_ServiceAccountManagerView::choosingNoProjectStartsNothing()
+{
+    StateHarness h;
+    fillProject(h);
+    ServiceAccountManagerView view(h.state);
+    view.show();
+    QTRY_VERIFY(!view.isLoadingAccounts());
+    const int listings = int(h.executor.executed.size());
+
+    view.projectPicker()->setCurrentIndex(0);
+    QCOMPARE(view.selectedProjectId(), QString());
+    QCOMPARE(view.content(), Content::selectProject);
+    QCOMPARE(h.executor.executed.size(), listings);
+
+    // Back to p1: listed again.
+    view.projectPicker()->setCurrentIndex(view.projectPicker()->findData("p1"));
+    QCOMPARE(h.executor.count(GCloudCommand::listServiceAccounts("p1")), 2);
+    QTRY_VERIFY(!view.isLoadingAccounts());
+}
+
+void tst_ServiceAccountManagerView::onlyTheLatestListingCounts()
+{
+    StateHarness h;
+    h.executor.answer(GCloudCommand::listProjects(),
+                      ScriptedExecutor::success(projectListJson({{"p1", "One"}, {"p2", "Two"}})));
+    const QString other = QStringLiteral("other@p2.iam.gserviceaccount.com");
+    // p1's listing is slow, p2's is quick: p1's answer arrives last.
+    h.executor.answer(
+        GCloudCommand::listServiceAccounts("p1"),
+        {.outcome = GCloudResult{0, serviceAccountListJson({{alice, ""}}), {}}, .delay = 150ms});
+    h.executor.answer(
+        GCloudCommand::listServiceAccounts("p2"),
+        {.outcome = GCloudResult{0, serviceAccountListJson({{other, ""}}), {}}, .delay = 30ms});
+    QCoro::waitFor(h.state.reload());
+    ServiceAccountManagerView view(h.state);
+    view.show();
+
+    view.projectPicker()->setCurrentIndex(view.projectPicker()->findData("p1"));
+    view.projectPicker()->setCurrentIndex(view.projectPicker()->findData("p2"));
+    QTRY_COMPARE(emails(view.rows("Discovered from GCP")), QStringList{other});
+    QVERIFY(!view.isLoadingAccounts());
+    QTRY_COMPARE(h.executor.running, 0);
+    // p1's late answer changed nothing: p2 still shows its own account.
+    QCOMPARE(emails(view.rows("Discovered from GCP")), QStringList{other});
+    QVERIFY(!view.isLoadingAccounts());
+
+    // While another project is being listed, the last project's accounts are not offered.
+    view.projectPicker()->setCurrentIndex(view.projectPicker()->findData("p1"));
+    QCOMPARE(view.content(), Content::loading);
+    QTRY_COMPARE(emails(view.rows("Discovered from GCP")), QStringList{alice});
+}
+
+void tst_ServiceAccountManagerView::addStoresTheTextsAsTyped()
+{
+    StateHarness h;
+    fillProject(h);
+    ServiceAccountManagerView view(h.state);
+    view.show();
+
+    QVERIFY(!view.addButton()->isEnabled());
+    QTest::keyClicks(view.emailField(), QStringLiteral(" spaced@x.com"));
+    QTest::keyClicks(view.labelField(), QStringLiteral("   "));
+    QVERIFY(view.addButton()->isEnabled());
+    QTest::mouseClick(view.addButton(), Qt::LeftButton);
+    QCOMPARE(view.emailField()->text(), QString());
+    QCOMPARE(view.labelField()->text(), QString());
+
+    QTest::keyClicks(view.emailField(), QStringLiteral("plain@x.com"));
+    QTest::keyClick(view.emailField(), Qt::Key_Return);
+
+    QCOMPARE(h.serviceAccounts.serviceAccounts("p1"),
+             (QList<ServiceAccount>{{" spaced@x.com", "p1", QStringLiteral("   ")},
+                                    {"plain@x.com", "p1", std::nullopt}}));
+    // The listing started by the first show ends before the scripted gcloud goes.
+    QTRY_COMPARE(h.executor.running, 0);
+}
+
+void tst_ServiceAccountManagerView::impersonateUsesTheModeOfThePress_data()
+{
+    QTest::addColumn<int>("modeIndex");
+    QTest::addColumn<QList<GCloudCommand>>("commands");
+    QTest::newRow("ADC Only (the default)")
+        << -1 << QList<GCloudCommand>{GCloudCommand::adcLoginWithImpersonation(alice)};
+    QTest::newRow("CLI Only") << 1 << QList<GCloudCommand>{GCloudCommand::setImpersonation(alice)};
+    QTest::newRow("Both") << 2
+                          << QList<GCloudCommand>{GCloudCommand::setImpersonation(alice),
+                                                  GCloudCommand::adcLoginWithImpersonation(alice)};
+}
+
+void tst_ServiceAccountManagerView::impersonateUsesTheModeOfThePress()
+{
+    QFETCH(int, modeIndex);
+    QFETCH(QList<GCloudCommand>, commands);
+    StateHarness h;
+    fillProject(h);
+    for (const GCloudCommand &command : commands)
+        h.executor.answer(command, {.delay = 50ms});
+    ServiceAccountManagerView view(h.state);
+    view.show();
+    QTRY_VERIFY(!view.isLoadingAccounts());
+
+    SegmentedControl *modes = view.modePicker();
+    QCOMPARE(modes->count(), 3);
+    QCOMPARE(modes->segment(0)->text(), QStringLiteral("ADC Only"));
+    QCOMPARE(modes->segment(1)->text(), QStringLiteral("CLI Only"));
+    QCOMPARE(modes->segment(2)->text(), QStringLiteral("Both"));
+    QCOMPARE(view.selectedMode(), ImpersonationMode::adcOnly);
+    if (modeIndex >= 0)
+        QTest::mouseClick(modes->segment(modeIndex), Qt::LeftButton);
+
+    const qsizetype before = h.executor.executed.size();
+    QTest::mouseClick(button(row(view, "Discovered from GCP", alice), "Impersonate"),
+                      Qt::LeftButton);
+    // A later change of mode does not change the impersonation under way.
+    QTest::mouseClick(modes->segment(modeIndex == 1 ? 0 : 1), Qt::LeftButton);
+    QLabel *progress = nullptr;
+    for (QLabel *label : view.findChildren<QLabel *>()) {
+        if (label->text().startsWith("Impersonating " + alice))
+            progress = label;
+    }
+    QVERIFY(progress && progress->isVisible());
+
+    QTRY_VERIFY(!progress->isVisible());
+    QCOMPARE(h.executor.executed.mid(before), commands);
+}
+
+QTEST_MAIN(tst_ServiceAccountManagerView)
+#include "tst_ServiceAccountManagerView.moc"

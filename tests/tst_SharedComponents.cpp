@@ -1,0 +1,121 @@
+// The four shared components: banner, search field, section header, badge.
+#include "TarnwickUI/ElidedLabel.h"
+#include "TarnwickUI/ErrorBanner.h"
+#include "TarnwickUI/SearchField.h"
+#include "TarnwickUI/SectionHeader.h"
+#include "TarnwickUI/SmallButton.h"
+#include "TarnwickUI/StatusBadge.h"
+#include "TarnwickUI/SymbolLabel.h"
+#include "support/ViewFixtures.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+class TestSharedComponents : public QObject {
+    Q_OBJECT
+
+private slots:
+    void bannerWithoutRetryShowsSymbolMessageAndDismiss()
+    {
+        int dismissed = 0;
+        ErrorBanner banner(AppError::gcloudNotFound(), [&] { ++dismissed; });
+        banner.resize(376, banner.sizeHint().height());
+        ViewFixtures::show(banner);
+
+        QCOMPARE(banner.retryButton(), nullptr);
+        QCOMPARE(banner.findChildren<QPushButton *>().size(), 0);
+        QCOMPARE(banner.findChild<SymbolLabel *>()->symbolName(),
+                 QStringLiteral("exclamationmark.triangle.fill"));
+        QCOMPARE(banner.message()->text(), AppError::gcloudNotFound().errorDescription());
+        QTest::mouseClick(banner.dismissButton(), Qt::LeftButton);
+        QCOMPARE(dismissed, 1);
+    }
+
+    void bannerWithRetryCallsEachCallbackOnce()
+    {
+        int dismissed = 0;
+        int retried = 0;
+        ErrorBanner banner(
+            AppError::commandFailed(1, QStringLiteral("ERROR: offline")), [&] { ++dismissed; },
+            [&] { ++retried; });
+        ViewFixtures::show(banner);
+        QVERIFY(banner.retryButton());
+        QCOMPARE(banner.retryButton()->text(), QStringLiteral("Retry"));
+        QTest::mouseClick(banner.retryButton(), Qt::LeftButton);
+        QCOMPARE(retried, 1);
+        QCOMPARE(dismissed, 0);
+    }
+
+    // A long message wraps to two lines, is then cut short, and never pushes
+    // "Retry" or the dismiss control out of the row.
+    void longMessageKeepsTheControlsInTheRow()
+    {
+        const QString longText = QStringLiteral("ERROR: (gcloud.projects.list) ") +
+                                 QString(400, QLatin1Char('x')) + QStringLiteral(" the end");
+        ErrorBanner banner(
+            AppError::commandFailed(1, longText), [] {}, [] {});
+        banner.setFixedWidth(376);
+        ViewFixtures::show(banner);
+
+        const QFontMetrics metrics(banner.message()->font());
+        QCOMPARE(banner.message()->height(), 2 * metrics.lineSpacing() - metrics.leading());
+        QVERIFY(banner.message()->isElided());
+        QCOMPARE(banner.message()->toolTip(), banner.message()->text());
+        for (QWidget *control : {static_cast<QWidget *>(banner.retryButton()),
+                                 static_cast<QWidget *>(banner.dismissButton())}) {
+            QVERIFY(control->isVisible());
+            QVERIFY2(banner.rect().contains(control->geometry()),
+                     "control pushed out of the banner");
+        }
+        QVERIFY(banner.message()->geometry().right() < banner.retryButton()->geometry().left());
+    }
+
+    void searchFieldShowsTheClearControlOnlyWithText()
+    {
+        SearchField field(QStringLiteral("Filter projects..."));
+        ViewFixtures::show(field);
+        QSignalSpy changes(&field, &SearchField::textChanged);
+
+        QCOMPARE(field.lineEdit()->placeholderText(), QStringLiteral("Filter projects..."));
+        QVERIFY(!field.clearButton()->isVisible());
+        QTest::keyClick(field.lineEdit(), Qt::Key_A);
+        QCOMPARE(field.text(), QStringLiteral("a"));
+        QVERIFY(field.clearButton()->isVisible());
+        QTest::mouseClick(field.clearButton(), Qt::LeftButton);
+        QCOMPARE(field.text(), QString());
+        QVERIFY(!field.clearButton()->isVisible());
+        QCOMPARE(changes.count(), 2);
+        QCOMPARE(changes.last().first().toString(), QString());
+    }
+
+    void sectionHeaderRendersItsTitleInCapitals()
+    {
+        SectionHeader withIcon(QStringLiteral("Projects"), QStringLiteral("folder"));
+        QCOMPARE(withIcon.title(), QStringLiteral("Projects"));
+        QCOMPARE(withIcon.shownTitle(), QStringLiteral("PROJECTS"));
+        QCOMPARE(withIcon.symbol()->symbolName(), QStringLiteral("folder"));
+
+        SectionHeader plain(QStringLiteral("Accounts"));
+        ViewFixtures::show(plain);
+        QCOMPARE(plain.symbol(), nullptr);
+        // Without a symbol the title starts at the leading padding.
+        QCOMPARE(plain.findChild<QLabel *>()->geometry().left(), 4);
+    }
+
+    void badgeIsAsWideAsItsContent()
+    {
+        const QColor green(Qt::green);
+        StatusBadge plain(QStringLiteral("active"), green);
+        StatusBadge withIcon(QStringLiteral("active"), green, QStringLiteral("checkmark"));
+        QVERIFY(withIcon.sizeHint().width() > plain.sizeHint().width());
+        QCOMPARE(plain.sizeHint(), StatusBadge::sizeFor(QStringLiteral("active"), false));
+        QCOMPARE(withIcon.icon(), std::optional(QStringLiteral("checkmark")));
+    }
+};
+
+QTEST_MAIN(TestSharedComponents)
+#include "tst_SharedComponents.moc"
