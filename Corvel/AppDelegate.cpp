@@ -5,18 +5,13 @@
 #include "Corvel/MenubarIconManager.h"
 #include "Corvel/PopupWindow.h"
 #include "Corvel/StatusItem.h"
+#include "TarnwickUI/ManagerWindowView.h"
 #include "TarnwickUI/PopoverView.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QScreen>
-#include <QTabWidget>
-
-#if __has_include("TarnwickUI/ManagerWindowView.h")
-#include "TarnwickUI/ManagerWindowView.h"
-#define CORVEL_HAS_MANAGER_WINDOW_VIEW 1
-#endif
 
 namespace {
 
@@ -169,11 +164,7 @@ void AppDelegate::openManagerWindow()
         return;
     }
 
-#ifdef CORVEL_HAS_MANAGER_WINDOW_VIEW
-    QWidget *window = new ManagerWindowView(m_container->stateManager());
-#else
-    auto *window = new QTabWidget;
-#endif
+    auto *window = new ManagerWindowView(m_container->stateManager());
     window->setWindowTitle(tr("Corvel"));
     window->setAccessibleName(tr("Corvel"));
     window->resize(managerWindowSize);

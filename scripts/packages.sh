@@ -6,7 +6,8 @@ build_packages=(
     qt6-qpa-plugins
 )
 # What the test suites drive: a virtual X server, a tray host, a private D-Bus
-# session, clicks, and the desktop entry validator.
+# session, clicks, the accessibility bus the end-to-end run reads the popup
+# through, and the desktop entry validator.
 test_packages=(
-    xvfb xauth trayer xdotool dbus dbus-x11 desktop-file-utils
+    xvfb xauth trayer xdotool dbus dbus-x11 desktop-file-utils at-spi2-core
 )

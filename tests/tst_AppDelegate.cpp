@@ -8,6 +8,7 @@
 #include "support/PrivateSessionBus.h"
 #include "support/TempGCloudDir.h"
 #include "support/TempPreferences.h"
+#include "TarnwickUI/ManagerWindowView.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -156,6 +157,7 @@ private slots:
         QVERIFY(first->isVisible());
         QCOMPARE(first->windowTitle(), QStringLiteral("Corvel"));
         QCOMPARE(first->accessibleName(), QStringLiteral("Corvel"));
+        QVERIFY(qobject_cast<ManagerWindowView *>(first.data()));
 
         m_delegate->openManagerWindow();
         QCOMPARE(m_delegate->managerWindow(), first.data());
