@@ -186,11 +186,13 @@ private slots:
         QVERIFY(m_delegate->managerWindow());
         QVERIFY(!m_delegate->isPopoverShown());
 
+        // A reload runs the real gcloud, whose offline project list can take
+        // seconds on a busy machine.
         AuthStateManager &state = m_delegate->container()->stateManager();
-        QTRY_VERIFY(!state.isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isLoading(), 60000);
         QSignalSpy loading(&state, &AuthStateManager::isLoadingChanged);
         item->menuActions().at(2)->trigger(); // "Refresh"
-        QTRY_COMPARE(loading.count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(loading.count(), 2, 60000);
         QVERIFY(!state.isLoading());
     }
 
