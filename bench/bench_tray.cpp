@@ -6,12 +6,14 @@
 // - wake-ups (context switches of all threads) and CPU time over an idle
 //   period (a minute by default).
 //
-//   bench_tray [idle-seconds]
+//   bench_tray [--quick | idle-seconds]     (--quick: 10 s idle)
 //
 // Runs on a private D-Bus session (it re-runs itself under dbus-run-session)
 // and a virtual X server (Xvfb) of its own, and plays the panel's
 // StatusNotifierWatcher itself. corvel gets a temporary home and gcloud
 // directory with a project set.
+#include "BenchReport.h"
+
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
@@ -218,7 +220,9 @@ int main(int argc, char **argv)
     }
 
     QCoreApplication app(argc, argv);
-    const int idleSeconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
+    int idleSeconds = 60;
+    if (argc > 1)
+        idleSeconds = qstrcmp(argv[1], "--quick") == 0 ? 10 : std::max(1, atoi(argv[1]));
     const QString benchDir = QCoreApplication::applicationDirPath();
     const QString corvel = QDir(benchDir).filePath("../Corvel/corvel");
     const QString baseline = QDir(benchDir).filePath("bench_tray_baseline");
@@ -293,6 +297,20 @@ int main(int argc, char **argv)
     row("wake-ups per idle minute", ours.wakeUpsPerMinute, plain.wakeUpsPerMinute, 0);
     row("CPU per idle minute (ms)", ours.cpuMsPerMinute, plain.cpuMsPerMinute, 1);
     out.flush();
+
+    char measured[128];
+    char target[128];
+    char ratioText[128];
+    const auto report = [&](const char *figure, double a, double b, const char *unit) {
+        BenchReport::row(figure, BenchReport::format(measured, "%.1f %s", a, unit),
+                         BenchReport::format(target, "plain Qt tray: %.1f %s", b, unit),
+                         BenchReport::format(ratioText, "%s", qPrintable(ratio(a, b))));
+    };
+    report("Tray: start to status item registered", double(ours.medianStartMs),
+           double(plain.medianStartMs), "ms");
+    report("Tray: resident memory, settled", ours.residentKiB / 1024.0, plain.residentKiB / 1024.0,
+           "MiB");
+    report("Tray: wake-ups per idle minute", ours.wakeUpsPerMinute, plain.wakeUpsPerMinute, "");
 
     xserver.terminate();
     xserver.waitForFinished();
