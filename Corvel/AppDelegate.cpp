@@ -52,7 +52,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     QPointer<AppDelegate> self(this);
     m_eventMonitor = new EventMonitor(
-        m_popover, Qt::LeftButton | Qt::RightButton,
+        m_popover, Qt::LeftButton | Qt::RightButton, onWayland(),
         [self] {
             if (self)
                 self->closeOnOutsideClick();
@@ -75,7 +75,8 @@ void AppDelegate::setUpPopover()
         if (self)
             self->openManagerWindow();
     }));
-    // Closing by Escape ends the monitoring too.
+    // However the popup closes (the toggle, a press elsewhere, Escape), the
+    // monitoring ends with it.
     connect(m_popover, &PopupWindow::hidden, this, [this] {
         if (m_eventMonitor)
             m_eventMonitor->stop();

@@ -3,9 +3,10 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 
-EventMonitor::EventMonitor(QWidget *popup, Qt::MouseButtons mask, std::function<void()> handler,
-                           QObject *parent)
-    : QObject(parent), m_popup(popup), m_mask(mask), m_handler(std::move(handler))
+EventMonitor::EventMonitor(QWidget *popup, Qt::MouseButtons mask, bool watchFocusLoss,
+                           std::function<void()> handler, QObject *parent)
+    : QObject(parent), m_popup(popup), m_mask(mask), m_watchFocusLoss(watchFocusLoss),
+      m_handler(std::move(handler))
 {
 }
 
@@ -18,9 +19,11 @@ void EventMonitor::start()
 {
     stop();
     qApp->installEventFilter(this);
-    m_hadFocus = QGuiApplication::applicationState() == Qt::ApplicationActive;
-    m_stateConnection = connect(qApp, &QGuiApplication::applicationStateChanged, this,
-                                &EventMonitor::applicationStateChanged);
+    if (m_watchFocusLoss) {
+        m_hadFocus = QGuiApplication::applicationState() == Qt::ApplicationActive;
+        m_stateConnection = connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                                    &EventMonitor::applicationStateChanged);
+    }
     m_installed = true;
 }
 

@@ -8,13 +8,14 @@
 
 // Tells when the user turns away from the popup: a press of a button in the
 // mask anywhere but on the popup (while the popup grabs the pointer, presses
-// on other programs' windows come to us too), or the program losing the focus
-// it had. Nothing is watched until start().
+// on other programs' windows come to us too), and, where the popup cannot
+// grab (Wayland), the program losing the focus it had. Nothing is watched
+// until start().
 class EventMonitor : public QObject {
     Q_OBJECT
 public:
-    EventMonitor(QWidget *popup, Qt::MouseButtons mask, std::function<void()> handler,
-                 QObject *parent = nullptr);
+    EventMonitor(QWidget *popup, Qt::MouseButtons mask, bool watchFocusLoss,
+                 std::function<void()> handler, QObject *parent = nullptr);
     ~EventMonitor() override;
 
     // Installs the monitor, replacing one still installed.
@@ -32,6 +33,7 @@ private:
 
     QPointer<QWidget> m_popup;
     Qt::MouseButtons m_mask;
+    bool m_watchFocusLoss;
     std::function<void()> m_handler;
     bool m_installed = false;
     // Focus arrives a moment after the popup opens; only losing it counts.
