@@ -5,7 +5,8 @@ include(GNUInstallDirs)
 install(TARGETS corvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/resources/corvel.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-# The application icon (scalable and the usual bitmap sizes) and the tray
+# The application icon (scalable, and the usual bitmap sizes rendered from it
+# with rsvg-convert -w N -h N) and the tray
 # icons, so that panels can draw them by name from the hicolor theme.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/icons/hicolor
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
