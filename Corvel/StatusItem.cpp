@@ -63,6 +63,20 @@ StatusItem::~StatusItem()
     }
 }
 
+PopupAnchor StatusItem::lastAnchor() const
+{
+    std::optional<QRect> geometry;
+    if (m_trayIcon && m_trayIcon->geometry().isValid())
+        geometry = m_trayIcon->geometry();
+    return PopupAnchor{.iconGeometry = geometry, .activationPoint = m_lastActivationPoint};
+}
+
+void StatusItem::activateAt(QPoint point)
+{
+    m_lastActivationPoint = point;
+    emit activated(PopupAnchor{.iconGeometry = std::nullopt, .activationPoint = point});
+}
+
 QList<QAction *> StatusItem::menuActions() const
 {
     return {m_showAction, m_managerAction, m_refreshAction, m_separator, m_quitAction};
@@ -168,10 +182,7 @@ void StatusItem::useSystemTrayIcon()
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::MiddleClick)
                     return;
-                const QRect geometry = m_trayIcon->geometry();
-                emit activated(PopupAnchor{
-                    .iconGeometry = geometry.isValid() ? std::optional(geometry) : std::nullopt,
-                    .activationPoint = std::nullopt});
+                emit activated(lastAnchor());
             });
     m_trayIcon->show();
     setBackend(Backend::systemTrayIcon);

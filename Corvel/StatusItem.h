@@ -51,6 +51,12 @@ public:
     // The images hosts fall back to when they cannot find the icon by name.
     const SniPixmapList &iconPixmaps() const { return m_pixmaps; }
 
+    // Where the popup should open when no click tells: the stand-in tray
+    // icon's geometry, else the point of the last Activate.
+    PopupAnchor lastAnchor() const;
+    // A host's Activate or SecondaryActivate at a point on the screen.
+    void activateAt(QPoint point);
+
     // The menu: "Show Corvel", "Open Manager", "Refresh", a separator, "Quit".
     QList<QAction *> menuActions() const;
 
@@ -104,6 +110,7 @@ private:
     bool m_started = false;
     Backend m_backend = Backend::waiting;
     QString m_serviceName;
+    std::optional<QPoint> m_lastActivationPoint;
     QString m_iconName = QStringLiteral("corvel");
     QString m_label;
     QString m_toolTip = title();

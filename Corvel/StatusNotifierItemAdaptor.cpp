@@ -88,8 +88,7 @@ QString StatusNotifierItemAdaptor::label() const
 
 void StatusNotifierItemAdaptor::Activate(int x, int y)
 {
-    emit m_item->activated(
-        PopupAnchor{.iconGeometry = std::nullopt, .activationPoint = QPoint(x, y)});
+    m_item->activateAt(QPoint(x, y));
 }
 
 void StatusNotifierItemAdaptor::SecondaryActivate(int x, int y)

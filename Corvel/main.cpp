@@ -1,5 +1,6 @@
 #include "Corvel/PopoverCommand.h"
 #include "Corvel/StatusCommand.h"
+#include "Corvel/TarnwickApp.h"
 
 #include <QTextStream>
 
@@ -10,7 +11,8 @@ QString usage()
     return QStringLiteral(
         "Usage: corvel [COMMAND] [OPTIONS]\n"
         "\n"
-        "Shows and switches the active gcloud context.\n"
+        "Shows and switches the active gcloud context. Without a command it starts the\n"
+        "tray application (a second start opens the running one's popup).\n"
         "\n"
         "Commands:\n"
         "  status [--json]   Print the active configuration, project and account, read from\n"
@@ -29,6 +31,9 @@ int main(int argc, char **argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    if (arguments.isEmpty())
+        return TarnwickApp::run(argc, argv);
 
     const QString first = arguments.value(0);
     if (first == u"-h" || first == u"--help" || first == u"help") {

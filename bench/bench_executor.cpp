@@ -2,6 +2,7 @@
 // fast path (a valid custom path), the hop to the lookup thread and back, the
 // environment copy, launching and collecting. Compared with a bare QProcess
 // of the same tiny program, awaited the same way through the event loop.
+#include "BenchReport.h"
 #include "CLI/GCloudPathResolver.h"
 #include "CLI/ProcessExecutor.h"
 
@@ -99,5 +100,10 @@ int main(int argc, char **argv)
                 overheadMedian, overheadMean, targetMs,
                 overheadMedian <= targetMs ? "met" : "MISSED");
     std::printf("  ratio executor/bare (median) %.2f\n", median(viaExecutor) / median(bare));
+    char measured[128], ratio[128];
+    BenchReport::row(
+        "executor cost per run, above a bare QProcess",
+        BenchReport::format(measured, "%.3f ms", overheadMedian), "at most 2 ms",
+        BenchReport::format(ratio, "%.2fx bare QProcess", median(viaExecutor) / median(bare)));
     return 0;
 }

@@ -5,6 +5,7 @@
 //   idle:    a minute (10 s with --quick) without changes; figure: voluntary
 //            context switches of the process, i.e. times it was woken up,
 //            beside the same figure for an idle event loop without a watcher.
+#include "BenchReport.h"
 #include "GCloudStateManager/FileWatcher.h"
 
 #include <QCoreApplication>
@@ -114,6 +115,11 @@ void benchLatency(const QString &directory, int writes)
     std::printf("  p95    %.2f ms   (target < %.0f ms: %s)\n", p95, latencyTargetMs,
                 p95 < latencyTargetMs ? "met" : "NOT met");
     std::printf("  max    %.2f ms\n", latencies.back());
+    char measured[128];
+    BenchReport::row("file write to notification, median of 200",
+                     BenchReport::format(measured, "%.2f ms", median), "under 50 ms", "-");
+    BenchReport::row("file write to notification, 95th percentile",
+                     BenchReport::format(measured, "%.2f ms", p95), "under 50 ms", "-");
 }
 
 // Wake-ups while the event loop idles for `duration`, with or without a watcher.
@@ -138,6 +144,11 @@ void benchIdle(const QString &directory, std::chrono::seconds duration)
                 "%lld\n  (target: no wake-up caused by the watcher: %s)\n",
                 (long long)duration.count(), watching, baseline,
                 watching <= baseline ? "met" : "NOT met");
+    char measured[128], ratio[128];
+    BenchReport::row(
+        "idle wake-ups while watching, per run",
+        BenchReport::format(measured, "%lld in %lld s", watching, (long long)duration.count()),
+        "none from the watcher", BenchReport::format(ratio, "%lld without a watcher", baseline));
 }
 
 } // namespace

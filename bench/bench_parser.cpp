@@ -1,6 +1,7 @@
 // parseProjects on a 10,000-project list shaped like gcloud's own output
 // (indented, with the keys gcloud prints), against a bare
 // QJsonDocument::fromJson of the same text.
+#include "BenchReport.h"
 #include "CLI/GCloudJSONParser.h"
 
 #include <QElapsedTimer>
@@ -103,5 +104,10 @@ int main()
         parser.minimum, parser.median, targetMs, parser.minimum < targetMs ? "met" : "MISSED");
     std::printf("  ratio parseProjects/fromJson  min %.2f  median %.2f\n",
                 parser.minimum / bare.minimum, parser.median / bare.median);
+    char measured[128], ratio[128];
+    BenchReport::row(
+        "parseProjects, 10,000 projects (3 MB)",
+        BenchReport::format(measured, "%.1f ms", parser.minimum), "under 30 ms",
+        BenchReport::format(ratio, "%.2fx QJsonDocument::fromJson", parser.minimum / bare.minimum));
     return 0;
 }

@@ -8,6 +8,7 @@
 // with 10,000 projects against one showing it with 10 (each measured in a
 // fresh child process of this program).
 
+#include "BenchReport.h"
 #include "CLI/GCloudConfigReading.h"
 #include "CLI/GCloudExecutor.h"
 #include "GCloudStateManager/AuthStateManager.h"
@@ -275,5 +276,15 @@ int main(int argc, char **argv)
                 "difference %lld kB (%.2f kB per project), ratio %.2f\n",
                 qlonglong(many), manyProjects, qlonglong(few), fewProjects, qlonglong(many - few),
                 double(many - few) / (manyProjects - fewProjects), double(many) / double(few));
+    char measured[128], ratio[128];
+    BenchReport::row("popup with 10,000 projects: build and show",
+                     BenchReport::format(measured, "%.1f ms", median(builds)), "under 100 ms", "-");
+    BenchReport::row("popup with 10,000 projects: one filter keystroke",
+                     BenchReport::format(measured, "%.2f ms", median(all)), "under 16 ms", "-");
+    BenchReport::row("popup resident memory, 10,000 projects",
+                     BenchReport::format(measured, "%lld kB", qlonglong(many)),
+                     "beside the popup with 10",
+                     BenchReport::format(ratio, "%.2fx the popup with 10 (%lld kB)",
+                                         double(many) / double(few), qlonglong(few)));
     return 0;
 }

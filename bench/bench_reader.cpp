@@ -8,6 +8,7 @@
 // and of `gcloud config list --format=json`; and `corvel status` as a whole
 // process against the same gcloud process, with both peak memories.
 
+#include "BenchReport.h"
 #include "CLI/GCloudConfigReader.h"
 #include "GCloudStateManager/ContextLoader.h"
 
@@ -46,16 +47,19 @@ void makeDirectory(const QString &root, int configurations)
     for (int i = 0; i < configurations; ++i) {
         const QByteArray n = QByteArray::number(i);
         writeFile(root + "/configurations/config_conf" + n,
-                  "[core]\nproject = project-" + n + "\naccount = user" + n + "@example.com\n"
-                  "[compute]\nregion = europe-west1\nzone = europe-west1-b\n");
+                  "[core]\nproject = project-" + n + "\naccount = user" + n +
+                      "@example.com\n"
+                      "[compute]\nregion = europe-west1\nzone = europe-west1-b\n");
     }
     writeFile(root + "/active_config", "conf0");
     writeFile(root + "/application_default_credentials.json",
               R"({"type":"authorized_user","quota_project_id":"q","client_id":"x"})");
     sqlite3 *db = nullptr;
     sqlite3_open((root + "/credentials.db").toUtf8().constData(), &db);
-    sqlite3_exec(db, "CREATE TABLE credentials (account_id TEXT PRIMARY KEY, value BLOB);"
-                     "INSERT INTO credentials VALUES ('user0@example.com', x'00'), ('ci@p.iam.gserviceaccount.com', x'00');",
+    sqlite3_exec(db,
+                 "CREATE TABLE credentials (account_id TEXT PRIMARY KEY, value BLOB);"
+                 "INSERT INTO credentials VALUES ('user0@example.com', x'00'), "
+                 "('ci@p.iam.gserviceaccount.com', x'00');",
                  nullptr, nullptr, nullptr);
     sqlite3_close(db);
 }
@@ -123,10 +127,12 @@ int main(int argc, char **argv)
     const QString corvel = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const QString gcloud = QStandardPaths::findExecutable("gcloud");
     std::printf("Reading the local context (median of repeated runs)\n");
-    std::printf("%-16s %14s %16s %10s\n", "configurations", "corvel read", "gcloud config", "ratio");
+    std::printf("%-16s %14s %16s %10s\n", "configurations", "corvel read", "gcloud config",
+                "ratio");
 
     double time10 = 0;
     double time1000 = 0;
+    char measured[128], ratio[128];
     for (int count : {10, 100, 1000}) {
         QTemporaryDir dir;
         makeDirectory(dir.path(), count);
@@ -144,13 +150,27 @@ int main(int argc, char **argv)
             std::printf("%-16d %11.3f ms %16s\n", count, ours, "(no gcloud)");
             continue;
         }
-        const double theirs = medianProcess(3, {gcloud, "config", "list", "--format=json"}, dir.path()).ms;
+        const double theirs =
+            medianProcess(3, {gcloud, "config", "list", "--format=json"}, dir.path()).ms;
         std::printf("%-16d %11.3f ms %13.1f ms %9.0fx\n", count, ours, theirs, theirs / ours);
+        if (count == 10)
+            BenchReport::row("whole context read, 10 configurations",
+                             BenchReport::format(measured, "%.3f ms", ours),
+                             "1000x faster than gcloud config list",
+                             BenchReport::format(ratio, "%.0fx faster than gcloud", theirs / ours));
+        if (count == 1000)
+            BenchReport::row("whole context read, 1,000 configurations",
+                             BenchReport::format(measured, "%.2f ms", ours), "under 20 ms",
+                             BenchReport::format(ratio, "%.0fx faster than gcloud", theirs / ours));
     }
     std::printf("growth 10 -> 1,000 configurations: %.1fx the time for 100x the files "
                 "(linear would be about 100x)\n",
                 time1000 / time10);
-    std::printf("targets: 10 configurations at least 1000x faster than gcloud; 1,000 under 20 ms\n\n");
+    std::printf(
+        "targets: 10 configurations at least 1000x faster than gcloud; 1,000 under 20 ms\n\n");
+    BenchReport::row("growth of the read from 10 to 1,000 configurations",
+                     BenchReport::format(measured, "%.0fx the time", time1000 / time10),
+                     "linear (100x or less)", "-");
 
     if (corvel.isEmpty() || gcloud.isEmpty()) {
         std::printf("whole-process comparison skipped (pass the corvel binary; needs gcloud)\n");
@@ -160,11 +180,20 @@ int main(int argc, char **argv)
     makeDirectory(dir.path(), 10);
     const ProcessFigures status = medianProcess(21, {corvel, "status"}, dir.path());
     const ProcessFigures statusJson = medianProcess(21, {corvel, "status", "--json"}, dir.path());
-    const ProcessFigures list = medianProcess(5, {gcloud, "config", "list", "--format=json"}, dir.path());
+    const ProcessFigures list =
+        medianProcess(5, {gcloud, "config", "list", "--format=json"}, dir.path());
     std::printf("Whole process, 10 configurations (median)\n");
     std::printf("%-34s %9.1f ms  peak %6ld KiB\n", "corvel status", status.ms, status.peakKiB);
-    std::printf("%-34s %9.1f ms  peak %6ld KiB\n", "corvel status --json", statusJson.ms, statusJson.peakKiB);
-    std::printf("%-34s %9.1f ms  peak %6ld KiB\n", "gcloud config list --format=json", list.ms, list.peakKiB);
+    std::printf("%-34s %9.1f ms  peak %6ld KiB\n", "corvel status --json", statusJson.ms,
+                statusJson.peakKiB);
+    std::printf("%-34s %9.1f ms  peak %6ld KiB\n", "gcloud config list --format=json", list.ms,
+                list.peakKiB);
     std::printf("ratio gcloud / corvel status: %.0fx (target at least 50x)\n", list.ms / status.ms);
+    BenchReport::row(
+        "corvel status as a whole process",
+        BenchReport::format(measured, "%.1f ms, peak %ld KiB", status.ms, status.peakKiB),
+        "50x faster than gcloud config list",
+        BenchReport::format(ratio, "%.0fx faster; gcloud peak %ld KiB", list.ms / status.ms,
+                            list.peakKiB));
     return 0;
 }

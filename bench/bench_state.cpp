@@ -12,6 +12,7 @@
 //   real process runner),
 // each beside `gcloud config configurations list` on the same directory.
 
+#include "BenchReport.h"
 #include "CLI/GCloudConfigReader.h"
 #include "CLI/GCloudPathResolver.h"
 #include "CLI/ProcessExecutor.h"
@@ -226,6 +227,17 @@ int main(int argc, char **argv)
             else
                 std::printf("%-16d %-40s %9.3f ms %11.1f ms %8.0fx\n", count, row.what, row.ms,
                             theirs, theirs / row.ms);
+        }
+        // The figures the report asks for: loadContext() and reload() with a fresh project cache.
+        for (const Row &row : {rows[1], rows[4]}) {
+            char figure[128], measured[128], ratio[128];
+            BenchReport::row(
+                BenchReport::format(figure, "%s, %d configurations", row.what, count),
+                BenchReport::format(measured, "%.2f ms", row.ms),
+                "beside gcloud config configurations list",
+                gcloud.isEmpty()
+                    ? "-"
+                    : BenchReport::format(ratio, "%.0fx faster than gcloud", theirs / row.ms));
         }
     }
     std::printf("The stand-in is a shell script printing the list at once; the real "

@@ -6,9 +6,10 @@ build_packages=(
     qt6-qpa-plugins
 )
 # What the test suites drive: a virtual X server, a tray host, a private D-Bus
-# session, clicks, and the desktop entry validator.
+# session, clicks, the accessibility bus the end-to-end run reads the popup
+# through, and the desktop entry validator.
 test_packages=(
-    xvfb xauth trayer xdotool dbus dbus-x11 desktop-file-utils
+    xvfb xauth trayer xdotool dbus dbus-x11 desktop-file-utils at-spi2-core
 )
 # libFuzzer and its sanitizer runtimes, for tests/fuzz/run only (clang 14
 # cannot compile the code base against libstdc++ 12).

@@ -82,13 +82,15 @@ private slots:
         QVERIFY(view.loginButton()->isEnabled());
 
         QTest::mouseClick(view.loginButton(), Qt::LeftButton);
-        QTRY_COMPARE(h.executor.count(GCloudCommand::applicationDefaultLogin()), 1);
+        QTRY_COMPARE(h.executor.running, 0);
+        QCOMPARE(h.executor.count(GCloudCommand::applicationDefaultLogin()), 1);
 
         h.reader.active().project = QStringLiteral("p9");
         ViewFixtures::reload(h);
         QVERIFY(view.quotaButton()->isEnabled());
         QTest::mouseClick(view.quotaButton(), Qt::LeftButton);
-        QTRY_COMPARE(h.executor.count(GCloudCommand::setQuotaProject(QStringLiteral("p9"))), 1);
+        QTRY_COMPARE(h.executor.running, 0);
+        QCOMPARE(h.executor.count(GCloudCommand::setQuotaProject(QStringLiteral("p9"))), 1);
     }
 };
 

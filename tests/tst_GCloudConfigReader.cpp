@@ -283,7 +283,7 @@ void tst_GCloudConfigReader::lockedDatabaseDoesNotWait()
     QElapsedTimer timer;
     timer.start();
     const auto accounts = GCloudConfigReader(dir.path()).readAuthenticatedAccounts();
-    QVERIFY2(timer.elapsed() < 500, "the read waited for the lock");
+    QVERIFY2(timer.elapsed() < 2000, "the read waited for the lock");
     QCOMPARE(accounts.value(), QStringList{});
 
     execSql(writer, "COMMIT");

@@ -117,11 +117,13 @@ private slots:
         view.setSelectedMode(ImpersonationMode::both);
 
         QTest::mouseClick(view.cliRow().clear, Qt::LeftButton);
-        QTRY_COMPARE(h.executor.count(GCloudCommand::clearImpersonation()), 1);
+        QTRY_COMPARE(h.executor.running, 0);
+        QCOMPARE(h.executor.count(GCloudCommand::clearImpersonation()), 1);
         QCOMPARE(h.executor.count(GCloudCommand::revokeADC()), 0);
 
         QTest::mouseClick(view.adcRow().clear, Qt::LeftButton);
-        QTRY_COMPARE(h.executor.count(GCloudCommand::revokeADC()), 1);
+        QTRY_COMPARE(h.executor.running, 0);
+        QCOMPARE(h.executor.count(GCloudCommand::revokeADC()), 1);
         QCOMPARE(h.executor.count(GCloudCommand::clearImpersonation()), 1);
     }
 
@@ -209,7 +211,8 @@ private slots:
         view.setSelectedMode(ImpersonationMode::cliOnly);
         QTest::mouseClick(view.quickRows().first(), Qt::LeftButton);
         const QString email = activeProject ? adcAccount : cliAccount;
-        QTRY_COMPARE(h.executor.count(GCloudCommand::setImpersonation(email)), 1);
+        QTRY_COMPARE(h.executor.running, 0);
+        QCOMPARE(h.executor.count(GCloudCommand::setImpersonation(email)), 1);
         QCOMPARE(h.executor.count(GCloudCommand::adcLoginWithImpersonation(email)), 0);
     }
 

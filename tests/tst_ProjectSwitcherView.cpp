@@ -124,6 +124,13 @@ private slots:
         QVERIFY(!view.pinnedList()->isVisible() && !view.recentList()->isVisible() &&
                 !view.otherList()->isVisible());
         QVERIFY(!view.emptyText()->isVisible());
+
+        // Down to five projects the field goes, and with it its filter: a
+        // filter nobody can see or clear must not hide projects.
+        ViewFixtures::loadProjects(h, fiveProjects);
+        QVERIFY(!view.searchField()->isVisible());
+        QCOMPARE(view.searchField()->text(), QString());
+        QCOMPARE(idsIn(view.otherList()).size(), 5);
     }
 
     void filterMatchesIdOrNameWhateverTheCase_data()
@@ -199,7 +206,8 @@ private slots:
                           }});
         QTest::mouseClick(view.otherList()->viewport(), Qt::LeftButton, {},
                           view.otherList()->rowRect(3).center());
-        QTRY_COMPARE(activeRows(), QStringList{});
+        QTRY_COMPARE(h.executor.running, 0);
+        QCOMPARE(activeRows(), QStringList{});
         QCOMPARE(h.executor.count(GCloudCommand::setProject(QStringLiteral("delta-4"))), 1);
         // A switch records the project, which moves it to "Recently Used".
         QCOMPARE(idsIn(view.recentList()), QStringList{"delta-4"});

@@ -77,13 +77,15 @@ private slots:
         h.executor.answer(GCloudCommand::setAccount(robot),
                           {.sideEffect = [&] { h.reader.active().account = robot; }});
         QTest::mouseClick(view.rows().at(1), Qt::LeftButton);
-        QTRY_COMPARE(h.executor.count(GCloudCommand::setAccount(robot)), 1);
+        QTRY_COMPARE(h.executor.running, 0);
+        QCOMPARE(h.executor.count(GCloudCommand::setAccount(robot)), 1);
         // The rows are rebuilt from the new list: the badge moved.
         QTRY_VERIFY(view.rows().size() == 2 && hasActiveBadge(view.rows().at(1)));
         QVERIFY(!hasActiveBadge(view.rows().at(0)));
 
         QTest::mouseClick(view.rows().at(1), Qt::LeftButton);
-        QTRY_COMPARE(h.executor.count(GCloudCommand::setAccount(robot)), 2);
+        QTRY_COMPARE(h.executor.running, 0);
+        QCOMPARE(h.executor.count(GCloudCommand::setAccount(robot)), 2);
     }
 
     void configurationRowsShowTheirProjectAndTheActiveBadge()
@@ -129,10 +131,9 @@ private slots:
         QTest::mouseClick(view.rows().at(1), Qt::LeftButton);
         QTRY_VERIFY(view.rows().size() == 2 && hasActiveBadge(view.rows().at(1)));
         QTest::mouseClick(view.rows().at(1), Qt::LeftButton);
-        QTRY_COMPARE(
-            h.executor.count(GCloudCommand::activateConfiguration(QStringLiteral("scratch"))), 2);
-        // The scripted run must end before the harness it belongs to goes away.
         QTRY_COMPARE(h.executor.running, 0);
+        QCOMPARE(h.executor.count(GCloudCommand::activateConfiguration(QStringLiteral("scratch"))),
+                 2);
     }
 
     // A switch started from a row runs to its end when the section is gone.

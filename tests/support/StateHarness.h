@@ -8,6 +8,8 @@
 
 #include "GCloudStateManager/AuthStateManager.h"
 
+#include <QTest>
+
 #include <utility>
 
 // An AuthStateManager on fakes only: a scripted gcloud, an in-memory
@@ -15,6 +17,10 @@
 // in-memory stores. Fill `reader` and script `executor` before the first
 // reload(); every collaborator is a public member for the test to inspect.
 struct StateHarness {
+    // A scripted run still under way when the test ends would resume into the
+    // destroyed harness: let every run finish first (they all end by themselves).
+    ~StateHarness() { (void)QTest::qWaitFor([this] { return executor.running == 0; }, 10000); }
+
     ScriptedExecutor executor;
     FakeConfigReader reader;
     FakeFileWatcher watcher;

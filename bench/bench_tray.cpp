@@ -1,0 +1,320 @@
+// The tray application's cost at rest, against a plain Qt program that shows
+// one QSystemTrayIcon (bench_tray_baseline):
+// - start to the status item registered with the panel's watcher (median of
+//   several starts),
+// - resident memory once settled,
+// - wake-ups (context switches of all threads) and CPU time over an idle
+//   period (a minute by default).
+//
+//   bench_tray [--quick | idle-seconds]     (--quick: 10 s idle)
+//
+// Runs on a private D-Bus session (it re-runs itself under dbus-run-session)
+// and a virtual X server (Xvfb) of its own, and plays the panel's
+// StatusNotifierWatcher itself. corvel gets a temporary home and gcloud
+// directory with a project set.
+#include "BenchReport.h"
+
+#include <QCoreApplication>
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int startRuns = 5;
+constexpr int settleMs = 5000;
+constexpr int timeoutMs = 20000;
+
+QTextStream out(stdout);
+
+// The panel side: records when an item registers.
+class Watcher : public QObject {
+    Q_OBJECT
+public:
+    QElapsedTimer sinceStart;
+    std::optional<qint64> registeredAfterMs;
+};
+
+class WatcherAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+public:
+    explicit WatcherAdaptor(Watcher *watcher) : QDBusAbstractAdaptor(watcher), m_watcher(watcher) {}
+    QStringList items() const { return m_items; }
+    bool hostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+
+public slots:
+    void RegisterStatusNotifierItem(const QString &service)
+    {
+        if (!m_watcher->registeredAfterMs)
+            m_watcher->registeredAfterMs = m_watcher->sinceStart.elapsed();
+        m_items << service;
+        emit StatusNotifierItemRegistered(service);
+    }
+    void RegisterStatusNotifierHost(const QString &) {}
+
+signals:
+    void StatusNotifierItemRegistered(const QString &service);
+
+private:
+    Watcher *m_watcher;
+    QStringList m_items;
+};
+
+struct Usage {
+    // Context switches of each thread, by thread id.
+    QHash<QString, qint64> contextSwitches;
+    double cpuSeconds = 0;
+    qint64 residentKiB = 0;
+};
+
+// Switches between two readings. A thread that ended meanwhile took its count
+// with it, so only threads alive at the end are counted, new ones in full.
+qint64 switchesBetween(const Usage &before, const Usage &after)
+{
+    qint64 total = 0;
+    for (auto it = after.contextSwitches.cbegin(); it != after.contextSwitches.cend(); ++it)
+        total += it.value() - before.contextSwitches.value(it.key(), 0);
+    return total;
+}
+
+Usage usageOf(qint64 pid)
+{
+    Usage usage;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task + "/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:") ||
+                line.startsWith("nonvoluntary_ctxt_switches:"))
+                usage.contextSwitches[task] += line.split(':').at(1).trimmed().toLongLong();
+        }
+    }
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                usage.residentKiB = line.mid(6).trimmed().split(' ').at(0).toLongLong();
+        }
+    }
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        // Fields after the command name, which is in parentheses.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        usage.cpuSeconds =
+            double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / sysconf(_SC_CLK_TCK);
+    }
+    return usage;
+}
+
+struct Figures {
+    qint64 medianStartMs = -1;
+    qint64 residentKiB = 0;
+    double wakeUpsPerMinute = 0;
+    double cpuMsPerMinute = 0;
+};
+
+bool waitFor(Watcher &watcher)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!watcher.registeredAfterMs && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return watcher.registeredAfterMs.has_value();
+}
+
+void stop(QProcess &process)
+{
+    process.terminate();
+    if (!process.waitForFinished(timeoutMs))
+        process.kill();
+    process.waitForFinished();
+}
+
+Figures measure(Watcher &watcher, const QString &program, const QProcessEnvironment &environment,
+                int idleSeconds)
+{
+    Figures figures;
+    std::vector<qint64> starts;
+    for (int run = 0; run < startRuns; ++run) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        watcher.registeredAfterMs.reset();
+        watcher.sinceStart.start();
+        process.start(program, {});
+        if (!waitFor(watcher)) {
+            out << program << ": never registered with the watcher\n";
+            stop(process);
+            return figures;
+        }
+        starts.push_back(*watcher.registeredAfterMs);
+
+        if (run == startRuns - 1) {
+            QThread::msleep(settleMs);
+            const Usage before = usageOf(process.processId());
+            QElapsedTimer idle;
+            idle.start();
+            while (idle.elapsed() < idleSeconds * 1000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            const Usage after = usageOf(process.processId());
+            const double minutes = double(idle.elapsed()) / 60000.0;
+            figures.residentKiB = after.residentKiB;
+            figures.wakeUpsPerMinute = double(switchesBetween(before, after)) / minutes;
+            figures.cpuMsPerMinute = (after.cpuSeconds - before.cpuSeconds) * 1000.0 / minutes;
+        }
+        stop(process);
+    }
+    std::sort(starts.begin(), starts.end());
+    figures.medianStartMs = starts.at(starts.size() / 2);
+    return figures;
+}
+
+QString ratio(double value, double baseline)
+{
+    return baseline > 0 ? QString::number(value / baseline, 'f', 2) + u'x' : QStringLiteral("-");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // A bus of our own, so that no real panel sees the items.
+    if (qEnvironmentVariable("CORVEL_BENCH_PRIVATE_BUS") != u"1") {
+        const QByteArray runner = QStandardPaths::findExecutable("dbus-run-session").toLocal8Bit();
+        if (runner.isEmpty()) {
+            QTextStream(stderr)
+                << "bench_tray: dbus-run-session is missing (Debian package dbus)\n";
+            return 1;
+        }
+        setenv("CORVEL_BENCH_PRIVATE_BUS", "1", 1);
+        std::vector<char *> arguments{const_cast<char *>("dbus-run-session"),
+                                      const_cast<char *>("--")};
+        for (int i = 0; i < argc; ++i)
+            arguments.push_back(argv[i]);
+        arguments.push_back(nullptr);
+        execv(runner.constData(), arguments.data());
+        return 1;
+    }
+
+    QCoreApplication app(argc, argv);
+    int idleSeconds = 60;
+    if (argc > 1)
+        idleSeconds = qstrcmp(argv[1], "--quick") == 0 ? 10 : std::max(1, atoi(argv[1]));
+    const QString benchDir = QCoreApplication::applicationDirPath();
+    const QString corvel = QDir(benchDir).filePath("../Corvel/corvel");
+    const QString baseline = QDir(benchDir).filePath("bench_tray_baseline");
+    const QString gcloud = QStandardPaths::findExecutable("gcloud");
+    if (!QFileInfo::exists(corvel) || !QFileInfo::exists(baseline) || gcloud.isEmpty() ||
+        QStandardPaths::findExecutable("Xvfb").isEmpty()) {
+        QTextStream(stderr) << "bench_tray: needs the built corvel and bench_tray_baseline, gcloud "
+                               "and Xvfb\n";
+        return 1;
+    }
+
+    QProcess xserver;
+    xserver.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    if (!xserver.waitForReadyRead(timeoutMs)) {
+        QTextStream(stderr) << "bench_tray: Xvfb did not start\n";
+        return 1;
+    }
+    const QString display = u':' + QString::fromLatin1(xserver.readLine()).trimmed();
+
+    Watcher watcher;
+    new WatcherAdaptor(&watcher);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.registerObject("/StatusNotifierWatcher", &watcher, QDBusConnection::ExportAdaptors) ||
+        !bus.registerService("org.kde.StatusNotifierWatcher")) {
+        QTextStream(stderr) << "bench_tray: cannot play the StatusNotifierWatcher\n";
+        return 1;
+    }
+
+    QTemporaryDir home;
+    const QDir homeDir(home.path());
+    for (const char *folder : {"gcloud", "config", "data", "cache", "runtime"})
+        homeDir.mkpath(folder);
+    QFile::setPermissions(homeDir.filePath("runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("CLOUDSDK_CONFIG", homeDir.filePath("gcloud"));
+    environment.insert("XDG_CONFIG_HOME", homeDir.filePath("config"));
+    environment.insert("XDG_DATA_HOME", homeDir.filePath("data"));
+    environment.insert("XDG_CACHE_HOME", homeDir.filePath("cache"));
+    environment.insert("XDG_RUNTIME_DIR", homeDir.filePath("runtime"));
+    environment.insert("CORVEL_PREFERENCES_FILE", homeDir.filePath("config/corvel.conf"));
+    environment.insert("DISPLAY", display);
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.remove("WAYLAND_DISPLAY");
+    QProcess setProject;
+    setProject.setProcessEnvironment(environment);
+    setProject.start(gcloud, {"config", "set", "project", "bench-project"});
+    setProject.waitForFinished(60000);
+
+    out << "Tray at rest: corvel against a plain QSystemTrayIcon program (" << startRuns
+        << " starts, " << idleSeconds << " s idle after " << settleMs / 1000 << " s settling)\n";
+    out.flush();
+    const Figures ours = measure(watcher, corvel, environment, idleSeconds);
+    const Figures plain = measure(watcher, baseline, environment, idleSeconds);
+
+    out << QStringLiteral("%1 %2 %3 %4\n")
+               .arg("", -34)
+               .arg("corvel", 10)
+               .arg("baseline", 10)
+               .arg("ratio", 8);
+    const auto row = [](const QString &name, double a, double b, int decimals) {
+        out << QStringLiteral("%1 %2 %3 %4\n")
+                   .arg(name, -34)
+                   .arg(a, 10, 'f', decimals)
+                   .arg(b, 10, 'f', decimals)
+                   .arg(ratio(a, b), 8);
+    };
+    row("start to item registered (ms)", double(ours.medianStartMs), double(plain.medianStartMs),
+        0);
+    row("resident memory, settled (MiB)", ours.residentKiB / 1024.0, plain.residentKiB / 1024.0, 1);
+    row("wake-ups per idle minute", ours.wakeUpsPerMinute, plain.wakeUpsPerMinute, 0);
+    row("CPU per idle minute (ms)", ours.cpuMsPerMinute, plain.cpuMsPerMinute, 1);
+    out.flush();
+
+    char measured[128];
+    char target[128];
+    char ratioText[128];
+    const auto report = [&](const char *figure, double a, double b, const char *unit) {
+        BenchReport::row(figure, BenchReport::format(measured, "%.1f %s", a, unit),
+                         BenchReport::format(target, "plain Qt tray: %.1f %s", b, unit),
+                         BenchReport::format(ratioText, "%s", qPrintable(ratio(a, b))));
+    };
+    report("Tray: start to status item registered", double(ours.medianStartMs),
+           double(plain.medianStartMs), "ms");
+    report("Tray: resident memory, settled", ours.residentKiB / 1024.0, plain.residentKiB / 1024.0,
+           "MiB");
+    report("Tray: wake-ups per idle minute", ours.wakeUpsPerMinute, plain.wakeUpsPerMinute, "");
+
+    xserver.terminate();
+    xserver.waitForFinished();
+    return ours.medianStartMs < 0 || plain.medianStartMs < 0 ? 1 : 0;
+}
+
+#include "bench_tray.moc"

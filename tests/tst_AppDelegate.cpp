@@ -1,0 +1,216 @@
+// The application shell on the offscreen platform: launch and quit, the
+// popup's toggle and outside-click closing, and the manager window's life.
+#include "Corvel/AppDelegate.h"
+#include "Corvel/DependencyContainer.h"
+#include "Corvel/EventMonitor.h"
+#include "Corvel/PopupWindow.h"
+#include "Corvel/StatusItem.h"
+#include "support/PrivateSessionBus.h"
+#include "support/TempGCloudDir.h"
+#include "support/TempPreferences.h"
+#include "TarnwickUI/ManagerWindowView.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+class tst_AppDelegate : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TempGCloudDir> m_gcloud;
+    std::unique_ptr<TempPreferences> m_preferences;
+    std::unique_ptr<AppDelegate> m_delegate;
+
+    static QList<QWidget *> visibleWindows()
+    {
+        QList<QWidget *> shown;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible())
+                shown.append(widget);
+        }
+        return shown;
+    }
+
+    // A press on a widget of another window, as the window system delivers it.
+    static void pressOn(QWidget *widget)
+    {
+        QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, QPoint(5, 5));
+    }
+
+private slots:
+    void init()
+    {
+        m_gcloud = std::make_unique<TempGCloudDir>();
+        m_gcloud->writeActiveConfig("default");
+        m_gcloud->writeConfiguration("default", "[core]\nproject = shell-project\n");
+        m_preferences = std::make_unique<TempPreferences>();
+        qputenv("CLOUDSDK_CONFIG", m_gcloud->path().toUtf8());
+        qputenv("CORVEL_PREFERENCES_FILE", m_preferences->filePath().toUtf8());
+        m_delegate = std::make_unique<AppDelegate>();
+        m_delegate->applicationDidFinishLaunching();
+    }
+
+    void cleanup()
+    {
+        m_delegate->applicationWillTerminate();
+        m_delegate.reset();
+    }
+
+    void launchShowsNoWindowAndBuildsEverything()
+    {
+        QVERIFY(m_delegate->container());
+        QVERIFY(m_delegate->statusItem());
+        QVERIFY(m_delegate->iconManager());
+        QVERIFY(m_delegate->popover());
+        QVERIFY(m_delegate->eventMonitor());
+        QVERIFY(!m_delegate->managerWindow());
+        QVERIFY(visibleWindows().isEmpty());
+        QVERIFY(!m_delegate->eventMonitor()->isInstalled());
+        QCOMPARE(m_delegate->eventMonitor()->mask(), Qt::LeftButton | Qt::RightButton);
+        // The first update ran before the first load: the empty context.
+        QCOMPARE(m_delegate->statusItem()->iconName(), QStringLiteral("corvel"));
+        QCOMPARE(m_delegate->statusItem()->label(), QString());
+    }
+
+    void togglingTwiceOpensThenClosesAndLeavesNoMonitor()
+    {
+        m_delegate->togglePopover({});
+        QVERIFY(m_delegate->isPopoverShown());
+        QCOMPARE(m_delegate->popover()->size(), AppDelegate::popoverSize);
+        QVERIFY(m_delegate->eventMonitor()->isInstalled());
+
+        m_delegate->togglePopover({});
+        QVERIFY(!m_delegate->isPopoverShown());
+        QVERIFY(!m_delegate->eventMonitor()->isInstalled());
+    }
+
+    void openingReloadsThenUpdatesTheStatusItem()
+    {
+        m_delegate->togglePopover({});
+        QTRY_COMPARE(m_delegate->statusItem()->label(), QStringLiteral("shell-project"));
+        QCOMPARE(m_delegate->statusItem()->toolTip(), QStringLiteral("shell-project"));
+    }
+
+    void pressOutsideClosesAndReopeningLeavesOneMonitor()
+    {
+        QWidget other;
+        other.resize(100, 100);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+
+        m_delegate->togglePopover({});
+        QVERIFY(m_delegate->isPopoverShown());
+        pressOn(&other);
+        QVERIFY(!m_delegate->isPopoverShown());
+
+        // The activation that a press on the icon itself causes right after
+        // does not reopen the popup.
+        m_delegate->togglePopover({});
+        QVERIFY(!m_delegate->isPopoverShown());
+
+        QTest::qWait(AppDelegate::reopenGuardMs + 50);
+        m_delegate->togglePopover({});
+        QVERIFY(m_delegate->isPopoverShown());
+        QVERIFY(m_delegate->eventMonitor()->isInstalled());
+        // A press on the popup itself keeps it open.
+        pressOn(m_delegate->popover()->view());
+        QVERIFY(m_delegate->isPopoverShown());
+        m_delegate->togglePopover({});
+        QVERIFY(!m_delegate->eventMonitor()->isInstalled());
+    }
+
+    void escapeCloses()
+    {
+        m_delegate->togglePopover({});
+        QTest::keyClick(m_delegate->popover(), Qt::Key_Escape);
+        QVERIFY(!m_delegate->isPopoverShown());
+        QVERIFY(!m_delegate->eventMonitor()->isInstalled());
+    }
+
+    void showOpensButNeverCloses()
+    {
+        m_delegate->showPopover({});
+        m_delegate->showPopover({});
+        QVERIFY(m_delegate->isPopoverShown());
+    }
+
+    void popupIsPlacedOnTheScreen()
+    {
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint corner = available.topRight() + QPoint(-30, 5);
+        m_delegate->togglePopover(
+            {.iconGeometry = QRect(corner, QSize(22, 22)), .activationPoint = std::nullopt});
+        QVERIFY(available.contains(m_delegate->popover()->geometry()));
+        QCOMPARE(m_delegate->popover()->geometry().right(), available.right());
+    }
+
+    void managerWindowIsReusedWhileOpenAndForgottenWhenClosed()
+    {
+        m_delegate->togglePopover({});
+        m_delegate->openManagerWindow();
+        QVERIFY(!m_delegate->isPopoverShown());
+        QPointer<QWidget> first = m_delegate->managerWindow();
+        QVERIFY(first);
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->windowTitle(), QStringLiteral("Corvel"));
+        QCOMPARE(first->accessibleName(), QStringLiteral("Corvel"));
+        QVERIFY(qobject_cast<ManagerWindowView *>(first.data()));
+
+        m_delegate->openManagerWindow();
+        QCOMPARE(m_delegate->managerWindow(), first.data());
+        QCOMPARE(visibleWindows().size(), 1);
+
+        // A close of some other window changes nothing.
+        QWidget other;
+        m_delegate->windowWillClose(&other);
+        QCOMPARE(m_delegate->managerWindow(), first.data());
+
+        first->close();
+        QVERIFY(!m_delegate->managerWindow());
+        QTRY_VERIFY(!first); // released once closed
+
+        m_delegate->openManagerWindow();
+        QVERIFY(m_delegate->managerWindow());
+        QVERIFY(m_delegate->managerWindow()->isVisible());
+    }
+
+    void menuItemsReachTheDelegate()
+    {
+        StatusItem *item = m_delegate->statusItem();
+        item->menuActions().at(0)->trigger(); // "Show Corvel"
+        QVERIFY(m_delegate->isPopoverShown());
+        item->menuActions().at(1)->trigger(); // "Open Manager"
+        QVERIFY(m_delegate->managerWindow());
+        QVERIFY(!m_delegate->isPopoverShown());
+
+        // A reload runs the real gcloud, whose offline project list can take
+        // seconds on a busy machine.
+        AuthStateManager &state = m_delegate->container()->stateManager();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isLoading(), 60000);
+        QSignalSpy loading(&state, &AuthStateManager::isLoadingChanged);
+        item->menuActions().at(2)->trigger(); // "Refresh"
+        QTRY_COMPARE_WITH_TIMEOUT(loading.count(), 2, 60000);
+        QVERIFY(!state.isLoading());
+    }
+
+    void quitStopsWatchingGCloudsFiles()
+    {
+        QTRY_VERIFY(m_delegate->container()->fileWatcher().isWatching());
+        m_delegate->applicationWillTerminate();
+        QVERIFY(!m_delegate->container()->fileWatcher().isWatching());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // The status item registers on the session bus: never on the desktop's.
+    PrivateSessionBus::ensure(argc, argv);
+    QApplication app(argc, argv);
+    tst_AppDelegate test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_AppDelegate.moc"
