@@ -1,8 +1,11 @@
-#include "Corvel/PopoverCommand.h"
+#include "Corvel/GuiModule.h"
 #include "Corvel/StatusCommand.h"
-#include "Corvel/TarnwickApp.h"
 
+#include <QFileInfo>
+#include <QLibrary>
 #include <QTextStream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +27,39 @@ QString usage()
         "  -v, --version     Show the version and exit\n");
 }
 
+// The executable's own directory, from /proc (no application object exists yet).
+QString executableDirectory()
+{
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+}
+
+// Loads the graphical module from beside the executable (the build tree) or
+// from the private library directory of an installation, never from a search
+// path, and hands it the command line.
+int runGuiCommand(int argc, char **argv)
+{
+    const QString directory = executableDirectory();
+    const QStringList candidates{
+        directory + QStringLiteral("/libcorvel-gui.so"),
+        directory + QStringLiteral("/../" CORVEL_GUI_MODULE_DIR "/libcorvel-gui.so"),
+    };
+    QString problem = QStringLiteral("not found beside ") + directory;
+    for (const QString &candidate : candidates) {
+        if (!QFileInfo::exists(candidate))
+            continue;
+        QLibrary module(QFileInfo(candidate).canonicalFilePath());
+        const auto entry =
+            reinterpret_cast<decltype(&corvelGuiMain)>(module.resolve(CORVEL_GUI_ENTRY_POINT));
+        if (entry)
+            return entry(argc, argv);
+        problem = module.errorString();
+        break;
+    }
+    QTextStream(stderr) << "corvel: cannot load its graphical part (libcorvel-gui.so): " << problem
+                        << '\n';
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -33,7 +69,7 @@ int main(int argc, char **argv)
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
     if (arguments.isEmpty())
-        return TarnwickApp::run(argc, argv);
+        return runGuiCommand(argc, argv);
 
     const QString first = arguments.value(0);
     if (first == u"-h" || first == u"--help" || first == u"help") {
@@ -48,7 +84,7 @@ int main(int argc, char **argv)
     if (first == u"status")
         return StatusCommand::run(arguments.mid(1));
     if (first == u"popover")
-        return PopoverCommand::run(argc, argv, arguments.mid(1));
+        return runGuiCommand(argc, argv);
 
     QTextStream(stderr) << "corvel: unknown command \"" << first << "\"\n\n" << usage();
     return 2;

@@ -3,6 +3,8 @@
 include(GNUInstallDirs)
 
 install(TARGETS corvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The graphical module, in a private directory the executable finds from its own place.
+install(TARGETS corvel-gui LIBRARY DESTINATION ${CORVEL_GUI_MODULE_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/resources/corvel.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The application icon (scalable, and the usual bitmap sizes rendered from it
