@@ -111,6 +111,35 @@ private:
         return std::nullopt;
     }
 
+    // The manager window: a normal window of at least 550 x 400.
+    std::optional<Rect> managerWindow()
+    {
+        for (const Rect &window : corvelWindows()) {
+            const QSize size = window.geometry.size();
+            if (size.width() >= 550 && size.height() >= 400 && size != QSize(400, 750))
+                return window;
+        }
+        return std::nullopt;
+    }
+
+    // Opens the manager window with the open popup's "Manager" button (at the
+    // footer's leading edge) and saves a picture of each of its five tabs.
+    void openManagerFromThePopup(const QString &prefix)
+    {
+        const QRect popup = *popupGeometry();
+        run("xdotool", {"mousemove", QString::number(popup.left() + 50),
+                        QString::number(popup.bottom() - 19), "click", "1"});
+        QTRY_VERIFY_WITH_TIMEOUT(managerWindow().has_value(), timeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!popupGeometry().has_value(), timeoutMs);
+        const QString window = managerWindow()->window;
+        run("xdotool", {"windowfocus", "--sync", window});
+        for (const char *tab : {"configurations", "service-accounts", "adc", "settings", "about"}) {
+            QTest::qWait(300); // let the tab draw
+            screenshot(prefix + "-manager-" + tab);
+            run("xdotool", {"key", "--window", window, "ctrl+Tab"});
+        }
+    }
+
     std::optional<QRect> trayIconGeometry()
     {
         for (const Rect &window : corvelWindows()) {
@@ -361,6 +390,8 @@ private slots:
 
         secondStartOpensTheFirstOnesPopup();
         QVERIFY(popupShows("second-project"));
+
+        openManagerFromThePopup("xembed");
     }
 
     void statusNotifierItemActivatedOverDBus()
