@@ -1,8 +1,8 @@
 #include "TarnwickUI/ADCManagerView.h"
+#include "TarnwickUI/ProgressRow.h"
 
 #include "GCloudStateManager/AuthStateManager.h"
 #include "TarnwickUI/ProminentButton.h"
-#include "TarnwickUI/Spinner.h"
 #include "TarnwickUI/Theme.h"
 
 #include <QGridLayout>
@@ -20,7 +20,7 @@ ADCManagerView::ADCManagerView(AuthStateManager &stateManager, QWidget *parent)
       m_login(new ProminentButton(tr("Run ADC Login (opens browser)"), this)),
       m_quotaField(new QLineEdit(this)), m_setQuota(new QPushButton(tr("Set Quota Project"), this)),
       m_useActiveProject(new QPushButton(tr("Use Active Project as Quota Project"), this)),
-      m_progressRow(new QWidget(this)), m_progressText(new QLabel(m_progressRow))
+      m_progressRow(new ProgressRow(QMargins(), this)), m_progressText(m_progressRow->text())
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
@@ -58,15 +58,6 @@ ADCManagerView::ADCManagerView(AuthStateManager &stateManager, QWidget *parent)
     actions->addWidget(m_useActiveProject, 0, Qt::AlignLeft);
 
     // A browser sign-in can take minutes; the tab stays usable meanwhile.
-    auto *progressLayout = new QHBoxLayout(m_progressRow);
-    progressLayout->setContentsMargins(0, 0, 0, 0);
-    progressLayout->setSpacing(8);
-    progressLayout->addWidget(new Spinner(14, m_progressRow));
-    Theme::style(m_progressText, Theme::TextStyle::callout, Theme::Weight::regular,
-                 Theme::Color::secondary);
-    m_progressText->setWordWrap(true);
-    progressLayout->addWidget(m_progressText, 1);
-    m_progressRow->hide();
     actions->addWidget(m_progressRow);
     layout->addWidget(actionsBox);
 

@@ -7,6 +7,7 @@
 class AuthStateManager;
 class QGridLayout;
 class QLabel;
+class ProgressRow;
 class QLineEdit;
 class QPushButton;
 
@@ -59,6 +60,6 @@ private:
     QLineEdit *m_quotaField;
     QPushButton *m_setQuota;
     QPushButton *m_useActiveProject;
-    QWidget *m_progressRow;
+    ProgressRow *m_progressRow;
     QLabel *m_progressText;
 };

@@ -1,4 +1,5 @@
 #include "TarnwickUI/ServiceAccountManagerView.h"
+#include "TarnwickUI/ProgressRow.h"
 
 #include "GCloudStateManager/AuthStateManager.h"
 #include "TarnwickUI/ElidedLabel.h"
@@ -58,8 +59,9 @@ ServiceAccountManagerView::ServiceAccountManagerView(AuthStateManager &stateMana
                                     40, m_emptyState)),
       m_emptyTitle(new QLabel(m_emptyState)), m_emptyDescription(new QLabel(m_emptyState)),
       m_loadingPage(new QWidget(m_content)), m_listPage(new QWidget(this)),
-      m_listLayout(new QVBoxLayout(m_listPage)), m_progressRow(new QWidget(this)),
-      m_progressText(new QLabel(m_progressRow)), m_emailField(new QLineEdit(this)),
+      m_listLayout(new QVBoxLayout(m_listPage)),
+      m_progressRow(new ProgressRow(QMargins(12, 6, 12, 6), this)),
+      m_progressText(m_progressRow->text()), m_emailField(new QLineEdit(this)),
       m_labelField(new QLineEdit(this)), m_add(new QPushButton(tr("Add"), this))
 {
     m_modePicker->setCurrentIndex(0);
@@ -133,15 +135,6 @@ ServiceAccountManagerView::ServiceAccountManagerView(AuthStateManager &stateMana
     layout->addWidget(m_content, 1);
 
     // An impersonation can wait minutes for the browser sign-in: say so.
-    auto *progressLayout = new QHBoxLayout(m_progressRow);
-    progressLayout->setContentsMargins(12, 6, 12, 6);
-    progressLayout->setSpacing(8);
-    progressLayout->addWidget(new Spinner(14, m_progressRow));
-    Theme::style(m_progressText, Theme::TextStyle::callout, Theme::Weight::regular,
-                 Theme::Color::secondary);
-    m_progressText->setWordWrap(true);
-    progressLayout->addWidget(m_progressText, 1);
-    m_progressRow->hide();
     layout->addWidget(m_progressRow);
     layout->addWidget(Theme::divider(this));
 

@@ -9,6 +9,7 @@
 class AuthStateManager;
 class QComboBox;
 class QLabel;
+class ProgressRow;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -90,7 +91,7 @@ private:
     QWidget *m_listPage;
     QVBoxLayout *m_listLayout;
     QList<QWidget *> m_listWidgets;
-    QWidget *m_progressRow;
+    ProgressRow *m_progressRow;
     QLabel *m_progressText;
     QLineEdit *m_emailField;
     QLineEdit *m_labelField;
