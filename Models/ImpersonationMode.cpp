@@ -30,4 +30,12 @@ QList<ImpersonationMode> allCases()
     return {ImpersonationMode::adcOnly, ImpersonationMode::cliOnly, ImpersonationMode::both};
 }
 
+QStringList allLabels()
+{
+    QStringList labels;
+    for (ImpersonationMode mode : allCases())
+        labels.append(stringValue(mode));
+    return labels;
+}
+
 } // namespace ImpersonationModes

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <optional>
@@ -14,4 +15,6 @@ QString stringValue(ImpersonationMode mode);
 std::optional<ImpersonationMode> fromString(const QString &text);
 // In picker order: adcOnly, cliOnly, both.
 QList<ImpersonationMode> allCases();
+// The labels of allCases(), in the same order, for the mode pickers.
+QStringList allLabels();
 } // namespace ImpersonationModes

@@ -15,22 +15,10 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace {
-
-QStringList modeLabels()
-{
-    QStringList labels;
-    for (ImpersonationMode mode : ImpersonationModes::allCases())
-        labels.append(ImpersonationModes::stringValue(mode));
-    return labels;
-}
-
-} // namespace
-
 ImpersonationView::ImpersonationView(AuthStateManager &stateManager, QWidget *parent)
     : QWidget(parent), m_state(stateManager), m_currentRows(new QWidget(this)),
       m_noImpersonation(new QLabel(tr("No active impersonation"), this)),
-      m_modePicker(new SegmentedControl(tr("Mode"), modeLabels(), this)),
+      m_modePicker(new SegmentedControl(tr("Mode"), ImpersonationModes::allLabels(), this)),
       m_quick(new QWidget(this)), m_quickLayout(new QVBoxLayout(m_quick)),
       m_emailField(new QLineEdit(this)), m_goButton(new SmallButton(tr("Go"), this))
 {

@@ -22,14 +22,6 @@
 
 namespace {
 
-QStringList modeLabels()
-{
-    QStringList labels;
-    for (ImpersonationMode mode : ImpersonationModes::allCases())
-        labels.append(ImpersonationModes::stringValue(mode));
-    return labels;
-}
-
 QPushButton *smallButton(const QString &text, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
@@ -52,7 +44,7 @@ QToolButton *symbolButton(const QString &symbol, const QColor &color, const QStr
 ServiceAccountManagerView::ServiceAccountManagerView(AuthStateManager &stateManager,
                                                      QWidget *parent)
     : QWidget(parent), m_state(stateManager), m_projectPicker(new QComboBox(this)),
-      m_modePicker(new SegmentedControl(tr("Mode"), modeLabels(), this)),
+      m_modePicker(new SegmentedControl(tr("Mode"), ImpersonationModes::allLabels(), this)),
       m_headerSpinner(new Spinner(14, this)), m_content(new QStackedWidget(this)),
       m_emptyState(new QWidget(m_content)),
       m_emptySymbol(new SymbolLabel(QStringLiteral("folder"), Theme::color(Theme::Color::secondary),
