@@ -1,4 +1,5 @@
 #include "TarnwickUI/ConfigurationEditorView.h"
+#include "TarnwickUI/SmallButton.h"
 
 #include "GCloudStateManager/AuthStateManager.h"
 #include "TarnwickUI/ElidedLabel.h"
@@ -18,14 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton *smallButton(const QString &text, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setFont(Theme::font(Theme::TextStyle::callout));
-    button->setAccessibleName(text);
-    return button;
-}
 
 ElidedLabel *propertyLine(const QString &text, QWidget *parent)
 {
@@ -142,7 +135,7 @@ QWidget *ConfigurationEditorView::makeRow(const Configuration &configuration)
     // The active configuration can be neither activated again nor deleted here.
     if (!configuration.isActive) {
         const QString target = configuration.name;
-        QPushButton *activate = smallButton(tr("Activate"), row);
+        QPushButton *activate = new SmallButton(tr("Activate"), row);
         connect(activate, &QPushButton::clicked, this,
                 [this, target] { m_state.activateConfiguration(target); });
         layout->addWidget(activate);

@@ -1,5 +1,6 @@
 #include "TarnwickUI/ServiceAccountManagerView.h"
 #include "TarnwickUI/ProgressRow.h"
+#include "TarnwickUI/SmallButton.h"
 
 #include "GCloudStateManager/AuthStateManager.h"
 #include "TarnwickUI/ElidedLabel.h"
@@ -21,14 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton *smallButton(const QString &text, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setFont(Theme::font(Theme::TextStyle::callout));
-    button->setAccessibleName(text);
-    return button;
-}
 
 QToolButton *symbolButton(const QString &symbol, const QColor &color, const QString &name,
                           QWidget *parent)
@@ -372,7 +365,7 @@ QWidget *ServiceAccountManagerView::makeRow(const ServiceAccount &account, bool 
     layout->addLayout(texts, 1);
 
     const QString target = account.email;
-    QPushButton *impersonateButton = smallButton(tr("Impersonate"), row);
+    QPushButton *impersonateButton = new SmallButton(tr("Impersonate"), row);
     connect(impersonateButton, &QPushButton::clicked, this,
             [this, target] { impersonate(target); });
     layout->addWidget(impersonateButton);
