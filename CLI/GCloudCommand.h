@@ -32,27 +32,51 @@ public:
     };
 
     static GCloudCommand listProjects() { return GCloudCommand(Kind::listProjects); }
-    static GCloudCommand setProject(const QString &projectId) { return {Kind::setProject, projectId}; }
+    static GCloudCommand setProject(const QString &projectId)
+    {
+        return {Kind::setProject, projectId};
+    }
     static GCloudCommand listAccounts() { return GCloudCommand(Kind::listAccounts); }
     static GCloudCommand setAccount(const QString &account) { return {Kind::setAccount, account}; }
     static GCloudCommand listConfigurations() { return GCloudCommand(Kind::listConfigurations); }
-    static GCloudCommand activateConfiguration(const QString &name) { return {Kind::activateConfiguration, name}; }
-    static GCloudCommand createConfiguration(const QString &name) { return {Kind::createConfiguration, name}; }
-    static GCloudCommand deleteConfiguration(const QString &name) { return {Kind::deleteConfiguration, name}; }
+    static GCloudCommand activateConfiguration(const QString &name)
+    {
+        return {Kind::activateConfiguration, name};
+    }
+    static GCloudCommand createConfiguration(const QString &name)
+    {
+        return {Kind::createConfiguration, name};
+    }
+    static GCloudCommand deleteConfiguration(const QString &name)
+    {
+        return {Kind::deleteConfiguration, name};
+    }
     static GCloudCommand getConfigProperties(const std::optional<QString> &configuration)
     {
         return {Kind::getConfigProperties, configuration};
     }
-    static GCloudCommand listServiceAccounts(const QString &project) { return {Kind::listServiceAccounts, project}; }
-    static GCloudCommand setImpersonation(const QString &serviceAccount) { return {Kind::setImpersonation, serviceAccount}; }
+    static GCloudCommand listServiceAccounts(const QString &project)
+    {
+        return {Kind::listServiceAccounts, project};
+    }
+    static GCloudCommand setImpersonation(const QString &serviceAccount)
+    {
+        return {Kind::setImpersonation, serviceAccount};
+    }
     static GCloudCommand clearImpersonation() { return GCloudCommand(Kind::clearImpersonation); }
     static GCloudCommand adcLoginWithImpersonation(const QString &serviceAccount)
     {
         return {Kind::adcLoginWithImpersonation, serviceAccount};
     }
     static GCloudCommand revokeADC() { return GCloudCommand(Kind::revokeADC); }
-    static GCloudCommand applicationDefaultLogin() { return GCloudCommand(Kind::applicationDefaultLogin); }
-    static GCloudCommand setQuotaProject(const QString &projectId) { return {Kind::setQuotaProject, projectId}; }
+    static GCloudCommand applicationDefaultLogin()
+    {
+        return GCloudCommand(Kind::applicationDefaultLogin);
+    }
+    static GCloudCommand setQuotaProject(const QString &projectId)
+    {
+        return {Kind::setQuotaProject, projectId};
+    }
     static GCloudCommand clearQuotaProject() { return GCloudCommand(Kind::clearQuotaProject); }
     static GCloudCommand printIdentityToken() { return GCloudCommand(Kind::printIdentityToken); }
     static GCloudCommand version() { return GCloudCommand(Kind::version); }
@@ -68,7 +92,10 @@ public:
 
 private:
     explicit GCloudCommand(Kind kind) : m_kind(kind) {}
-    GCloudCommand(Kind kind, std::optional<QString> payload) : m_kind(kind), m_payload(std::move(payload)) {}
+    GCloudCommand(Kind kind, std::optional<QString> payload)
+        : m_kind(kind), m_payload(std::move(payload))
+    {
+    }
 
     Kind m_kind;
     std::optional<QString> m_payload;

@@ -151,7 +151,8 @@ std::expected<QString, AppError> GCloudConfigReader::readActiveConfigName() cons
     return text->trimmed();
 }
 
-std::expected<ConfigProperties, AppError> GCloudConfigReader::readConfigProperties(const QString &name) const
+std::expected<ConfigProperties, AppError>
+GCloudConfigReader::readConfigProperties(const QString &name) const
 {
     QString file = path(kConfigurationsDir + u'/' + kConfigFilePrefix + name);
     auto text = readUtf8(file);
@@ -170,8 +171,8 @@ std::expected<ConfigProperties, AppError> GCloudConfigReader::readConfigProperti
         .account = property(sections, QStringLiteral("core"), QStringLiteral("account")),
         .region = property(sections, QStringLiteral("compute"), QStringLiteral("region")),
         .zone = property(sections, QStringLiteral("compute"), QStringLiteral("zone")),
-        .impersonateServiceAccount =
-            property(sections, QStringLiteral("auth"), QStringLiteral("impersonate_service_account")),
+        .impersonateServiceAccount = property(sections, QStringLiteral("auth"),
+                                              QStringLiteral("impersonate_service_account")),
     };
 }
 
@@ -186,9 +187,8 @@ std::expected<QStringList, AppError> GCloudConfigReader::readAllConfigNames() co
     if (!info.isDir() || !info.isReadable() || !info.isExecutable())
         return std::unexpected(AppError::configFileUnreadable(directory));
 
-    const QStringList entries =
-        QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::NoSort);
+    const QStringList entries = QDir(directory).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     QStringList names;
     for (const QString &entry : entries) {
         if (entry.startsWith(kConfigFilePrefix))
@@ -215,12 +215,14 @@ std::expected<ADCState, AppError> GCloudConfigReader::readADCState() const
 
     const QJsonObject object = document.object();
     ADCState state;
-    state.type = ADCTypes::fromString(stringMember(object, QStringLiteral("type")).value_or(QString()))
-                     .value_or(ADCType::none);
+    state.type =
+        ADCTypes::fromString(stringMember(object, QStringLiteral("type")).value_or(QString()))
+            .value_or(ADCType::none);
     state.quotaProject = stringMember(object, QStringLiteral("quota_project_id"));
     state.clientEmail = stringMember(object, QStringLiteral("client_email"));
     if (!state.clientEmail) {
-        if (const auto url = stringMember(object, QStringLiteral("service_account_impersonation_url")))
+        if (const auto url =
+                stringMember(object, QStringLiteral("service_account_impersonation_url")))
             state.clientEmail = emailFromImpersonationUrl(*url);
     }
     state.isValid = true;
@@ -237,15 +239,17 @@ std::expected<QStringList, AppError> GCloudConfigReader::readAuthenticatedAccoun
     // stepping fails at once and we keep the rows read so far.
     sqlite3 *db = nullptr;
     const QByteArray utf8Path = file.toUtf8();
-    if (sqlite3_open_v2(utf8Path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
-        != SQLITE_OK) {
+    if (sqlite3_open_v2(utf8Path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
         const QString message = sqliteMessage(db);
         sqlite3_close(db);
-        return std::unexpected(AppError::configFileUnreadable(file + QStringLiteral(": ") + message));
+        return std::unexpected(
+            AppError::configFileUnreadable(file + QStringLiteral(": ") + message));
     }
 
     sqlite3_stmt *statement = nullptr;
-    const int prepared = sqlite3_prepare_v2(db, "SELECT account_id FROM credentials", -1, &statement, nullptr);
+    const int prepared =
+        sqlite3_prepare_v2(db, "SELECT account_id FROM credentials", -1, &statement, nullptr);
     if (isBusy(prepared)) {
         // gcloud is writing the database right now (a sign-in): no rows can be
         // read at this moment, which is not a fault of the file. The write
@@ -258,7 +262,8 @@ std::expected<QStringList, AppError> GCloudConfigReader::readAuthenticatedAccoun
         const QString message = sqliteMessage(db);
         sqlite3_finalize(statement);
         sqlite3_close(db);
-        return std::unexpected(AppError::parseError(QStringLiteral("SQLite prepare failed: ") + message));
+        return std::unexpected(
+            AppError::parseError(QStringLiteral("SQLite prepare failed: ") + message));
     }
 
     QStringList accounts;

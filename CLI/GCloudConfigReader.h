@@ -13,7 +13,8 @@ public:
     explicit GCloudConfigReader(const std::optional<QString> &configDirectory = std::nullopt);
 
     std::expected<QString, AppError> readActiveConfigName() const override;
-    std::expected<ConfigProperties, AppError> readConfigProperties(const QString &name) const override;
+    std::expected<ConfigProperties, AppError>
+    readConfigProperties(const QString &name) const override;
     std::expected<QStringList, AppError> readAllConfigNames() const override;
     std::expected<ADCState, AppError> readADCState() const override;
     std::expected<QStringList, AppError> readAuthenticatedAccounts() const override;

@@ -15,7 +15,8 @@ public:
     virtual ~GCloudConfigReading() = default;
 
     virtual std::expected<QString, AppError> readActiveConfigName() const = 0;
-    virtual std::expected<ConfigProperties, AppError> readConfigProperties(const QString &name) const = 0;
+    virtual std::expected<ConfigProperties, AppError>
+    readConfigProperties(const QString &name) const = 0;
     virtual std::expected<QStringList, AppError> readAllConfigNames() const = 0;
     virtual std::expected<ADCState, AppError> readADCState() const = 0;
     virtual std::expected<QStringList, AppError> readAuthenticatedAccounts() const = 0;

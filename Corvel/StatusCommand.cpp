@@ -64,7 +64,8 @@ QByteArray statusJson(const LoadedContext &loaded)
         return record ? QJsonValue((*record).*field) : QJsonValue(QJsonValue::Null);
     };
     const QJsonObject status{
-        {QStringLiteral("activeConfiguration"), name(context.activeConfiguration, &Configuration::name)},
+        {QStringLiteral("activeConfiguration"),
+         name(context.activeConfiguration, &Configuration::name)},
         {QStringLiteral("project"), name(context.activeProject, &Project::id)},
         {QStringLiteral("account"), name(context.activeAccount, &Account::email)},
         {QStringLiteral("impersonatedServiceAccount"),
@@ -80,7 +81,8 @@ QByteArray statusJson(const LoadedContext &loaded)
 QString statusLine(const AuthContext &context)
 {
     QStringList parts{
-        context.activeConfiguration ? context.activeConfiguration->name : QStringLiteral("(no configuration)"),
+        context.activeConfiguration ? context.activeConfiguration->name
+                                    : QStringLiteral("(no configuration)"),
         context.activeProject ? context.activeProject->id : QStringLiteral("(no project)"),
         context.activeAccount ? context.activeAccount->email : QStringLiteral("(no account)"),
     };
@@ -91,14 +93,15 @@ QString statusLine(const AuthContext &context)
 
 QString usage()
 {
-    return QStringLiteral("Usage: corvel status [--json]\n"
-                          "\n"
-                          "Prints the active gcloud configuration, project and account (and the\n"
-                          "impersonated service account, when there is one) in one line, read from\n"
-                          "gcloud's files in $CLOUDSDK_CONFIG or ~/.config/gcloud.\n"
-                          "\n"
-                          "  --json      Print the whole local context as one JSON object\n"
-                          "  -h, --help  Show this help\n");
+    return QStringLiteral(
+        "Usage: corvel status [--json]\n"
+        "\n"
+        "Prints the active gcloud configuration, project and account (and the\n"
+        "impersonated service account, when there is one) in one line, read from\n"
+        "gcloud's files in $CLOUDSDK_CONFIG or ~/.config/gcloud.\n"
+        "\n"
+        "  --json      Print the whole local context as one JSON object\n"
+        "  -h, --help  Show this help\n");
 }
 
 } // namespace

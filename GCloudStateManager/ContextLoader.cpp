@@ -8,7 +8,8 @@ namespace {
 
 template <typename T> std::optional<T> firstActive(const QList<T> &items)
 {
-    const auto found = std::find_if(items.begin(), items.end(), [](const T &item) { return item.isActive; });
+    const auto found =
+        std::find_if(items.begin(), items.end(), [](const T &item) { return item.isActive; });
     return found == items.end() ? std::nullopt : std::optional<T>(*found);
 }
 
@@ -69,8 +70,9 @@ LoadedContext load(const GCloudConfigReading &reader, const QList<Project> &know
     accounts.reserve(emails->size());
     for (const QString &email : *emails) {
         const bool isActive = activeProperties->account == email;
-        const AccountType type = email.endsWith(serviceAccountEmailSuffix) ? AccountType::serviceAccount
-                                                                           : AccountType::user;
+        const AccountType type = email.endsWith(serviceAccountEmailSuffix)
+                                     ? AccountType::serviceAccount
+                                     : AccountType::user;
         accounts.append(Account{email, isActive, type});
     }
     loaded.accounts = accounts;

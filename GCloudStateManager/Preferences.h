@@ -31,11 +31,13 @@ public:
     explicit Preferences(const QString &filePath);
     ~Preferences();
 
-    bool boolForKey(const QString &key) const;                         // false when absent
-    std::optional<QString> stringForKey(const QString &key) const;     // none when absent or not a string
-    qint64 integerForKey(const QString &key) const;                    // 0 when absent or not a number
-    std::optional<QStringList> stringArrayForKey(const QString &key) const; // none unless an array of strings
-    std::optional<QByteArray> dataForKey(const QString &key) const;    // none when absent or not data
+    bool boolForKey(const QString &key) const; // false when absent
+    std::optional<QString>
+    stringForKey(const QString &key) const;         // none when absent or not a string
+    qint64 integerForKey(const QString &key) const; // 0 when absent or not a number
+    std::optional<QStringList>
+    stringArrayForKey(const QString &key) const; // none unless an array of strings
+    std::optional<QByteArray> dataForKey(const QString &key) const; // none when absent or not data
     void setObject(const QString &key, const std::optional<QVariant> &value);
 
     QString fileName() const;

@@ -30,7 +30,8 @@ QString AppError::errorDescription() const
     struct Describe {
         QString operator()(const CommandFailed &e) const
         {
-            return QStringLiteral("gcloud command failed (exit %1): ").arg(e.exitCode) + e.stderrText;
+            return QStringLiteral("gcloud command failed (exit %1): ").arg(e.exitCode) +
+                   e.stderrText;
         }
         QString operator()(const ConfigFileUnreadable &e) const
         {

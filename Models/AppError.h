@@ -29,7 +29,8 @@ public:
     struct GCloudNotFound {
         bool operator==(const GCloudNotFound &) const = default;
     };
-    using Case = std::variant<CommandFailed, ConfigFileUnreadable, ParseError, Unknown, GCloudNotFound>;
+    using Case =
+        std::variant<CommandFailed, ConfigFileUnreadable, ParseError, Unknown, GCloudNotFound>;
 
     static AppError commandFailed(int32_t exitCode, const QString &stderrText);
     static AppError configFileUnreadable(const QString &path);

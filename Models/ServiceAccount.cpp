@@ -19,9 +19,9 @@ std::optional<ServiceAccount> ServiceAccount::fromJson(const QJsonObject &object
 
     // A displayName of another type is as good as missing: the record stays readable.
     const QJsonValue displayName = object.value(u"displayName");
-    return ServiceAccount{
-        email.toString(), projectId.toString(),
-        displayName.isString() ? std::optional(displayName.toString()) : std::nullopt};
+    return ServiceAccount{email.toString(), projectId.toString(),
+                          displayName.isString() ? std::optional(displayName.toString())
+                                                 : std::nullopt};
 }
 
 size_t qHash(const ServiceAccount &account, size_t seed)

@@ -5,10 +5,10 @@
 #include "Corvel/EventMonitor.h"
 #include "Corvel/PopupWindow.h"
 #include "Corvel/StatusItem.h"
+#include "TarnwickUI/ManagerWindowView.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempGCloudDir.h"
 #include "support/TempPreferences.h"
-#include "TarnwickUI/ManagerWindowView.h"
 
 #include <QApplication>
 #include <QSignalSpy>

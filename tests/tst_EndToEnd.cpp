@@ -261,7 +261,8 @@ private:
     static constexpr qint64 followWithinMs = 1000;
     static void checkFollowed(const char *what, qint64 latency)
     {
-        QVERIFY2(latency >= 0, qPrintable(QStringLiteral("%1 never followed the change").arg(what)));
+        QVERIFY2(latency >= 0,
+                 qPrintable(QStringLiteral("%1 never followed the change").arg(what)));
         if (latency > followWithinMs)
             qWarning("%s followed the change after %lld ms, more than %lld ms", what, latency,
                      followWithinMs);

@@ -108,7 +108,8 @@ void tst_GCloudConfigReader::activeConfigName()
 
     TempGCloudDir withDirectory;
     QDir(withDirectory.path()).mkdir("active_config");
-    QCOMPARE(GCloudConfigReader(withDirectory.path()).readActiveConfigName().value(), QString("default"));
+    QCOMPARE(GCloudConfigReader(withDirectory.path()).readActiveConfigName().value(),
+             QString("default"));
 }
 
 void tst_GCloudConfigReader::configProperties()
@@ -120,11 +121,12 @@ void tst_GCloudConfigReader::configProperties()
     dir.write("properties", "[core]\nproject = from-properties\n");
     QCOMPARE(reader.readConfigProperties("dev").value().project, QString("from-properties"));
 
-    dir.writeConfiguration("dev", "[core]\nproject = p\naccount = a@x.com\n[compute]\nregion = europe-west1\n"
-                                  "zone =\n[auth]\nimpersonate_service_account = sa@p.iam.gserviceaccount.com\n"
-                                  "[Core]\nproject = wrong\n");
-    const ConfigProperties expected{QString("p"), QString("a@x.com"), QString("europe-west1"), QString(""),
-                                    QString("sa@p.iam.gserviceaccount.com")};
+    dir.writeConfiguration(
+        "dev", "[core]\nproject = p\naccount = a@x.com\n[compute]\nregion = europe-west1\n"
+               "zone =\n[auth]\nimpersonate_service_account = sa@p.iam.gserviceaccount.com\n"
+               "[Core]\nproject = wrong\n");
+    const ConfigProperties expected{QString("p"), QString("a@x.com"), QString("europe-west1"),
+                                    QString(""), QString("sa@p.iam.gserviceaccount.com")};
     QCOMPARE(reader.readConfigProperties("dev").value(), expected);
 
     dir.writeConfiguration("latin1", kNotUtf8);
@@ -160,10 +162,12 @@ void tst_GCloudConfigReader::configNames()
     const GCloudConfigReader reader(dir.path());
     QCOMPARE(reader.readAllConfigNames().value(), QStringList{"default"});
 
-    for (const char *name : {"config_default", "config_Prod", "config_dev", "notes", ".hidden", "config_"})
+    for (const char *name :
+         {"config_default", "config_Prod", "config_dev", "notes", ".hidden", "config_"})
         dir.write(QString("configurations/") + name, "");
     QDir(dir.path()).mkpath("configurations/config_subdir");
-    QCOMPARE(reader.readAllConfigNames().value(), (QStringList{"", "Prod", "default", "dev", "subdir"}));
+    QCOMPARE(reader.readAllConfigNames().value(),
+             (QStringList{"", "Prod", "default", "dev", "subdir"}));
 
     TempGCloudDir withFile;
     withFile.write("configurations", "not a directory");
@@ -177,27 +181,33 @@ void tst_GCloudConfigReader::adcState_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<ADCState>("expected");
-    const auto state = [](ADCType type, std::optional<QString> quota, std::optional<QString> email) {
+    const auto state = [](ADCType type, std::optional<QString> quota,
+                          std::optional<QString> email) {
         return ADCState{type, std::move(quota), std::move(email), true};
     };
     const QString sa = "sa@p.iam.gserviceaccount.com";
 
-    QTest::newRow("user with quota") << QByteArray(R"({"type":"authorized_user","quota_project_id":"q"})")
-                                     << state(ADCType::userCredentials, QString("q"), std::nullopt);
+    QTest::newRow("user with quota")
+        << QByteArray(R"({"type":"authorized_user","quota_project_id":"q"})")
+        << state(ADCType::userCredentials, QString("q"), std::nullopt);
     QTest::newRow("key: client_email wins over url")
         << QByteArray(R"({"type":"service_account","client_email":"key@p.iam.gserviceaccount.com",
-             "service_account_impersonation_url":"https://x/v1/projects/-/serviceAccounts/other@x:generateAccessToken"})")
-        << state(ADCType::serviceAccountKey, std::nullopt, QString("key@p.iam.gserviceaccount.com"));
+             "service_account_impersonation_url":
+             "https://x/v1/projects/-/serviceAccounts/other@x:generateAccessToken"})")
+        << state(ADCType::serviceAccountKey, std::nullopt,
+                 QString("key@p.iam.gserviceaccount.com"));
     QTest::newRow("impersonated with method")
         << QByteArray(R"({"type":"impersonated_service_account","service_account_impersonation_url":
-             "https://iamcredentials.googleapis.com/v1/projects/-/serviceAccounts/sa@p.iam.gserviceaccount.com:generateAccessToken"})")
+             "https://iamcredentials.googleapis.com/v1/projects/-/serviceAccounts/)"
+                      R"(sa@p.iam.gserviceaccount.com:generateAccessToken"})")
         << state(ADCType::impersonatedServiceAccount, std::nullopt, sa);
     QTest::newRow("impersonated without method")
         << QByteArray(R"({"type":"impersonated_service_account","service_account_impersonation_url":
              "https://x/serviceAccounts/sa@p.iam.gserviceaccount.com"})")
         << state(ADCType::impersonatedServiceAccount, std::nullopt, sa);
     QTest::newRow("url without serviceAccounts/")
-        << QByteArray(R"({"type":"impersonated_service_account","service_account_impersonation_url":"https://x/y"})")
+        << QByteArray(R"({"type":"impersonated_service_account",
+                         "service_account_impersonation_url":"https://x/y"})")
         << state(ADCType::impersonatedServiceAccount, std::nullopt, std::nullopt);
     QTest::newRow("other type") << QByteArray(R"({"type":"external_account"})")
                                 << state(ADCType::none, std::nullopt, std::nullopt);
@@ -222,9 +232,10 @@ void tst_GCloudConfigReader::credentialDatabase()
     QCOMPARE(reader.readADCState().value(), ADCState::empty);
     QCOMPARE(reader.readAuthenticatedAccounts().value(), QStringList{});
 
-    makeCredentials(dir.filePath("credentials.db"),
-                    "INSERT INTO credentials VALUES ('b@x.com', x'00'), ('a@x.com', x'00'), (NULL, x'00'),"
-                    " ('c@corp.example#universe.example.com', x'00'), ('d@x.com#', x'00')");
+    makeCredentials(
+        dir.filePath("credentials.db"),
+        "INSERT INTO credentials VALUES ('b@x.com', x'00'), ('a@x.com', x'00'), (NULL, x'00'),"
+        " ('c@corp.example#universe.example.com', x'00'), ('d@x.com#', x'00')");
     QCOMPARE(reader.readAuthenticatedAccounts().value(),
              (QStringList{"a@x.com", "b@x.com", "c@corp.example", "d@x.com"}));
 }
@@ -249,7 +260,8 @@ void tst_GCloudConfigReader::credentialDatabaseErrors()
     const auto prepareFailure = [](const TempGCloudDir &dir) {
         const auto result = GCloudConfigReader(dir.path()).readAuthenticatedAccounts();
         QVERIFY2(!result && result.error().is<AppError::ParseError>(), "expected a parse error");
-        QVERIFY(result.error().as<AppError::ParseError>()->detail.startsWith("SQLite prepare failed: "));
+        QVERIFY(result.error().as<AppError::ParseError>()->detail.startsWith(
+            "SQLite prepare failed: "));
     };
     TempGCloudDir notDatabase;
     notDatabase.write("credentials.db", QByteArray(4096, 'z'));
@@ -265,8 +277,8 @@ void tst_GCloudConfigReader::credentialDatabaseErrors()
     QDir(folder.path()).mkdir("credentials.db");
     const auto result = GCloudConfigReader(folder.path()).readAuthenticatedAccounts();
     QVERIFY(!result);
-    QVERIFY(result.error().errorDescription().startsWith("Could not read config file: " +
-                                                           folder.filePath("credentials.db") + ": "));
+    QVERIFY(result.error().errorDescription().startsWith(
+        "Could not read config file: " + folder.filePath("credentials.db") + ": "));
 }
 
 void tst_GCloudConfigReader::lockedDatabaseDoesNotWait()
@@ -299,7 +311,8 @@ void tst_GCloudConfigReader::readsNeverWrite()
     dir.writeConfiguration("dev", "[core]\nproject = p\n");
     dir.write("properties", "[core]\naccount = a@x.com\n");
     dir.write("application_default_credentials.json", R"({"type":"authorized_user"})");
-    makeCredentials(dir.filePath("credentials.db"), "INSERT INTO credentials VALUES ('a@x.com', x'00')");
+    makeCredentials(dir.filePath("credentials.db"),
+                    "INSERT INTO credentials VALUES ('a@x.com', x'00')");
 
     const GCloudConfigReader reader(dir.path());
     const QByteArray before = treeHash(dir.path());

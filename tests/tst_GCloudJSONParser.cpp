@@ -81,7 +81,8 @@ void tst_GCloudJSONParser::documentFailures_data()
                                              << "expected a JSON array, found an object";
     // The first element is complete for every record type.
     QTest::newRow("element not an object")
-        << R"([{"projectId":"p","name":"n","account":"a","status":"","email":"e","is_active":true}, 7])"
+        << R"([{"projectId":"p","name":"n","account":"a","status":"","email":"e",
+                "is_active":true}, 7])"
         << "element 1 is a number, expected an object";
     QTest::newRow("null element") << "[null]"
                                   << "element 0 is null, expected an object";
@@ -105,8 +106,9 @@ void tst_GCloudJSONParser::projects_data()
     QTest::addColumn<Projects>("expected");
     QTest::newRow("empty list") << "[]" << Projects(QList<Project>{});
     QTest::newRow("gcloud's shape, order kept, extra keys ignored")
-        << R"([{"createTime":"2020-01-01T00:00:00Z","labels":{"env":"dev"},"lifecycleState":"ACTIVE",
-               "name":"Zeta","parent":{"id":"1","type":"folder"},"projectId":"z-1","projectNumber":"123"},
+        << R"([{"createTime":"2020-01-01T00:00:00Z","labels":{"env":"dev"},
+               "lifecycleState":"ACTIVE","name":"Zeta","parent":{"id":"1","type":"folder"},
+               "projectId":"z-1","projectNumber":"123"},
               {"name":" Alpha é ","projectId":"a-2"}])"
         << Projects(QList{project("z-1", "Zeta", "123"), project("a-2", " Alpha é ")});
     QTest::newRow("null projectNumber is absent")
@@ -140,7 +142,8 @@ void tst_GCloudJSONParser::accounts_data()
     };
     QTest::newRow("active user and service account")
         << R"([{"account":"me@x.com","status":"ACTIVE"},
-              {"account":"sa@p.iam.gserviceaccount.com","status":"","account_type":"SERVICE_ACCOUNT"}])"
+              {"account":"sa@p.iam.gserviceaccount.com","status":"",
+               "account_type":"SERVICE_ACCOUNT"}])"
         << Accounts(
                QList{account("me@x.com", true, AccountType::user),
                      account("sa@p.iam.gserviceaccount.com", false, AccountType::serviceAccount)});
@@ -148,7 +151,8 @@ void tst_GCloudJSONParser::accounts_data()
         << R"([{"account":"a","status":"active","account_type":"service_account"}])"
         << Accounts(QList{account("a", false, AccountType::user)});
     QTest::newRow("null or other account_type is a user")
-        << R"([{"account":"a","status":"ACTIVE","account_type":null},{"account":"b","status":"","account_type":"USER"}])"
+        << R"([{"account":"a","status":"ACTIVE","account_type":null},
+              {"account":"b","status":"","account_type":"USER"}])"
         << Accounts(QList{account("a", true, AccountType::user),
                           account("b", false, AccountType::user)});
     QTest::newRow("missing status")
@@ -170,7 +174,8 @@ void tst_GCloudJSONParser::configurations_data()
     QTest::addColumn<QString>("output");
     QTest::addColumn<Configurations>("expected");
     QTest::newRow("core properties only; others always absent")
-        << R"([{"is_active":true,"name":"default","properties":{"core":{"account":"me@x.com","project":"p"},
+        << R"([{"is_active":true,"name":"default",
+               "properties":{"core":{"account":"me@x.com","project":"p"},
                "compute":{"region":"europe-west1"},"auth":{"impersonate_service_account":"sa@p"}}},
               {"is_active":false,"name":"work","properties":{"core":{"project":"w"}}}])"
         << Configurations(QList{configuration("default", true, "p", "me@x.com"),
@@ -188,7 +193,8 @@ void tst_GCloudJSONParser::configurations_data()
         << R"([{"name":"a"}])"
         << Configurations(failure(R"(element 0: key "is_active" is missing)"));
     QTest::newRow("nested value of the wrong type")
-        << R"([{"is_active":true,"name":"a"},{"is_active":true,"name":"b","properties":{"core":{"project":5}}}])"
+        << R"([{"is_active":true,"name":"a"},
+              {"is_active":true,"name":"b","properties":{"core":{"project":5}}}])"
         << Configurations(failure(
                R"(element 1: key "properties.core.project" is a number, expected a string)"));
     QTest::newRow("properties not an object")
@@ -210,7 +216,8 @@ void tst_GCloudJSONParser::serviceAccounts_data()
     QTest::addColumn<ServiceAccounts>("expected");
     QTest::newRow("project from the argument, empty name absent")
         << R"([{"email":"a@p.iam","displayName":"Deployer","projectId":"other"},
-              {"email":"b@p.iam","displayName":""},{"email":"c@p.iam","displayName":null},{"email":"d@p.iam"}])"
+              {"email":"b@p.iam","displayName":""},{"email":"c@p.iam","displayName":null},
+              {"email":"d@p.iam"}])"
         << ServiceAccounts(QList<ServiceAccount>{{"a@p.iam", "proj", QString("Deployer")},
                                                  {"b@p.iam", "proj", std::nullopt},
                                                  {"c@p.iam", "proj", std::nullopt},
@@ -237,7 +244,8 @@ void tst_GCloudJSONParser::configProperties_data()
     QTest::addColumn<Properties>("expected");
     QTest::newRow("every section")
         << R"({"core":{"account":"me@x.com","project":"p","disable_usage_reporting":"True"},
-              "compute":{"region":"r","zone":"z"},"auth":{"impersonate_service_account":"sa@p.iam"}})"
+              "compute":{"region":"r","zone":"z"},
+              "auth":{"impersonate_service_account":"sa@p.iam"}})"
         << Properties(ConfigProperties{"p", "me@x.com", "r", "z", "sa@p.iam"});
     QTest::newRow("missing sections and keys are absent")
         << R"({"core":{"project":"p"},"auth":null})"

@@ -25,24 +25,26 @@ void tst_INIParser::parse_data()
     QTest::newRow("comments and blank lines")
         << "# top\n[s]\n  ; semi\n\n\t\nk = v # not a comment\n"
         << Sections{{"s", {{"k", "v # not a comment"}}}};
-    QTest::newRow("unclosed header is not a header")
-        << "[core]\n[broken\nproject = p\n" << Sections{{"core", {{"project", "p"}}}};
-    QTest::newRow("unclosed header with = is a key line")
-        << "[core]\n[x = y\n" << Sections{{"core", {{"[x", "y"}}}};
+    QTest::newRow("unclosed header is not a header") << "[core]\n[broken\nproject = p\n"
+                                                     << Sections{{"core", {{"project", "p"}}}};
+    QTest::newRow("unclosed header with = is a key line") << "[core]\n[x = y\n"
+                                                          << Sections{{"core", {{"[x", "y"}}}};
     QTest::newRow("key before any header, then a section")
-        << "k = v\n[core]\np = 1\n" << Sections{{"", {{"k", "v"}}}, {"core", {{"p", "1"}}}};
+        << "k = v\n[core]\np = 1\n"
+        << Sections{{"", {{"k", "v"}}}, {"core", {{"p", "1"}}}};
     QTest::newRow("repeated header merges, last value wins")
         << "[core]\nproject = a\naccount = x\n[auth]\n[core]\nproject = b\n"
         << Sections{{"core", {{"project", "b"}, {"account", "x"}}}, {"auth", {}}};
     QTest::newRow("header names are trimmed and case-sensitive")
         << "[ core ]\np = 1\n[Core]\np = 2\n[]\nq = 3\n"
         << Sections{{"core", {{"p", "1"}}}, {"Core", {{"p", "2"}}}, {"", {{"q", "3"}}}};
-    QTest::newRow("CR LF like LF") << "[core]\r\nproject = p\r\n" << Sections{{"core", {{"project", "p"}}}};
+    QTest::newRow("CR LF like LF") << "[core]\r\nproject = p\r\n"
+                                   << Sections{{"core", {{"project", "p"}}}};
     QTest::newRow("unicode line and paragraph separators")
         << QString("[a]\u2028k = 1\u2029[b]\x0bk = 2\x0ck2 = 3\u0085k3 = 4")
         << Sections{{"a", {{"k", "1"}}}, {"b", {{"k", "2"}, {"k2", "3"}, {"k3", "4"}}}};
-    QTest::newRow("unicode spaces trimmed") << QString("[s]\n\u00a0k\u2003=\u3000v\u00a0")
-                                            << Sections{{"s", {{"k", "v"}}}};
+    QTest::newRow("unicode spaces trimmed")
+        << QString("[s]\n\u00a0k\u2003=\u3000v\u00a0") << Sections{{"s", {{"k", "v"}}}};
     QTest::newRow("no trailing newline") << "[s]\nk=v" << Sections{{"s", {{"k", "v"}}}};
     QTest::newRow("empty text") << "" << Sections{};
 }

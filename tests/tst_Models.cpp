@@ -32,18 +32,30 @@ void tst_Models::enumsParseExactStringsOnly_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("parses");
-    QTest::newRow("USER") << "account" << "USER" << true;
-    QTest::newRow("SERVICE_ACCOUNT") << "account" << "SERVICE_ACCOUNT" << true;
-    QTest::newRow("user lower") << "account" << "user" << false;
-    QTest::newRow("Service_Account mixed") << "account" << "Service_Account" << false;
-    QTest::newRow("account empty") << "account" << "" << false;
-    QTest::newRow("ADC Only") << "mode" << "ADC Only" << true;
-    QTest::newRow("ADC only lower") << "mode" << "ADC only" << false;
-    QTest::newRow("Both") << "mode" << "Both" << true;
-    QTest::newRow("authorized_user") << "adc" << "authorized_user" << true;
-    QTest::newRow("Authorized_user") << "adc" << "Authorized_user" << false;
-    QTest::newRow("adc empty") << "adc" << "" << false;
-    QTest::newRow("none") << "adc" << "none" << true;
+    QTest::newRow("USER") << "account"
+                          << "USER" << true;
+    QTest::newRow("SERVICE_ACCOUNT") << "account"
+                                     << "SERVICE_ACCOUNT" << true;
+    QTest::newRow("user lower") << "account"
+                                << "user" << false;
+    QTest::newRow("Service_Account mixed") << "account"
+                                           << "Service_Account" << false;
+    QTest::newRow("account empty") << "account"
+                                   << "" << false;
+    QTest::newRow("ADC Only") << "mode"
+                              << "ADC Only" << true;
+    QTest::newRow("ADC only lower") << "mode"
+                                    << "ADC only" << false;
+    QTest::newRow("Both") << "mode"
+                          << "Both" << true;
+    QTest::newRow("authorized_user") << "adc"
+                                     << "authorized_user" << true;
+    QTest::newRow("Authorized_user") << "adc"
+                                     << "Authorized_user" << false;
+    QTest::newRow("adc empty") << "adc"
+                               << "" << false;
+    QTest::newRow("none") << "adc"
+                          << "none" << true;
 }
 
 void tst_Models::enumsParseExactStringsOnly()
@@ -68,8 +80,9 @@ void tst_Models::enumsParseExactStringsOnly()
             QCOMPARE(ADCTypes::stringValue(*type), text);
     }
     QCOMPARE(ADCTypes::fromString(QStringLiteral("none")), ADCType::none);
-    QCOMPARE(ImpersonationModes::allCases(),
-             (QList{ImpersonationMode::adcOnly, ImpersonationMode::cliOnly, ImpersonationMode::both}));
+    QCOMPARE(
+        ImpersonationModes::allCases(),
+        (QList{ImpersonationMode::adcOnly, ImpersonationMode::cliOnly, ImpersonationMode::both}));
 }
 
 void tst_Models::projectEqualityAndHash()
@@ -138,12 +151,14 @@ void tst_Models::appErrorTexts_data()
 {
     QTest::addColumn<AppError>("error");
     QTest::addColumn<QString>("text");
-    QTest::newRow("exit 1, empty stderr") << AppError::commandFailed(1, "") << "gcloud command failed (exit 1): ";
+    QTest::newRow("exit 1, empty stderr")
+        << AppError::commandFailed(1, "") << "gcloud command failed (exit 1): ";
     QTest::newRow("negative exit") << AppError::commandFailed(-9, "killed\nhard\n")
                                    << "gcloud command failed (exit -9): killed\nhard\n";
-    QTest::newRow("stderr with %1 kept") << AppError::commandFailed(2, "bad %1 arg")
-                                         << "gcloud command failed (exit 2): bad %1 arg";
-    QTest::newRow("unreadable, empty") << AppError::configFileUnreadable("") << "Could not read config file: ";
+    QTest::newRow("stderr with %1 kept")
+        << AppError::commandFailed(2, "bad %1 arg") << "gcloud command failed (exit 2): bad %1 arg";
+    QTest::newRow("unreadable, empty")
+        << AppError::configFileUnreadable("") << "Could not read config file: ";
     QTest::newRow("parse, empty") << AppError::parseError("") << "Failed to parse gcloud output: ";
     QTest::newRow("unknown") << AppError::unknown("x") << "x";
     QTest::newRow("not found") << AppError::gcloudNotFound()

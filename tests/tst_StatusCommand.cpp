@@ -24,7 +24,8 @@ StatusRun runStatus(const TempGCloudDir &dir, const QStringList &arguments)
     process.start(QStringLiteral(CORVEL_BINARY), arguments);
     if (!process.waitForFinished(10000))
         qFatal("corvel did not finish");
-    return {process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+    return {process.exitCode(), process.readAllStandardOutput(),
+            QString::fromUtf8(process.readAllStandardError())};
 }
 
 QJsonValue nullable(const QJsonValue &value)
@@ -36,8 +37,10 @@ void addCredential(const TempGCloudDir &dir, const QString &accountId)
 {
     sqlite3 *db = nullptr;
     sqlite3_open(dir.filePath("credentials.db").toUtf8().constData(), &db);
-    const QByteArray sql = "CREATE TABLE IF NOT EXISTS credentials (account_id TEXT PRIMARY KEY, value BLOB);"
-                           "INSERT INTO credentials VALUES ('" + accountId.toUtf8() + "', x'00');";
+    const QByteArray sql =
+        "CREATE TABLE IF NOT EXISTS credentials (account_id TEXT PRIMARY KEY, value BLOB);"
+        "INSERT INTO credentials VALUES ('" +
+        accountId.toUtf8() + "', x'00');";
     sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
     sqlite3_close(db);
 }
@@ -65,7 +68,8 @@ void tst_StatusCommand::agreesWithGcloud()
     gcloud({"config", "configurations", "create", "dev"});
     gcloud({"config", "set", "project", "p-dev"});
     gcloud({"config", "set", "account", "me@example.com"});
-    gcloud({"config", "set", "auth/impersonate_service_account", "sa@p-dev.iam.gserviceaccount.com"});
+    gcloud(
+        {"config", "set", "auth/impersonate_service_account", "sa@p-dev.iam.gserviceaccount.com"});
     // Offline, gcloud refuses to set these two (it validates them online).
     QFile file(dir.filePath("configurations/config_dev"));
     QVERIFY(file.open(QIODevice::Append));
@@ -103,7 +107,8 @@ void tst_StatusCommand::agreesWithGcloud()
         QCOMPARE(mine["account"], nullable(properties["core"]["account"]));
         QCOMPARE(mine["region"], nullable(properties["compute"]["region"]));
         QCOMPARE(mine["zone"], nullable(properties["compute"]["zone"]));
-        QCOMPARE(mine["impersonateServiceAccount"], nullable(properties["auth"]["impersonate_service_account"]));
+        QCOMPARE(mine["impersonateServiceAccount"],
+                 nullable(properties["auth"]["impersonate_service_account"]));
     }
 
     // The reader says the same as the command.
@@ -130,17 +135,21 @@ void tst_StatusCommand::lineAndOptions()
 {
     TempGCloudDir dir;
     dir.writeActiveConfig("work");
-    dir.writeConfiguration("work", "[core]\nproject = acme-prod\naccount = me@example.com\n"
-                                   "[auth]\nimpersonate_service_account = deploy@acme.iam.gserviceaccount.com\n");
+    dir.writeConfiguration(
+        "work", "[core]\nproject = acme-prod\naccount = me@example.com\n"
+                "[auth]\nimpersonate_service_account = deploy@acme.iam.gserviceaccount.com\n");
     addCredential(dir, "me@example.com");
-    dir.write("application_default_credentials.json", R"({"type":"authorized_user","quota_project_id":"q"})");
+    dir.write("application_default_credentials.json",
+              R"({"type":"authorized_user","quota_project_id":"q"})");
 
     const auto line = runStatus(dir, {"status"});
     QCOMPARE(line.exitCode, 0);
     QCOMPARE(QString::fromUtf8(line.stdOut),
-             QString("work · acme-prod · me@example.com · impersonating deploy@acme.iam.gserviceaccount.com\n"));
+             QString("work · acme-prod · me@example.com · impersonating "
+                     "deploy@acme.iam.gserviceaccount.com\n"));
 
-    const QJsonObject adc = QJsonDocument::fromJson(runStatus(dir, {"status", "--json"}).stdOut)["adc"].toObject();
+    const QJsonObject adc =
+        QJsonDocument::fromJson(runStatus(dir, {"status", "--json"}).stdOut)["adc"].toObject();
     QCOMPARE(adc["type"].toString(), QString("authorized_user"));
     QCOMPARE(adc["quotaProject"].toString(), QString("q"));
     QVERIFY(adc["clientEmail"].isNull());
@@ -148,7 +157,8 @@ void tst_StatusCommand::lineAndOptions()
     TempGCloudDir empty;
     QCOMPARE(QString::fromUtf8(runStatus(empty, {"status"}).stdOut),
              QString("default · (no project) · (no account)\n"));
-    const QJsonObject none = QJsonDocument::fromJson(runStatus(empty, {"status", "--json"}).stdOut).object();
+    const QJsonObject none =
+        QJsonDocument::fromJson(runStatus(empty, {"status", "--json"}).stdOut).object();
     // gcloud never run: the one configuration "default" is active and sets nothing.
     QCOMPARE(none["activeConfiguration"].toString(), QString("default"));
     QVERIFY(none["project"].isNull());
@@ -169,7 +179,8 @@ void tst_StatusCommand::readErrorGoesToStandardError()
     const auto run = runStatus(dir, {"status", "--json"});
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.stdOut.isEmpty());
-    QCOMPARE(run.stdErr, "Could not read config file: " + dir.filePath("configurations/config_dev") + "\n");
+    QCOMPARE(run.stdErr,
+             "Could not read config file: " + dir.filePath("configurations/config_dev") + "\n");
 }
 
 QTEST_GUILESS_MAIN(tst_StatusCommand)

@@ -21,14 +21,20 @@ public:
         std::function<void()> sideEffect = {};
     };
 
-    static Answer success(const QString &stdOut = {}) { return {.outcome = GCloudResult{0, stdOut, {}}}; }
+    static Answer success(const QString &stdOut = {})
+    {
+        return {.outcome = GCloudResult{0, stdOut, {}}};
+    }
     static Answer exit(int32_t code, const QString &stdErr)
     {
         return {.outcome = GCloudResult{code, {}, stdErr}};
     }
     static Answer failure(const AppError &error) { return {.outcome = std::unexpected(error)}; }
 
-    void answer(const GCloudCommand &command, Answer answer) { m_answers.insert(command, std::move(answer)); }
+    void answer(const GCloudCommand &command, Answer answer)
+    {
+        m_answers.insert(command, std::move(answer));
+    }
     void answerByDefault(Answer answer) { m_default = std::move(answer); }
     // Answers for the next calls of a command, one per call, used before the
     // table; e.g. two overlapping runs of one command that end differently.

@@ -19,7 +19,10 @@
 struct StateHarness {
     // A scripted run still under way when the test ends would resume into the
     // destroyed harness: let every run finish first (they all end by themselves).
-    ~StateHarness() { (void)QTest::qWaitFor([this] { return executor.running == 0; }, 10000); }
+    ~StateHarness()
+    {
+        (void)QTest::qWaitFor([this] { return executor.running == 0; }, 10000);
+    }
 
     ScriptedExecutor executor;
     FakeConfigReader reader;

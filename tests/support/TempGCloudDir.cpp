@@ -44,7 +44,8 @@ QProcessEnvironment TempGCloudDir::environment() const
     env.insert(QStringLiteral("CLOUDSDK_CONFIG"), path());
     // Keep gcloud quiet and offline-friendly: no prompts, no update checks, no metrics.
     env.insert(QStringLiteral("CLOUDSDK_CORE_DISABLE_PROMPTS"), QStringLiteral("1"));
-    env.insert(QStringLiteral("CLOUDSDK_COMPONENT_MANAGER_DISABLE_UPDATE_CHECK"), QStringLiteral("1"));
+    env.insert(QStringLiteral("CLOUDSDK_COMPONENT_MANAGER_DISABLE_UPDATE_CHECK"),
+               QStringLiteral("1"));
     env.insert(QStringLiteral("CLOUDSDK_CORE_DISABLE_USAGE_REPORTING"), QStringLiteral("1"));
     return env;
 }
