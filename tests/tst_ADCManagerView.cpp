@@ -1,5 +1,6 @@
 // The manager window's ADC tab, driven through a real state object on a
 // scripted gcloud and an in-memory configuration directory.
+#include "support/AwaitTask.h"
 #include "support/StateHarness.h"
 
 #include "TarnwickUI/ADCManagerView.h"
@@ -23,7 +24,7 @@ void load(StateHarness &h, const ADCState &adc, const std::optional<QString> &ac
     h.reader.adcState = adc;
     h.reader.active().project = activeProject;
     h.executor.answer(GCloudCommand::listProjects(), ScriptedExecutor::success("[]"));
-    QCoro::waitFor(h.state.reload());
+    awaitTask(h.state.reload());
     // Changes of "gcloud's files" reach the state through the watcher.
     h.state.startWatching();
 }

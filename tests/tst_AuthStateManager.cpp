@@ -1,5 +1,6 @@
 // The state object's refresh: reload(), the context read, the project list
 // with its cache, the watch loop and the periodic refresh, on fakes only.
+#include "support/AwaitTask.h"
 #include "support/StateHarness.h"
 
 #include <QCoroTask>
@@ -126,7 +127,7 @@ void TestAuthStateManager::reloadReadsFilesThenFetchesProjects()
     };
     h.executor.answer(GCloudCommand::listProjects(), listing);
 
-    QCoro::waitFor(h.state.reload());
+    awaitTask(h.state.reload());
 
     QVERIFY(loadingDuringFetch);
     QVERIFY(!errorDuringFetch); // cleared first
@@ -162,7 +163,7 @@ void TestAuthStateManager::reloadFetchesProjectsEvenWhenTheContextReadFails()
     fillTypicalSetup(h);
     h.reader.adcFailure = AppError::configFileUnreadable(QStringLiteral("/fake/gcloud/adc.json"));
 
-    QCoro::waitFor(h.state.reload());
+    awaitTask(h.state.reload());
 
     QCOMPARE(h.executor.count(GCloudCommand::listProjects()), 1);
     QCOMPARE(h.state.projects().size(), 2);
@@ -200,7 +201,7 @@ void TestAuthStateManager::contextReadStopsAtFirstFailure()
 
     StateHarness h;
     fillTypicalSetup(h);
-    QCoro::waitFor(h.state.reload());
+    awaitTask(h.state.reload());
     const auto oldConfigurations = h.state.configurations();
     const auto oldAccounts = h.state.accounts();
     const auto oldContext = h.state.currentContext();
@@ -295,7 +296,7 @@ void TestAuthStateManager::contextEdgeCases()
     h.reader.fallbackProperties = fallback;
     h.reader.authenticatedAccounts = {userA, robot,
                                       QStringLiteral("x.iam.gserviceaccount.com@evil.example")};
-    QCoro::waitFor(h.state.reload());
+    awaitTask(h.state.reload());
 
     const AuthContext &context = h.state.currentContext();
     QCOMPARE(context.activeConfiguration ? context.activeConfiguration->name : QString(),
@@ -315,18 +316,18 @@ void TestAuthStateManager::projectListIsCachedFor300Seconds()
     fillTypicalSetup(h);
     const GCloudCommand list = GCloudCommand::listProjects();
 
-    QCoro::waitFor(h.state.reload());
+    awaitTask(h.state.reload());
     h.clock.advance(299);
-    QCoro::waitFor(h.state.reload());
+    awaitTask(h.state.reload());
     QCOMPARE(h.executor.count(list), 1);
 
     h.clock.advance(1); // 300 s after the fetch
-    QCoro::waitFor(h.state.reload());
+    awaitTask(h.state.reload());
     QCOMPARE(h.executor.count(list), 2);
 
-    QCoro::waitFor(h.state.forceRefreshProjects());
+    awaitTask(h.state.forceRefreshProjects());
     QCOMPARE(h.executor.count(list), 3);
-    QCoro::waitFor(h.state.reload()); // the forced fetch renewed the cache
+    awaitTask(h.state.reload()); // the forced fetch renewed the cache
     QCOMPARE(h.executor.count(list), 3);
 }
 
@@ -342,7 +343,7 @@ void TestAuthStateManager::overlappingReloadsBothFetchAndTheLaterWins()
 
     auto first = h.state.reload();
     auto second = h.state.reload();
-    QCoro::waitFor(second);
+    awaitTask(second);
 
     // No list was fresh, so both fetched; the first to finish ends the loading.
     QCOMPARE(h.executor.count(GCloudCommand::listProjects()), 2);
@@ -350,7 +351,7 @@ void TestAuthStateManager::overlappingReloadsBothFetchAndTheLaterWins()
     QVERIFY(!h.state.isLoading());
     QCOMPARE(h.state.projects().first().id, QStringLiteral("fast"));
 
-    QCoro::waitFor(first);
+    awaitTask(first);
     QCOMPARE(h.state.projects().size(), 1);
     QCOMPARE(h.state.projects().first().id, QStringLiteral("slow"));
     QVERIFY(!h.state.isLoading());
@@ -377,7 +378,7 @@ void TestAuthStateManager::projectFetchErrorShowsOnlyWithoutAList()
     StateHarness h;
     fillTypicalSetup(h);
     if (listLoaded) {
-        QCoro::waitFor(h.state.reload());
+        awaitTask(h.state.reload());
         h.clock.advance(AuthStateManager::projectCacheTTLSeconds);
     }
     const QList<Project> before = h.state.projects();
@@ -388,7 +389,7 @@ void TestAuthStateManager::projectFetchErrorShowsOnlyWithoutAList()
         ScriptedExecutor::failure(AppError::gcloudNotFound()),
     };
     h.executor.answer(GCloudCommand::listProjects(), answers[failure]);
-    QCoro::waitFor(h.state.reload());
+    awaitTask(h.state.reload());
 
     QCOMPARE(h.state.projects(), before);
     if (listLoaded) {
@@ -406,7 +407,7 @@ void TestAuthStateManager::projectFetchErrorShowsOnlyWithoutAList()
 
     // The failed fetch did not renew the cache: the next reload tries again.
     const int fetches = h.executor.count(GCloudCommand::listProjects());
-    QCoro::waitFor(h.state.reload());
+    awaitTask(h.state.reload());
     QCOMPARE(h.executor.count(GCloudCommand::listProjects()), fetches + 1);
 }
 
@@ -418,7 +419,7 @@ void TestAuthStateManager::gcloudMissingStillFillsTheLocalContext()
     h.executor.answer(GCloudCommand::listProjects(),
                       ScriptedExecutor::failure(AppError::gcloudNotFound()));
 
-    QCoro::waitFor(h.state.reload());
+    awaitTask(h.state.reload());
 
     QVERIFY(h.state.projects().isEmpty());
     QCOMPARE(h.state.lastError(), AppError::gcloudNotFound());
@@ -437,7 +438,7 @@ void TestAuthStateManager::refreshThatFindsNothingChangedEmitsNothing()
 {
     StateHarness h;
     fillTypicalSetup(h);
-    QCoro::waitFor(h.state.reload());
+    awaitTask(h.state.reload());
     h.state.startWatching();
     h.watcher.notifyChange(); // the context now carries the project's full record
 
@@ -447,12 +448,12 @@ void TestAuthStateManager::refreshThatFindsNothingChangedEmitsNothing()
     QCOMPARE(spies.total(), 0);
 
     // A reload within the cache changes nothing but isLoading, there and back.
-    QCoro::waitFor(h.state.reload());
+    awaitTask(h.state.reload());
     QCOMPARE(spies.loading.count(), 2);
     QCOMPARE(spies.total(), 2);
 
     // A forced fetch of the same list publishes nothing either.
-    QCoro::waitFor(h.state.forceRefreshProjects());
+    awaitTask(h.state.forceRefreshProjects());
     QCOMPARE(spies.total(), 2);
 
     // One real change: one signal, for that property only.
@@ -466,7 +467,7 @@ void TestAuthStateManager::watchLoopRereadsFilesOnly()
 {
     StateHarness h;
     fillTypicalSetup(h);
-    QCoro::waitFor(h.state.reload());
+    awaitTask(h.state.reload());
     h.clock.advance(AuthStateManager::projectCacheTTLSeconds); // a fetch would be due
     h.state.setLastError(boom);
     h.executor.executed.clear();

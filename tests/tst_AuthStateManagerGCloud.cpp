@@ -1,6 +1,7 @@
 // The state object on the real gcloud, the real process runner, reader and
 // file watcher, in a temporary configuration directory: after each operation
 // the published state matches the files gcloud wrote.
+#include "support/AwaitTask.h"
 #include "support/FakeStores.h"
 #include "support/TempGCloudDir.h"
 
@@ -107,7 +108,7 @@ void TestAuthStateManagerGCloud::cleanup()
 void TestAuthStateManagerGCloud::switchProject()
 {
     RealSetup s(*m_dir);
-    QCoro::waitFor(s.state.switchProject(QStringLiteral("p2")));
+    awaitTask(s.state.switchProject(QStringLiteral("p2")));
 
     QVERIFY2(!s.state.lastError(), qPrintable(errorText(s.state)));
     QVERIFY(fileText(*m_dir, QStringLiteral("configurations/config_default"))
@@ -123,14 +124,14 @@ void TestAuthStateManagerGCloud::createActivateAndDeleteConfigurations()
     RealSetup s(*m_dir);
 
     // gcloud would print its help for this name and exit 0: it is never run.
-    QCoro::waitFor(s.state.createConfiguration(QStringLiteral("--help")));
+    awaitTask(s.state.createConfiguration(QStringLiteral("--help")));
     QVERIFY2(errorText(s.state).startsWith(u"Invalid configuration name \"--help\""),
              qPrintable(errorText(s.state)));
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("configurations/config_--help"))));
     s.state.setLastError(std::nullopt);
 
     // gcloud makes a new configuration the active one.
-    QCoro::waitFor(s.state.createConfiguration(QStringLiteral("work")));
+    awaitTask(s.state.createConfiguration(QStringLiteral("work")));
     QVERIFY2(!s.state.lastError(), qPrintable(errorText(s.state)));
     QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("configurations/config_work"))));
     QCOMPARE(fileText(*m_dir, QStringLiteral("active_config")).trimmed(), QStringLiteral("work"));
@@ -139,21 +140,21 @@ void TestAuthStateManagerGCloud::createActivateAndDeleteConfigurations()
     QVERIFY(!s.state.currentContext().activeProject);
 
     // gcloud refuses to delete the active configuration: shown, nothing changes.
-    QCoro::waitFor(s.state.deleteConfiguration(QStringLiteral("work")));
+    awaitTask(s.state.deleteConfiguration(QStringLiteral("work")));
     QVERIFY(s.state.lastError() && s.state.lastError()->is<AppError::CommandFailed>());
     QVERIFY2(errorText(s.state).contains(u"is set as active"), qPrintable(errorText(s.state)));
     QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("configurations/config_work"))));
     QCOMPARE(names(s.state.configurations()), (QStringList{"default", "work*"}));
     s.state.setLastError(std::nullopt);
 
-    QCoro::waitFor(s.state.activateConfiguration(QStringLiteral("default")));
+    awaitTask(s.state.activateConfiguration(QStringLiteral("default")));
     QVERIFY2(!s.state.lastError(), qPrintable(errorText(s.state)));
     QCOMPARE(fileText(*m_dir, QStringLiteral("active_config")).trimmed(),
              QStringLiteral("default"));
     QCOMPARE(names(s.state.configurations()), (QStringList{"default*", "work"}));
     QCOMPARE(s.state.currentContext().activeProject->id, QStringLiteral("p1"));
 
-    QCoro::waitFor(s.state.deleteConfiguration(QStringLiteral("work")));
+    awaitTask(s.state.deleteConfiguration(QStringLiteral("work")));
     QVERIFY2(!s.state.lastError(), qPrintable(errorText(s.state)));
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("configurations/config_work"))));
     QCOMPARE(names(s.state.configurations()), QStringList{"default*"});
@@ -164,14 +165,14 @@ void TestAuthStateManagerGCloud::impersonationForTheCLI()
     RealSetup s(*m_dir);
     const QString file = QStringLiteral("configurations/config_default");
 
-    QCoro::waitFor(s.state.setImpersonation(robot, ImpersonationMode::cliOnly));
+    awaitTask(s.state.setImpersonation(robot, ImpersonationMode::cliOnly));
     QVERIFY2(!s.state.lastError(), qPrintable(errorText(s.state)));
     QVERIFY(
         fileText(*m_dir, file).contains(QStringLiteral("impersonate_service_account = ") + robot));
     QCOMPARE(s.state.currentContext().impersonatedServiceAccount,
              (ServiceAccount{robot, QStringLiteral("p1"), std::nullopt}));
 
-    QCoro::waitFor(s.state.clearImpersonation(ImpersonationMode::cliOnly));
+    awaitTask(s.state.clearImpersonation(ImpersonationMode::cliOnly));
     QVERIFY2(!s.state.lastError(), qPrintable(errorText(s.state)));
     QVERIFY(!fileText(*m_dir, file).contains(u"impersonate_service_account"));
     QCOMPARE(s.state.currentContext().impersonatedServiceAccount, std::nullopt);

@@ -1,6 +1,7 @@
 // The state object's operations (switching, configurations, impersonation,
 // ADC, tokens) against a scripted gcloud: which commands run in which order,
 // what a failing step skips, and what the state holds afterwards.
+#include "support/AwaitTask.h"
 #include "support/StateHarness.h"
 
 #include <QCoroTask>
@@ -34,7 +35,7 @@ void loadTypicalState(StateHarness &h)
     h.executor.answer(
         GCloudCommand::listProjects(),
         ScriptedExecutor::success(projectListJson({{"p1", "Project One"}, {"p2", "Project Two"}})));
-    QCoro::waitFor(h.state.reload());
+    awaitTask(h.state.reload());
     h.executor.executed.clear();
 }
 
@@ -350,7 +351,7 @@ void TestAuthStateManagerOperations::commandsSkipsAndState()
     h.reader.active().project = QStringLiteral("p2");
     QSignalSpy loading(&h.state, &AuthStateManager::isLoadingChanged);
 
-    QCoro::waitFor(c.operation(h.state));
+    awaitTask(c.operation(h.state));
 
     QCOMPARE(h.executor.executed, c.commands);
     QCOMPARE(h.state.lastError(), c.error);
@@ -382,7 +383,7 @@ void TestAuthStateManagerOperations::valuesThatLookLikeOptionsAreRefused()
     const AuthContext before = h.state.currentContext();
     h.reader.active().project = QStringLiteral("p2");
 
-    QCoro::waitFor(r.operation(h.state));
+    awaitTask(r.operation(h.state));
 
     QVERIFY(h.executor.executed.isEmpty());
     QVERIFY(h.state.lastError());
@@ -399,7 +400,7 @@ void TestAuthStateManagerOperations::switchProjectToAProjectOutsideTheList()
     written.sideEffect = [&] { h.reader.active().project = QStringLiteral("elsewhere"); };
     h.executor.answer(GCloudCommand::setProject(QStringLiteral("elsewhere")), written);
 
-    QCoro::waitFor(h.state.switchProject(QStringLiteral("elsewhere")));
+    awaitTask(h.state.switchProject(QStringLiteral("elsewhere")));
 
     QCOMPARE(h.recents.recentProjectIds(), QStringList{QStringLiteral("elsewhere")});
     QCOMPARE(h.state.currentContext().activeProject,
@@ -423,9 +424,9 @@ void TestAuthStateManagerOperations::switchesThatOverlapBothRunAndTheFilesDecide
 
     auto first = h.state.switchProject(QStringLiteral("p1"));
     auto second = h.state.switchProject(QStringLiteral("p2"));
-    QCoro::waitFor(second);
+    awaitTask(second);
     QCOMPARE(h.state.currentContext().activeProject->id, QStringLiteral("p2"));
-    QCoro::waitFor(first);
+    awaitTask(first);
 
     QCOMPARE(h.executor.maxRunning, 2);
     QCOMPARE(h.state.currentContext().activeProject->id, QStringLiteral("p1"));
@@ -470,7 +471,7 @@ void TestAuthStateManagerOperations::setImpersonationCliOnlyShowsTheImpersonatio
     written.sideEffect = [&] { h.reader.active().impersonateServiceAccount = robot; };
     h.executor.answer(GCloudCommand::setImpersonation(robot), written);
 
-    QCoro::waitFor(h.state.setImpersonation(robot, ImpersonationMode::cliOnly));
+    awaitTask(h.state.setImpersonation(robot, ImpersonationMode::cliOnly));
 
     QCOMPARE(h.state.currentContext().impersonatedServiceAccount,
              (ServiceAccount{robot, QStringLiteral("p1"), std::nullopt}));
@@ -488,11 +489,11 @@ void TestAuthStateManagerOperations::signInWaitsWithoutBlockingOtherOperations()
 
     auto impersonation = h.state.setImpersonation(robot, ImpersonationMode::adcOnly);
     h.reader.active().project = QStringLiteral("p2");
-    QCoro::waitFor(h.state.switchProject(QStringLiteral("p2")));
+    awaitTask(h.state.switchProject(QStringLiteral("p2")));
     QCOMPARE(h.executor.running, 1);
     QCOMPARE(h.state.currentContext().activeProject->id, QStringLiteral("p2"));
     h.reader.adcState = {ADCType::impersonatedServiceAccount, std::nullopt, robot, true};
-    QCoro::waitFor(impersonation);
+    awaitTask(impersonation);
     QCOMPARE(h.state.currentContext().adcState.clientEmail, std::optional(robot));
 }
 
@@ -529,7 +530,7 @@ void TestAuthStateManagerOperations::fetchServiceAccounts()
     h.executor.answerByDefault(answers[answer]);
     h.state.setLastError(earlier);
 
-    const QList<ServiceAccount> listed = QCoro::waitFor(h.state.fetchServiceAccounts(project));
+    const QList<ServiceAccount> listed = awaitTask(h.state.fetchServiceAccounts(project));
 
     QCOMPARE(h.executor.executed,
              runs ? QList{GCloudCommand::listServiceAccounts(project)} : QList<GCloudCommand>{});
@@ -569,7 +570,7 @@ void TestAuthStateManagerOperations::fetchIdentityToken()
     h.executor.answer(GCloudCommand::printIdentityToken(), answers[answer]);
     QSignalSpy errorChanged(&h.state, &AuthStateManager::lastErrorChanged);
 
-    const auto token = QCoro::waitFor(h.state.fetchIdentityToken());
+    const auto token = awaitTask(h.state.fetchIdentityToken());
 
     QCOMPARE(h.executor.executed, QList{GCloudCommand::printIdentityToken()});
     if (expectedError)

@@ -1,5 +1,6 @@
 // The manager window's Configurations tab, driven through a real state object
 // on a scripted gcloud and an in-memory configuration directory.
+#include "support/AwaitTask.h"
 #include "support/StateHarness.h"
 
 #include "TarnwickUI/ConfigurationEditorView.h"
@@ -88,7 +89,7 @@ void tst_ConfigurationEditorView::rowsShowPropertiesAndOnlyInactiveOnesHaveButto
 {
     StateHarness h;
     fillConfigurations(h);
-    QCoro::waitFor(h.state.reload());
+    awaitTask(h.state.reload());
     ConfigurationEditorView view(h.state);
 
     QCOMPARE(rowNames(view), (QStringList{"bare", "default", "work"}));
@@ -121,7 +122,7 @@ void tst_ConfigurationEditorView::activateAndDeleteRunGcloudAndTheListFollows()
     h.executor.answer(
         GCloudCommand::deleteConfiguration(QStringLiteral("bare")),
         {.delay = 10ms, .sideEffect = [&h] { h.reader.configurations.remove("bare"); }});
-    QCoro::waitFor(h.state.reload());
+    awaitTask(h.state.reload());
     ConfigurationEditorView view(h.state);
     view.show();
 
@@ -160,7 +161,7 @@ void tst_ConfigurationEditorView::createSheetEnablesOnAnyTextAndClosesAfterCreat
                            h.reader.configurations[name] = {};
                            h.reader.activeName = name;
                        }});
-    QCoro::waitFor(h.state.reload());
+    awaitTask(h.state.reload());
     ConfigurationEditorView view(h.state);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));

@@ -1,5 +1,6 @@
 // The wiring: what the container builds from the environment and the stored
 // settings, and what start() and stop() do.
+#include "support/AwaitTask.h"
 #include "support/TempGCloudDir.h"
 #include "support/TempPreferences.h"
 
@@ -77,7 +78,7 @@ void TestDependencyContainer::storedGCloudPathIsReadOnceAtConstruction()
     // A later change is stored but used only from the next start.
     container.settingsStore().setGcloudPathOverride(QStringLiteral("/nonexistent/gcloud"));
 
-    const auto token = QCoro::waitFor(container.stateManager().fetchIdentityToken());
+    const auto token = awaitTask(container.stateManager().fetchIdentityToken());
     QCOMPARE(token.value(), projectList);
     QCOMPARE(recordedRuns(m_recordFile), QStringList{QStringLiteral("auth\tprint-identity-token")});
 }
@@ -87,7 +88,7 @@ void TestDependencyContainer::withoutAStoredPathTheFakeIsNotUsed()
     DependencyContainer container;
     QCOMPARE(container.settingsStore().gcloudPathOverride(), std::nullopt);
 
-    const auto token = QCoro::waitFor(container.stateManager().fetchIdentityToken());
+    const auto token = awaitTask(container.stateManager().fetchIdentityToken());
     QVERIFY(recordedRuns(m_recordFile).isEmpty());
     // The usual locations decide: the real gcloud when installed (which has no
     // credentials here), else nothing.

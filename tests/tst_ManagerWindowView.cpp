@@ -2,6 +2,7 @@
 // through the real SettingsStore to a temporary preferences file, Launch at
 // Login as an XDG autostart entry in a temporary configuration directory,
 // the About page, the error banner, and a screenshot of every tab.
+#include "support/AwaitTask.h"
 #include "support/FakeConfigReader.h"
 #include "support/FakeFileWatcher.h"
 #include "support/FakeStores.h"
@@ -99,7 +100,7 @@ void fillRichContext(WindowHarness &h)
                            {QStringLiteral("1234-compute@developer.gserviceaccount.com"),
                             "Compute Engine default service account"}})));
     h.serviceAccounts.add({robot, QStringLiteral("shop-prod"), QStringLiteral("Deployer")});
-    QCoro::waitFor(h.state.reload());
+    awaitTask(h.state.reload());
 }
 
 // On the box itself: the row is wider than the box and its text.

@@ -3,6 +3,7 @@
 // application after its second gcloud command.
 #include "CLI/GCloudPathResolver.h"
 #include "CLI/ProcessExecutor.h"
+#include "support/AwaitTask.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -17,7 +18,7 @@ private slots:
         ProcessExecutor executor(resolver);
         QCOMPARE(resolver.use_count(), 2);
         for (int run = 0; run < 3; ++run) {
-            const auto result = QCoro::waitFor(executor.execute(GCloudCommand::version()));
+            const auto result = awaitTask(executor.execute(GCloudCommand::version()));
             QVERIFY(result && result->isSuccess());
             QCOMPARE(resolver.use_count(), 2);
         }

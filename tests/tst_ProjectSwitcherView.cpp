@@ -4,6 +4,7 @@
 #include "TarnwickUI/ProjectListView.h"
 #include "TarnwickUI/ProjectSwitcherView.h"
 #include "TarnwickUI/SearchField.h"
+#include "support/AwaitTask.h"
 #include "support/ViewFixtures.h"
 
 #include <QLabel>
@@ -229,7 +230,7 @@ private slots:
         auto reload = h.state.reload();
         QVERIFY(h.state.isLoading());
         QVERIFY(!view.emptyText()->isVisible());
-        QCoro::waitFor(std::move(reload));
+        awaitTask(std::move(reload));
         QVERIFY(view.emptyText()->isVisible());
         QCOMPARE(view.emptyText()->text(), QStringLiteral("No projects found"));
     }

@@ -1,5 +1,6 @@
 // The manager window's Service Accounts tab, driven through a real state
 // object on a scripted gcloud; the saved accounts live in the in-memory store.
+#include "support/AwaitTask.h"
 #include "support/StateHarness.h"
 
 #include "TarnwickUI/ElidedLabel.h"
@@ -68,7 +69,7 @@ void fillProject(StateHarness &h, std::chrono::milliseconds listingDelay = 0ms)
         GCloudCommand::listServiceAccounts(QStringLiteral("p1")),
         {.outcome = GCloudResult{0, serviceAccountListJson({{alice, "Alice"}, {bob, ""}}), {}},
          .delay = listingDelay});
-    QCoro::waitFor(h.state.reload());
+    awaitTask(h.state.reload());
 }
 
 } // namespace
@@ -118,7 +119,7 @@ void tst_ServiceAccountManagerView::firstShowSelectsTheActiveProjectAndLists()
     h.reader.active().project = QStringLiteral("p1");
     h.executor.answer(GCloudCommand::listServiceAccounts(QStringLiteral("p1")),
                       ScriptedExecutor::success(serviceAccountListJson({{alice, "Alice"}})));
-    QCoro::waitFor(h.state.reload());
+    awaitTask(h.state.reload());
 
     ServiceAccountManagerView view(h.state);
     // Nothing is listed before the tab is first seen.
@@ -286,7 +287,7 @@ void tst_ServiceAccountManagerView::onlyTheLatestListingCounts()
     h.executor.answer(
         GCloudCommand::listServiceAccounts("p2"),
         {.outcome = GCloudResult{0, serviceAccountListJson({{other, ""}}), {}}, .delay = 30ms});
-    QCoro::waitFor(h.state.reload());
+    awaitTask(h.state.reload());
     ServiceAccountManagerView view(h.state);
     view.show();
 

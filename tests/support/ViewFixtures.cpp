@@ -1,4 +1,5 @@
 #include "ViewFixtures.h"
+#include "AwaitTask.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -18,13 +19,13 @@ void loadProjects(StateHarness &harness, const ProjectList &projects)
 {
     harness.executor.answer(GCloudCommand::listProjects(),
                             ScriptedExecutor::success(projectListJson(projects)));
-    QCoro::waitFor(harness.state.forceRefreshProjects());
+    awaitTask(harness.state.forceRefreshProjects());
     reload(harness);
 }
 
 void reload(StateHarness &harness)
 {
-    QCoro::waitFor(harness.state.reload());
+    awaitTask(harness.state.reload());
 }
 
 void show(QWidget &widget)
