@@ -1,8 +1,10 @@
 #include "CLI/ProcessExecutor.h"
 
 #include "CLI/SignInUrl.h"
+#include "Models/Logging.h"
 
 #include <QCoroFuture>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QPromise>
@@ -105,10 +107,28 @@ QCoro::Task<std::expected<GCloudResult, AppError>> ProcessExecutor::execute(GClo
     QFuture<std::expected<QString, AppError>> lookingUp =
         QtConcurrent::run(&m_resolverPool, lookup);
     const std::expected<QString, AppError> path = co_await lookingUp;
-    if (!path)
+    // The arguments name projects, accounts and configurations, never a secret.
+    const QStringList arguments = GCloudCommands::arguments(command);
+    const QString shown = QStringLiteral("gcloud ") + arguments.join(u' ');
+    if (!path) {
+        qCWarning(lcGCloud).noquote() << shown << "not run:" << path.error().errorDescription();
         co_return std::unexpected(path.error());
+    }
 
+    qCDebug(lcGCloud).noquote() << "running" << *path << arguments.join(u' ');
+    QElapsedTimer clock;
+    clock.start();
     ChildRun run(signInWatcher);
-    const QFuture<Outcome> outcome = run.start(*path, GCloudCommands::arguments(command));
-    co_return co_await outcome;
+    const QFuture<Outcome> running = run.start(*path, arguments);
+    const Outcome outcome = co_await running;
+    // Standard output is never logged: it carries the identity token.
+    if (!outcome)
+        qCWarning(lcGCloud).noquote() << shown << "not run:" << outcome.error().errorDescription();
+    else if (!outcome->isSuccess())
+        qCWarning(lcGCloud).noquote()
+            << shown << "failed with exit status" << outcome->exitCode << "after" << clock.elapsed()
+            << "ms:" << Logging::errorSummary(outcome->stdErr);
+    else
+        qCDebug(lcGCloud).noquote() << shown << "finished in" << clock.elapsed() << "ms";
+    co_return outcome;
 }

@@ -1,5 +1,6 @@
 #include "Corvel/PopoverCommand.h"
 
+#include "Corvel/AppIdentity.h"
 #include "Corvel/DependencyContainer.h"
 #include "TarnwickUI/PopoverView.h"
 
@@ -31,7 +32,7 @@ int run(int &argc, char **argv, const QStringList &arguments)
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Corvel"));
+    AppIdentity::apply();
 
     DependencyContainer container;
     AuthStateManager &state = container.stateManager();

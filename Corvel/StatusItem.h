@@ -92,6 +92,7 @@ private:
     void useSystemTrayIcon();
     void dropSystemTrayIcon();
     void setBackend(Backend backend);
+    void logBackendChange(Backend previous);
     void renderIcon();
 
     QDBusConnection m_bus;
@@ -109,6 +110,7 @@ private:
     QSystemTrayIcon *m_trayIcon = nullptr;
     bool m_started = false;
     Backend m_backend = Backend::waiting;
+    bool m_hadHost = false;
     QString m_serviceName;
     std::optional<QPoint> m_lastActivationPoint;
     QString m_iconName = QStringLiteral("corvel");
