@@ -19,6 +19,13 @@ QString decodeUtf8(const QByteArray &bytes)
     return bytes.isValidUtf8() ? QString::fromUtf8(bytes) : QString();
 }
 
+// A run as the log names it. The arguments name projects, accounts and
+// configurations, never a secret.
+QString shown(const QStringList &arguments)
+{
+    return QStringLiteral("gcloud ") + arguments.join(u' ');
+}
+
 // One child process and the promise of its outcome, settled exactly once: by
 // a failed launch or by the exit. The waiting coroutine resumes from the event
 // loop (through the future), never from inside QProcess's own signals.
@@ -107,11 +114,10 @@ QCoro::Task<std::expected<GCloudResult, AppError>> ProcessExecutor::execute(GClo
     QFuture<std::expected<QString, AppError>> lookingUp =
         QtConcurrent::run(&m_resolverPool, lookup);
     const std::expected<QString, AppError> path = co_await lookingUp;
-    // The arguments name projects, accounts and configurations, never a secret.
     const QStringList arguments = GCloudCommands::arguments(command);
-    const QString shown = QStringLiteral("gcloud ") + arguments.join(u' ');
     if (!path) {
-        qCWarning(lcGCloud).noquote() << shown << "not run:" << path.error().errorDescription();
+        qCWarning(lcGCloud).noquote()
+            << shown(arguments) << "not run:" << path.error().errorDescription();
         co_return std::unexpected(path.error());
     }
 
@@ -123,12 +129,13 @@ QCoro::Task<std::expected<GCloudResult, AppError>> ProcessExecutor::execute(GClo
     const Outcome outcome = co_await running;
     // Standard output is never logged: it carries the identity token.
     if (!outcome)
-        qCWarning(lcGCloud).noquote() << shown << "not run:" << outcome.error().errorDescription();
+        qCWarning(lcGCloud).noquote()
+            << shown(arguments) << "not run:" << outcome.error().errorDescription();
     else if (!outcome->isSuccess())
         qCWarning(lcGCloud).noquote()
-            << shown << "failed with exit status" << outcome->exitCode << "after" << clock.elapsed()
-            << "ms:" << Logging::errorSummary(outcome->stdErr);
+            << shown(arguments) << "failed with exit status" << outcome->exitCode << "after"
+            << clock.elapsed() << "ms:" << Logging::errorSummary(outcome->stdErr);
     else
-        qCDebug(lcGCloud).noquote() << shown << "finished in" << clock.elapsed() << "ms";
+        qCDebug(lcGCloud).noquote() << shown(arguments) << "finished in" << clock.elapsed() << "ms";
     co_return outcome;
 }

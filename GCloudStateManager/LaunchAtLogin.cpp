@@ -33,7 +33,7 @@ const QString builtInDesktopEntry = QStringLiteral("[Desktop Entry]\n"
                                                    "Icon=com.tarnwick.Corvel\n"
                                                    "Terminal=false\n"
                                                    "StartupNotify=false\n"
-                                                   "Categories=Development;Utility;\n"
+                                                   "Categories=Development;\n"
                                                    "Keywords=gcloud;Google Cloud;GCP;\n");
 
 bool isGroupHeader(const QString &line)

@@ -69,6 +69,9 @@ add_custom_command(
 add_custom_target(corvel-changelog ALL DEPENDS ${changelog})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${changelog}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/corvel)
+# The lintian tags that do not apply, each with its reason.
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME corvel)
 
 # Stripped (install --strip, and the package) without the compiler's notes.
 string(CONFIGURE [[
