@@ -238,8 +238,9 @@ void StatusItem::logBackendChange(Backend previous)
         m_hadHost = true;
     switch (m_backend) {
     case Backend::statusNotifierItem: {
-        const QString host =
-            lcTray().isInfoEnabled() ? programOwning(m_bus, watcherService()) : QString();
+        // Asking the bus costs a round trip: only for a line that is shown.
+        const bool shown = first ? lcTray().isDebugEnabled() : lcTray().isInfoEnabled();
+        const QString host = shown ? programOwning(m_bus, watcherService()) : QString();
         if (first)
             qCDebug(lcTray).noquote() << "shown by the StatusNotifierItem host" << host;
         else
