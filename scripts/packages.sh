@@ -1,4 +1,4 @@
-# The Debian packages each README command needs; sourced by the scripts here.
+# The Debian packages each README command needs; sourced by the scripts that install them.
 build_packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qcoro-qt6-dev libgl-dev
@@ -14,7 +14,7 @@ package_packages=(
 )
 # What scripts/check-package adds: the checks a distribution runs on a package,
 # and debootstrap for the fresh Debian 12 it installs the package into.
-check_packages=(
+package_check_packages=(
     lintian appstream desktop-file-utils debootstrap
 )
 # What the test suites drive: a virtual X server, a tray host, a private D-Bus
@@ -22,6 +22,11 @@ check_packages=(
 # through, and the desktop entry validator.
 test_packages=(
     xvfb xauth trayer xdotool dbus dbus-x11 desktop-file-utils at-spi2-core
+)
+# What scripts/check adds: the formatter the checked-in .clang-format is read by
+# (Debian 12's clang-format, version 14).
+check_packages=(
+    clang-format
 )
 # libFuzzer and its sanitizer runtimes, for tests/fuzz/run only (clang 14
 # cannot compile the code base against libstdc++ 12).
