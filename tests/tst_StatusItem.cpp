@@ -308,7 +308,8 @@ private slots:
 
         QVERIFY(m_watcher->start());
         QTRY_COMPARE(m_watcher->registeredItems(), QStringList{m_item->serviceName()});
-        QCOMPARE(m_item->backend(), StatusItem::Backend::statusNotifierItem);
+        // The watcher's reply reaches the item after the watcher has listed it.
+        QTRY_COMPARE(m_item->backend(), StatusItem::Backend::statusNotifierItem);
     }
 };
 
