@@ -88,7 +88,8 @@ void tst_LaunchAtLogin::cleanup()
 
 void tst_LaunchAtLogin::entryPathFollowsXdgConfigHome()
 {
-    QCOMPARE(LaunchAtLogin::entryPath(), m_config.path() + "/autostart/com.tarnwick.Corvel.desktop");
+    QCOMPARE(LaunchAtLogin::entryPath(),
+             m_config.path() + "/autostart/com.tarnwick.Corvel.desktop");
 
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", "/home/someone");
@@ -99,15 +100,18 @@ void tst_LaunchAtLogin::entryPathFollowsXdgConfigHome()
     qputenv("HOME", home);
     qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
 
-    QCOMPARE(relativeIgnored, QStringLiteral("/home/someone/.config/autostart/com.tarnwick.Corvel.desktop"));
+    QCOMPARE(relativeIgnored,
+             QStringLiteral("/home/someone/.config/autostart/com.tarnwick.Corvel.desktop"));
     QCOMPARE(unset, QStringLiteral("/home/someone/.config/autostart/com.tarnwick.Corvel.desktop"));
 }
 
 void tst_LaunchAtLogin::enableWritesTheInstalledDesktopFileAndDisableRemovesIt()
 {
     QVERIFY(LaunchAtLogin::isSupported());
-    const QString installed = m_data.filePath(QStringLiteral("system/applications/com.tarnwick.Corvel.desktop"));
-    writeFile(installed, readAll(CORVEL_SOURCE_DIR "/resources/" CORVEL_APP_ID ".desktop").toUtf8());
+    const QString installed =
+        m_data.filePath(QStringLiteral("system/applications/com.tarnwick.Corvel.desktop"));
+    writeFile(installed,
+              readAll(CORVEL_SOURCE_DIR "/resources/" CORVEL_APP_ID ".desktop").toUtf8());
     QVERIFY(!LaunchAtLogin::isEnabled());
 
     QVERIFY(LaunchAtLogin::setEnabled(true).has_value());
@@ -141,7 +145,8 @@ void tst_LaunchAtLogin::uninstalledProgramRunsByItsAbsolutePath()
     QCOMPARE(entry, shipped);
 
     // A file under the name that is not a launchable entry is passed over.
-    writeFile(m_data.filePath(QStringLiteral("home/applications/com.tarnwick.Corvel.desktop")), "garbage\n");
+    writeFile(m_data.filePath(QStringLiteral("home/applications/com.tarnwick.Corvel.desktop")),
+              "garbage\n");
     QCOMPARE(LaunchAtLogin::sourceDesktopEntry(), entry);
 
     QVERIFY(LaunchAtLogin::setEnabled(true).has_value());
@@ -210,7 +215,8 @@ void tst_LaunchAtLogin::shippedDesktopFileIsValid()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty())
         QSKIP("desktop-file-validate is not installed");
-    QCOMPARE(validationProblems(CORVEL_SOURCE_DIR "/resources/" CORVEL_APP_ID ".desktop"), QString());
+    QCOMPARE(validationProblems(CORVEL_SOURCE_DIR "/resources/" CORVEL_APP_ID ".desktop"),
+             QString());
 }
 
 void tst_LaunchAtLogin::autostartEntry_data()

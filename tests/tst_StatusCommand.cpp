@@ -189,8 +189,8 @@ void tst_StatusCommand::readErrorGoesToStandardError()
     qunsetenv("QT_LOGGING_RULES");
     QCOMPARE(verbose.exitCode, 1);
     QCOMPARE(verbose.stdErr, "corvel.files: cannot read " +
-                                 dir.filePath("configurations/config_dev") +
-                                 ": not UTF-8 text\n" + errorLine);
+                                 dir.filePath("configurations/config_dev") + ": not UTF-8 text\n" +
+                                 errorLine);
 }
 
 QTEST_GUILESS_MAIN(tst_StatusCommand)
