@@ -15,7 +15,7 @@ namespace {
 const QString keyEmail = QStringLiteral("ci@p1.iam.gserviceaccount.com");
 }
 
-class TestADCStatusView : public QObject {
+class tst_ADCStatusView : public QObject {
     Q_OBJECT
 
 private slots:
@@ -94,5 +94,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestADCStatusView)
+QTEST_MAIN(tst_ADCStatusView)
 #include "tst_ADCStatusView.moc"

@@ -29,7 +29,7 @@ void signIn(StateHarness &h)
 
 } // namespace
 
-class TestActiveContextView : public QObject {
+class tst_ActiveContextView : public QObject {
     Q_OBJECT
 
 private slots:
@@ -173,5 +173,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestActiveContextView)
+QTEST_MAIN(tst_ActiveContextView)
 #include "tst_ActiveContextView.moc"

@@ -31,7 +31,7 @@ QString symbolOf(const ImpersonationView::CurrentRow &row)
 
 } // namespace
 
-class TestImpersonationView : public QObject {
+class tst_ImpersonationView : public QObject {
     Q_OBJECT
 
 private slots:
@@ -230,5 +230,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestImpersonationView)
+QTEST_MAIN(tst_ImpersonationView)
 #include "tst_ImpersonationView.moc"

@@ -100,7 +100,7 @@ void fillRichContext(StateHarness &h)
 
 } // namespace
 
-class TestPopupView : public QObject {
+class tst_PopupView : public QObject {
     Q_OBJECT
 
 private slots:
@@ -300,5 +300,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPopupView)
+QTEST_MAIN(tst_PopupView)
 #include "tst_PopupView.moc"

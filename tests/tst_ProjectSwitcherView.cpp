@@ -44,7 +44,7 @@ const ProjectList fiveProjects = {{"alpha-1", "Alpha"},
 
 } // namespace
 
-class TestProjectSwitcherView : public QObject {
+class tst_ProjectSwitcherView : public QObject {
     Q_OBJECT
 
 private slots:
@@ -247,5 +247,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProjectSwitcherView)
+QTEST_MAIN(tst_ProjectSwitcherView)
 #include "tst_ProjectSwitcherView.moc"

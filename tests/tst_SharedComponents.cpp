@@ -15,7 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
-class TestSharedComponents : public QObject {
+class tst_SharedComponents : public QObject {
     Q_OBJECT
 
 private slots:
@@ -117,5 +117,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSharedComponents)
+QTEST_MAIN(tst_SharedComponents)
 #include "tst_SharedComponents.moc"

@@ -25,7 +25,7 @@ bool hasActiveBadge(const RowButton *row)
 
 } // namespace
 
-class TestSwitcherViews : public QObject {
+class tst_SwitcherViews : public QObject {
     Q_OBJECT
 
 private slots:
@@ -174,5 +174,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSwitcherViews)
+QTEST_MAIN(tst_SwitcherViews)
 #include "tst_SwitcherViews.moc"
