@@ -145,13 +145,13 @@ void StatusItem::registerWithWatcher()
                 if (reply->isError()) {
                     // A watcher that refuses us is as good as none.
                     if (m_backend == Backend::statusNotifierItem)
-                        setBackend(Backend::waiting);
+                        m_backend = Backend::waiting;
                     scheduleLookForPanel();
                     return;
                 }
                 dropSystemTrayIcon();
                 m_retryIntervalMs = firstRetryIntervalMs;
-                setBackend(Backend::statusNotifierItem);
+                m_backend = Backend::statusNotifierItem;
             });
 }
 
@@ -162,7 +162,7 @@ void StatusItem::watcherOwnerChanged(const QString &newOwner)
         return;
     }
     if (m_backend == Backend::statusNotifierItem) {
-        setBackend(Backend::waiting);
+        m_backend = Backend::waiting;
         m_retryIntervalMs = firstRetryIntervalMs;
         scheduleLookForPanel();
     }
@@ -185,7 +185,7 @@ void StatusItem::useSystemTrayIcon()
                 emit activated(lastAnchor());
             });
     m_trayIcon->show();
-    setBackend(Backend::systemTrayIcon);
+    m_backend = Backend::systemTrayIcon;
 }
 
 void StatusItem::dropSystemTrayIcon()
@@ -195,14 +195,6 @@ void StatusItem::dropSystemTrayIcon()
     m_trayIcon->hide();
     delete m_trayIcon;
     m_trayIcon = nullptr;
-}
-
-void StatusItem::setBackend(Backend backend)
-{
-    if (m_backend == backend)
-        return;
-    m_backend = backend;
-    emit backendChanged(backend);
 }
 
 void StatusItem::setIconName(const QString &name)

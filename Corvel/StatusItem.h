@@ -82,7 +82,6 @@ signals:
     void openManagerRequested();
     void refreshRequested();
     void quitRequested();
-    void backendChanged(StatusItem::Backend backend);
 
 private:
     void lookForPanel();
@@ -91,7 +90,6 @@ private:
     void watcherOwnerChanged(const QString &newOwner);
     void useSystemTrayIcon();
     void dropSystemTrayIcon();
-    void setBackend(Backend backend);
     void renderIcon();
 
     QDBusConnection m_bus;

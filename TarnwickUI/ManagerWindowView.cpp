@@ -99,6 +99,7 @@ ManagerWindowView::ManagerWindowView(AuthStateManager &stateManager, QWidget *pa
     : QWidget(parent), m_state(stateManager), m_layout(new QVBoxLayout(this)),
       m_tabs(new QTabWidget(this))
 {
+    m_tabs->setObjectName(QStringLiteral("tabs"));
     setMinimumSize(minimumWidth, minimumHeight);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -169,9 +170,11 @@ QWidget *ManagerWindowView::buildSettingsTab()
     generalForm->setSpacing(10);
 
     m_launchAtLogin = bodyText(new QCheckBox(tr("Launch at Login"), general));
+    m_launchAtLogin->setObjectName(QStringLiteral("launchAtLoginToggle"));
     m_launchAtLogin->setAccessibleName(m_launchAtLogin->text());
     generalForm->addRow(m_launchAtLogin);
     m_settingsError = new QLabel(general);
+    m_settingsError->setObjectName(QStringLiteral("settingsErrorLine"));
     Theme::style(m_settingsError, Theme::TextStyle::caption, Theme::Weight::regular,
                  Theme::Color::red);
     m_settingsError->setWordWrap(true);
@@ -179,6 +182,7 @@ QWidget *ManagerWindowView::buildSettingsTab()
     generalForm->addRow(m_settingsError);
 
     m_displayFormat = bodyText(new QComboBox(general));
+    m_displayFormat->setObjectName(QStringLiteral("menubarDisplayPicker"));
     for (MenubarDisplayFormat format : MenubarDisplayFormats::allCases())
         m_displayFormat->addItem(MenubarDisplayFormats::label(format),
                                  MenubarDisplayFormats::rawValue(format));
@@ -187,6 +191,7 @@ QWidget *ManagerWindowView::buildSettingsTab()
 
     // The stepper reads as its own label: "Refresh interval: 5 min".
     m_refreshInterval = bodyText(new QSpinBox(general));
+    m_refreshInterval->setObjectName(QStringLiteral("refreshIntervalStepper"));
     m_refreshInterval->setRange(minimumRefreshMinutes, maximumRefreshMinutes);
     m_refreshInterval->setSingleStep(1);
     m_refreshInterval->setPrefix(tr("Refresh interval: "));
@@ -200,6 +205,7 @@ QWidget *ManagerWindowView::buildSettingsTab()
     auto *cliLayout = new QVBoxLayout(cli);
     cliLayout->setSpacing(6);
     m_gcloudPath = bodyText(new QLineEdit(cli));
+    m_gcloudPath->setObjectName(QStringLiteral("gcloudPathField"));
     m_gcloudPath->setPlaceholderText(tr("gcloud path (auto-detected if empty)"));
     m_gcloudPath->setAccessibleName(tr("gcloud path"));
     cliLayout->addWidget(m_gcloudPath);
@@ -309,6 +315,7 @@ QWidget *ManagerWindowView::buildAboutTab()
 
     const QUrl url = websiteUrl();
     m_websiteLink = new QLabel(page);
+    m_websiteLink->setObjectName(QStringLiteral("websiteLink"));
     m_websiteLink->setFont(Theme::font(Theme::TextStyle::callout));
     m_websiteLink->setTextFormat(Qt::RichText);
     m_websiteLink->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2\">%3</a>")

@@ -25,18 +25,6 @@ public:
 
     explicit ManagerWindowView(AuthStateManager &stateManager, QWidget *parent = nullptr);
 
-    QTabWidget *tabs() const { return m_tabs; }
-    // Null while there is no error.
-    ErrorBanner *errorBanner() const { return m_banner; }
-
-    QCheckBox *launchAtLoginToggle() const { return m_launchAtLogin; }
-    QComboBox *menubarDisplayPicker() const { return m_displayFormat; }
-    QSpinBox *refreshIntervalStepper() const { return m_refreshInterval; }
-    QLineEdit *gcloudPathField() const { return m_gcloudPath; }
-    // The one line that says why the autostart entry could not be changed.
-    QLabel *settingsErrorLine() const { return m_settingsError; }
-    QLabel *websiteLink() const { return m_websiteLink; }
-
     // The product's web site, a constant of the build.
     static QUrl websiteUrl();
     // "Google Cloud authentication manager for <the platform this build runs on>".
@@ -58,6 +46,7 @@ private:
     QComboBox *m_displayFormat = nullptr;
     QSpinBox *m_refreshInterval = nullptr;
     QLineEdit *m_gcloudPath = nullptr;
+    // The one line that says why the autostart entry could not be changed.
     QLabel *m_settingsError = nullptr;
     QLabel *m_websiteLink = nullptr;
 };
