@@ -107,7 +107,8 @@ void AppDelegate::togglePopup(const PopupAnchor &anchor)
         closePopup();
         return;
     }
-    if (m_sinceOutsideClose.isValid() && m_sinceOutsideClose.elapsed() < reopenGuardMs) {
+    if (m_sinceOutsideClose.isValid() &&
+        std::chrono::milliseconds(m_sinceOutsideClose.elapsed()) < reopenGuard) {
         m_sinceOutsideClose.invalidate();
         return;
     }

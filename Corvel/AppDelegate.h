@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 class DependencyContainer;
@@ -50,7 +51,7 @@ public:
     static constexpr QSize managerWindowSize{600, 450};
     // A click on the icon while the popup is open first closes it as an
     // outside click; the activation that follows must not reopen it.
-    static constexpr int reopenGuardMs = 400;
+    static constexpr std::chrono::milliseconds reopenGuard{400};
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

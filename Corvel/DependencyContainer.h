@@ -12,6 +12,7 @@
 #include "GCloudStateManager/ServiceAccountStore.h"
 #include "GCloudStateManager/SettingsStore.h"
 
+#include <chrono>
 #include <memory>
 
 // Builds every long-lived object once, in a fixed order, and owns them all.
@@ -40,7 +41,7 @@ public:
     const GCloudConfigReader &configReader() const { return m_configReader; }
     const FileWatcher &fileWatcher() const { return m_fileWatcher; }
 
-    static constexpr double fileWatchDebounceSeconds = 0.3;
+    static constexpr std::chrono::milliseconds fileWatchDebounce{300};
 
 private:
     Preferences m_preferences;

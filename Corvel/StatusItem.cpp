@@ -23,7 +23,6 @@ namespace {
 
 // Hosts pick the size that fits their panel.
 constexpr int pixmapSizes[] = {16, 22, 24, 32, 48, 64};
-constexpr int firstRetryIntervalMs = 250;
 
 // Several items in one process (the tests) each need their own bus name.
 int nextItemNumber = 1;
@@ -127,8 +126,8 @@ void StatusItem::scheduleLookForPanel()
 {
     if (m_backend != Backend::waiting)
         return;
-    m_retryTimer->start(m_retryIntervalMs);
-    m_retryIntervalMs = std::min(m_retryIntervalMs * 2, maxRetryIntervalMs);
+    m_retryTimer->start(m_retryInterval);
+    m_retryInterval = std::min(m_retryInterval * 2, maxRetryInterval);
 }
 
 void StatusItem::registerWithWatcher()
@@ -150,7 +149,7 @@ void StatusItem::registerWithWatcher()
                     return;
                 }
                 dropSystemTrayIcon();
-                m_retryIntervalMs = firstRetryIntervalMs;
+                m_retryInterval = firstRetryInterval;
                 m_backend = Backend::statusNotifierItem;
             });
 }
@@ -163,7 +162,7 @@ void StatusItem::watcherOwnerChanged(const QString &newOwner)
     }
     if (m_backend == Backend::statusNotifierItem) {
         m_backend = Backend::waiting;
-        m_retryIntervalMs = firstRetryIntervalMs;
+        m_retryInterval = firstRetryInterval;
         scheduleLookForPanel();
     }
 }

@@ -317,11 +317,11 @@ void tst_AuthStateManager::projectListIsCachedFor300Seconds()
     const GCloudCommand list = GCloudCommand::listProjects();
 
     awaitTask(h.state.reload());
-    h.clock.advance(299);
+    h.clock.advance(299s);
     awaitTask(h.state.reload());
     QCOMPARE(h.executor.count(list), 1);
 
-    h.clock.advance(1); // 300 s after the fetch
+    h.clock.advance(1s); // 300 s after the fetch
     awaitTask(h.state.reload());
     QCOMPARE(h.executor.count(list), 2);
 
@@ -379,7 +379,7 @@ void tst_AuthStateManager::projectFetchErrorShowsOnlyWithoutAList()
     fillTypicalSetup(h);
     if (listLoaded) {
         awaitTask(h.state.reload());
-        h.clock.advance(AuthStateManager::projectCacheTTLSeconds);
+        h.clock.advance(AuthStateManager::projectCacheTTL);
     }
     const QList<Project> before = h.state.projects();
 
@@ -468,7 +468,7 @@ void tst_AuthStateManager::watchLoopRereadsFilesOnly()
     StateHarness h;
     fillTypicalSetup(h);
     awaitTask(h.state.reload());
-    h.clock.advance(AuthStateManager::projectCacheTTLSeconds); // a fetch would be due
+    h.clock.advance(AuthStateManager::projectCacheTTL); // a fetch would be due
     h.state.setLastError(boom);
     h.executor.executed.clear();
 

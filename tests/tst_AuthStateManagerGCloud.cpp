@@ -8,6 +8,7 @@
 #include "CLI/GCloudConfigReader.h"
 #include "CLI/GCloudPathResolver.h"
 #include "CLI/ProcessExecutor.h"
+#include "Corvel/DependencyContainer.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/FileWatcher.h"
 
@@ -26,7 +27,8 @@ const QString robot = QStringLiteral("robot@p1.iam.gserviceaccount.com");
 struct RealSetup {
     explicit RealSetup(const TempGCloudDir &dir)
         : executor(std::make_shared<GCloudPathResolver>(TempGCloudDir::gcloudPath())),
-          reader(dir.path()), watcher(QStringList{dir.path()}, 0.3),
+          reader(dir.path()),
+          watcher(QStringList{dir.path()}, DependencyContainer::fileWatchDebounce),
           state(executor, reader, &watcher, favorites, recents, serviceAccounts, settings)
     {
     }

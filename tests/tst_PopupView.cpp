@@ -218,11 +218,11 @@ private slots:
         h.executor.answer(
             GCloudCommand::listProjects(),
             {.outcome = GCloudResult{0, projectListJson({{"p1", "P"}}), {}}, .delay = 50ms});
-        h.clock.advance(AuthStateManager::projectCacheTTLSeconds + 1);
+        h.clock.advance(AuthStateManager::projectCacheTTL + 1s);
         auto *popup = new PopupView(h.state, {});
         ViewFixtures::show(*popup);
         QTRY_VERIFY(!h.state.isLoading());
-        h.clock.advance(AuthStateManager::projectCacheTTLSeconds + 1);
+        h.clock.advance(AuthStateManager::projectCacheTTL + 1s);
         // Gone while the refresh runs, then another gone during "Done".
         QTest::mouseClick(child<QToolButton>(popup, "refreshButton"), Qt::LeftButton);
         delete popup;
