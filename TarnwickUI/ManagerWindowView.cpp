@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr int minimumRefreshMinutes = 1;
-constexpr int maximumRefreshMinutes = 60;
 constexpr int aboutIconSize = 96;
 constexpr qreal aboutIconCornerRadius = 20;
 
@@ -192,7 +190,8 @@ QWidget *ManagerWindowView::buildSettingsTab()
     // The stepper reads as its own label: "Refresh interval: 5 min".
     m_refreshInterval = bodyText(new QSpinBox(general));
     m_refreshInterval->setObjectName(QStringLiteral("refreshIntervalStepper"));
-    m_refreshInterval->setRange(minimumRefreshMinutes, maximumRefreshMinutes);
+    m_refreshInterval->setRange(int(SettingsStoring::minimumRefreshIntervalMinutes),
+                                int(SettingsStoring::maximumRefreshIntervalMinutes));
     m_refreshInterval->setSingleStep(1);
     m_refreshInterval->setPrefix(tr("Refresh interval: "));
     m_refreshInterval->setSuffix(tr(" min"));
@@ -258,8 +257,9 @@ void ManagerWindowView::syncSettings()
     {
         // A stored value outside the range is shown at the nearest bound.
         const QSignalBlocker blocker(m_refreshInterval);
-        m_refreshInterval->setValue(int(std::clamp<qint64>(
-            settings.refreshIntervalMinutes(), minimumRefreshMinutes, maximumRefreshMinutes)));
+        m_refreshInterval->setValue(int(std::clamp(
+            settings.refreshIntervalMinutes(), SettingsStoring::minimumRefreshIntervalMinutes,
+            SettingsStoring::maximumRefreshIntervalMinutes)));
     }
     const QString path = settings.gcloudPathOverride().value_or(QString());
     if (m_gcloudPath->text() != path)
