@@ -4,6 +4,7 @@
 #include "CLI/GCloudPathResolver.h"
 #include "CLI/ProcessExecutor.h"
 #include "Corvel/AppBrowserAuthHandler.h"
+#include "Corvel/LaunchAtLogin.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/FavoritesStore.h"
 #include "GCloudStateManager/FileWatcher.h"
@@ -37,6 +38,7 @@ public:
 
     AuthStateManager &stateManager() { return m_stateManager; }
     SettingsStore &settingsStore() { return m_settingsStore; }
+    LaunchAtLogin &launchAtLogin() { return m_launchAtLogin; }
     // For diagnostics and tests.
     const GCloudConfigReader &configReader() const { return m_configReader; }
     const FileWatcher &fileWatcher() const { return m_fileWatcher; }
@@ -57,4 +59,5 @@ private:
     RecentStore m_recentStore;
     ServiceAccountStore m_serviceAccountStore;
     AuthStateManager m_stateManager;
+    LaunchAtLogin m_launchAtLogin;
 };

@@ -1,11 +1,11 @@
 #include "TarnwickUI/ManagerWindowView.h"
 
 #include "GCloudStateManager/AuthStateManager.h"
-#include "GCloudStateManager/LaunchAtLogin.h"
 #include "GCloudStateManager/MenubarDisplayFormat.h"
 #include "TarnwickUI/ADCManagerView.h"
 #include "TarnwickUI/ConfigurationEditorView.h"
 #include "TarnwickUI/ErrorBanner.h"
+#include "TarnwickUI/LaunchingAtLogin.h"
 #include "TarnwickUI/ServiceAccountManagerView.h"
 #include "TarnwickUI/Symbols.h"
 #include "TarnwickUI/Theme.h"
@@ -93,9 +93,10 @@ template <typename Widget> Widget *bodyText(Widget *widget)
 
 } // namespace
 
-ManagerWindowView::ManagerWindowView(AuthStateManager &stateManager, QWidget *parent)
-    : QWidget(parent), m_state(stateManager), m_layout(new QVBoxLayout(this)),
-      m_tabs(new QTabWidget(this))
+ManagerWindowView::ManagerWindowView(AuthStateManager &stateManager,
+                                     LaunchingAtLogin &launchAtLogin, QWidget *parent)
+    : QWidget(parent), m_state(stateManager), m_launchAtLogin(launchAtLogin),
+      m_layout(new QVBoxLayout(this)), m_tabs(new QTabWidget(this))
 {
     m_tabs->setObjectName(QStringLiteral("tabs"));
     setMinimumSize(minimumWidth, minimumHeight);
@@ -167,10 +168,10 @@ QWidget *ManagerWindowView::buildSettingsTab()
     generalForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     generalForm->setSpacing(10);
 
-    m_launchAtLogin = bodyText(new QCheckBox(tr("Launch at Login"), general));
-    m_launchAtLogin->setObjectName(QStringLiteral("launchAtLoginToggle"));
-    m_launchAtLogin->setAccessibleName(m_launchAtLogin->text());
-    generalForm->addRow(m_launchAtLogin);
+    m_launchAtLoginToggle = bodyText(new QCheckBox(tr("Launch at Login"), general));
+    m_launchAtLoginToggle->setObjectName(QStringLiteral("launchAtLoginToggle"));
+    m_launchAtLoginToggle->setAccessibleName(m_launchAtLoginToggle->text());
+    generalForm->addRow(m_launchAtLoginToggle);
     m_settingsError = new QLabel(general);
     m_settingsError->setObjectName(QStringLiteral("settingsErrorLine"));
     Theme::style(m_settingsError, Theme::TextStyle::caption, Theme::Weight::regular,
@@ -218,7 +219,7 @@ QWidget *ManagerWindowView::buildSettingsTab()
 
     syncSettings();
 
-    connect(m_launchAtLogin, &QCheckBox::toggled, this, &ManagerWindowView::setLaunchAtLogin);
+    connect(m_launchAtLoginToggle, &QCheckBox::toggled, this, &ManagerWindowView::setLaunchAtLogin);
     // The store outlives the window (it belongs to the application), so a
     // pointer to it is safe in these connections.
     SettingsStoring *store = &settings;
@@ -245,9 +246,9 @@ void ManagerWindowView::syncSettings()
     const SettingsStoring &settings = m_state.settingsStore();
     {
         // Where the desktop starts programs at login, the entry is the setting.
-        const QSignalBlocker blocker(m_launchAtLogin);
-        m_launchAtLogin->setChecked(LaunchAtLogin::isSupported() ? LaunchAtLogin::isEnabled()
-                                                                 : settings.launchAtLogin());
+        const QSignalBlocker blocker(m_launchAtLoginToggle);
+        m_launchAtLoginToggle->setChecked(
+            m_launchAtLogin.isSupported() ? m_launchAtLogin.isEnabled() : settings.launchAtLogin());
     }
     {
         const QSignalBlocker blocker(m_displayFormat);
@@ -271,18 +272,18 @@ void ManagerWindowView::setLaunchAtLogin(bool enabled)
     SettingsStoring &settings = m_state.settingsStore();
     bool actual = enabled;
     m_settingsError->hide();
-    if (LaunchAtLogin::isSupported()) {
-        if (const std::expected<void, AppError> result = LaunchAtLogin::setEnabled(enabled);
+    if (m_launchAtLogin.isSupported()) {
+        if (const std::expected<void, AppError> result = m_launchAtLogin.setEnabled(enabled);
             !result) {
             m_settingsError->setText(result.error().errorDescription());
             m_settingsError->show();
         }
-        actual = LaunchAtLogin::isEnabled();
+        actual = m_launchAtLogin.isEnabled();
     }
     // The stored flag follows what the desktop will really do.
     settings.setLaunchAtLogin(actual);
-    const QSignalBlocker blocker(m_launchAtLogin);
-    m_launchAtLogin->setChecked(actual);
+    const QSignalBlocker blocker(m_launchAtLoginToggle);
+    m_launchAtLoginToggle->setChecked(actual);
 }
 
 QWidget *ManagerWindowView::buildAboutTab()

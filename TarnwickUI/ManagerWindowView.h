@@ -5,6 +5,7 @@
 
 class AuthStateManager;
 class ErrorBanner;
+class LaunchingAtLogin;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -23,7 +24,9 @@ public:
     static constexpr int minimumWidth = 550;
     static constexpr int minimumHeight = 400;
 
-    explicit ManagerWindowView(AuthStateManager &stateManager, QWidget *parent = nullptr);
+    // Both must outlive the view.
+    ManagerWindowView(AuthStateManager &stateManager, LaunchingAtLogin &launchAtLogin,
+                      QWidget *parent = nullptr);
 
     // The product's web site, a constant of the build.
     static QUrl websiteUrl();
@@ -38,11 +41,12 @@ private:
     void syncSettings();
 
     AuthStateManager &m_state;
+    LaunchingAtLogin &m_launchAtLogin;
     QVBoxLayout *m_layout;
     QTabWidget *m_tabs;
     ErrorBanner *m_banner = nullptr;
 
-    QCheckBox *m_launchAtLogin = nullptr;
+    QCheckBox *m_launchAtLoginToggle = nullptr;
     QComboBox *m_displayFormat = nullptr;
     QSpinBox *m_refreshInterval = nullptr;
     QLineEdit *m_gcloudPath = nullptr;

@@ -12,13 +12,14 @@
 #include "support/TempPreferences.h"
 #include "support/ViewFixtures.h"
 
+#include "Corvel/LaunchAtLogin.h"
 #include "GCloudStateManager/AuthStateManager.h"
-#include "GCloudStateManager/LaunchAtLogin.h"
 #include "GCloudStateManager/ServiceAccountStore.h"
 #include "GCloudStateManager/SettingsStore.h"
 #include "TarnwickUI/ConfigurationEditorView.h"
 #include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/ErrorBanner.h"
+#include "TarnwickUI/LaunchingAtLogin.h"
 #include "TarnwickUI/ManagerWindowView.h"
 #include "TarnwickUI/ServiceAccountManagerView.h"
 #include "TarnwickUI/SmallButton.h"
@@ -63,6 +64,7 @@ struct WindowHarness {
     ManualClock clock;
     AuthStateManager state{executor, reader,          &watcher, favorites,
                            recents,  serviceAccounts, settings, clock};
+    LaunchAtLogin launchAtLogin;
 
     // What the next start of the application reads from the file.
     std::unique_ptr<SettingsStore> settingsAfterRestart()
@@ -107,6 +109,19 @@ void fillRichContext(WindowHarness &h)
     awaitTask(h.state.reload());
 }
 
+// A desktop without an autostart mechanism: nothing to write or ask.
+class NoAutostart : public LaunchingAtLogin {
+public:
+    bool isSupported() const override { return false; }
+    bool isEnabled() const override { return false; }
+    std::expected<void, AppError> setEnabled(bool) override
+    {
+        ++calls;
+        return {};
+    }
+    int calls = 0;
+};
+
 // On the box itself: the row is wider than the box and its text.
 void clickToggle(QCheckBox *toggle)
 {
@@ -143,6 +158,7 @@ private slots:
     void launchAtLoginWritesAndRemovesTheAutostartEntry();
     void launchAtLoginShowsTheEntryNotTheFlag();
     void launchAtLoginFailureIsOneLineAndTheToggleTellsTheTruth();
+    void withoutAutostartTheToggleOnlyStoresTheFlag();
     void aboutPageNamesThisPlatformAndLinksTheWebSite();
     void failuresOfEveryTabReachTheBanner();
     void everyControlHasAnAccessibleName();
@@ -171,7 +187,7 @@ void tst_ManagerWindowView::cleanup()
 void tst_ManagerWindowView::fiveTabsInOrderOpeningOnTheFirst()
 {
     WindowHarness h;
-    ManagerWindowView view(h.state);
+    ManagerWindowView view(h.state, h.launchAtLogin);
     QTabWidget *tabs = child<QTabWidget>(view, "tabs");
     QStringList titles;
     for (int i = 0; i < tabs->count(); ++i) {
@@ -189,7 +205,7 @@ void tst_ManagerWindowView::fiveTabsInOrderOpeningOnTheFirst()
 void tst_ManagerWindowView::windowCannotShrinkBelowItsMinimum()
 {
     WindowHarness h;
-    ManagerWindowView view(h.state);
+    ManagerWindowView view(h.state, h.launchAtLogin);
     view.resize(600, 450);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -201,7 +217,7 @@ void tst_ManagerWindowView::windowCannotShrinkBelowItsMinimum()
 void tst_ManagerWindowView::settingsShowTheStore()
 {
     WindowHarness h;
-    ManagerWindowView view(h.state);
+    ManagerWindowView view(h.state, h.launchAtLogin);
 
     QCheckBox *toggle = child<QCheckBox>(view, "launchAtLoginToggle");
     QCOMPARE(toggle->text(), QStringLiteral("Launch at Login"));
@@ -232,7 +248,7 @@ void tst_ManagerWindowView::settingsShowTheStore()
 void tst_ManagerWindowView::pickerAndStepperWriteThrough()
 {
     WindowHarness h;
-    ManagerWindowView view(h.state);
+    ManagerWindowView view(h.state, h.launchAtLogin);
     child<QTabWidget>(view, "tabs")->setCurrentIndex(3);
     view.show();
 
@@ -262,7 +278,7 @@ void tst_ManagerWindowView::storedIntervalOutsideTheRangeShowsAtTheBound()
     WindowHarness h;
     // Only an outside edit gets 90 into the file; the store keeps what it is given.
     h.settings.setRefreshIntervalMinutes(90);
-    ManagerWindowView view(h.state);
+    ManagerWindowView view(h.state, h.launchAtLogin);
     QCOMPARE(child<QSpinBox>(view, "refreshIntervalStepper")->text(),
              QStringLiteral("Refresh interval: 60 min"));
     QCOMPARE(h.settings.refreshIntervalMinutes(), 90);
@@ -272,7 +288,7 @@ void tst_ManagerWindowView::storedIntervalOutsideTheRangeShowsAtTheBound()
 void tst_ManagerWindowView::gcloudPathFieldConvertsEmptyToNone()
 {
     WindowHarness h;
-    ManagerWindowView view(h.state);
+    ManagerWindowView view(h.state, h.launchAtLogin);
     child<QTabWidget>(view, "tabs")->setCurrentIndex(3);
     view.show();
     QLineEdit *field = child<QLineEdit>(view, "gcloudPathField");
@@ -291,14 +307,14 @@ void tst_ManagerWindowView::gcloudPathFieldConvertsEmptyToNone()
     QCOMPARE(h.settingsAfterRestart()->gcloudPathOverride(), QStringLiteral(" "));
 
     // A new window shows what is stored.
-    ManagerWindowView again(h.state);
+    ManagerWindowView again(h.state, h.launchAtLogin);
     QCOMPARE(child<QLineEdit>(again, "gcloudPathField")->text(), QStringLiteral(" "));
 }
 
 void tst_ManagerWindowView::launchAtLoginWritesAndRemovesTheAutostartEntry()
 {
     WindowHarness h;
-    ManagerWindowView view(h.state);
+    ManagerWindowView view(h.state, h.launchAtLogin);
     child<QTabWidget>(view, "tabs")->setCurrentIndex(3);
     view.show();
     const QString entry = m_xdg->filePath("config/autostart/corvel.desktop");
@@ -321,15 +337,15 @@ void tst_ManagerWindowView::launchAtLoginShowsTheEntryNotTheFlag()
 {
     WindowHarness h;
     // The entry made elsewhere (another session, a desktop tool); the flag says no.
-    QVERIFY(LaunchAtLogin::setEnabled(true).has_value());
+    QVERIFY(h.launchAtLogin.setEnabled(true).has_value());
     QVERIFY(!h.settings.launchAtLogin());
-    ManagerWindowView withEntry(h.state);
+    ManagerWindowView withEntry(h.state, h.launchAtLogin);
     QVERIFY(child<QCheckBox>(withEntry, "launchAtLoginToggle")->isChecked());
 
     // And the other way round.
-    QVERIFY(LaunchAtLogin::setEnabled(false).has_value());
+    QVERIFY(h.launchAtLogin.setEnabled(false).has_value());
     h.settings.setLaunchAtLogin(true);
-    ManagerWindowView withoutEntry(h.state);
+    ManagerWindowView withoutEntry(h.state, h.launchAtLogin);
     QVERIFY(!child<QCheckBox>(withoutEntry, "launchAtLoginToggle")->isChecked());
 }
 
@@ -342,7 +358,7 @@ void tst_ManagerWindowView::launchAtLoginFailureIsOneLineAndTheToggleTellsTheTru
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    ManagerWindowView view(h.state);
+    ManagerWindowView view(h.state, h.launchAtLogin);
     child<QTabWidget>(view, "tabs")->setCurrentIndex(3);
     view.show();
     clickToggle(child<QCheckBox>(view, "launchAtLoginToggle"));
@@ -355,10 +371,29 @@ void tst_ManagerWindowView::launchAtLoginFailureIsOneLineAndTheToggleTellsTheTru
     QVERIFY(!h.settingsAfterRestart()->launchAtLogin());
 }
 
+void tst_ManagerWindowView::withoutAutostartTheToggleOnlyStoresTheFlag()
+{
+    WindowHarness h;
+    NoAutostart none;
+    h.settings.setLaunchAtLogin(true);
+    ManagerWindowView view(h.state, none);
+    child<QTabWidget>(view, "tabs")->setCurrentIndex(3);
+    view.show();
+    auto *toggle = child<QCheckBox>(view, "launchAtLoginToggle");
+    QVERIFY(toggle->isChecked());
+
+    clickToggle(toggle);
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(!h.settingsAfterRestart()->launchAtLogin());
+    QVERIFY(child<QLabel>(view, "settingsErrorLine")->isHidden());
+    QCOMPARE(none.calls, 0);
+    QVERIFY(!QFile::exists(LaunchAtLogin::entryPath()));
+}
+
 void tst_ManagerWindowView::aboutPageNamesThisPlatformAndLinksTheWebSite()
 {
     WindowHarness h;
-    ManagerWindowView view(h.state);
+    ManagerWindowView view(h.state, h.launchAtLogin);
     child<QTabWidget>(view, "tabs")->setCurrentIndex(4);
     view.resize(600, 450);
     view.show();
@@ -395,7 +430,7 @@ void tst_ManagerWindowView::failuresOfEveryTabReachTheBanner()
     h.executor.answer(GCloudCommand::deleteConfiguration(QStringLiteral("staging")),
                       ScriptedExecutor::exit(1, QStringLiteral("ERROR: (gcloud.config."
                                                                "configurations.delete) denied")));
-    ManagerWindowView view(h.state);
+    ManagerWindowView view(h.state, h.launchAtLogin);
     view.show();
     QVERIFY(!shownBanner(view));
 
@@ -419,7 +454,7 @@ void tst_ManagerWindowView::everyControlHasAnAccessibleName()
 {
     WindowHarness h;
     fillRichContext(h);
-    ManagerWindowView view(h.state);
+    ManagerWindowView view(h.state, h.launchAtLogin);
     view.show();
     auto *accounts =
         qobject_cast<ServiceAccountManagerView *>(child<QTabWidget>(view, "tabs")->widget(1));
@@ -452,7 +487,7 @@ void tst_ManagerWindowView::screenshotsOfEveryTab()
 {
     WindowHarness h;
     fillRichContext(h);
-    ManagerWindowView view(h.state);
+    ManagerWindowView view(h.state, h.launchAtLogin);
     view.resize(600, 450);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
