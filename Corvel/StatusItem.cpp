@@ -25,7 +25,6 @@ namespace {
 
 // Hosts pick the size that fits their panel.
 constexpr int pixmapSizes[] = {16, 22, 24, 32, 48, 64};
-constexpr int firstRetryIntervalMs = 250;
 
 // Several items in one process (the tests) each need their own bus name.
 int nextItemNumber = 1;
@@ -144,8 +143,8 @@ void StatusItem::scheduleLookForPanel()
 {
     if (m_backend != Backend::waiting)
         return;
-    m_retryTimer->start(m_retryIntervalMs);
-    m_retryIntervalMs = std::min(m_retryIntervalMs * 2, maxRetryIntervalMs);
+    m_retryTimer->start(m_retryInterval);
+    m_retryInterval = std::min(m_retryInterval * 2, maxRetryInterval);
 }
 
 void StatusItem::registerWithWatcher()
@@ -169,7 +168,7 @@ void StatusItem::registerWithWatcher()
                     return;
                 }
                 dropSystemTrayIcon();
-                m_retryIntervalMs = firstRetryIntervalMs;
+                m_retryInterval = firstRetryInterval;
                 setBackend(Backend::statusNotifierItem);
             });
 }
@@ -186,7 +185,7 @@ void StatusItem::watcherOwnerChanged(const QString &newOwner)
     }
     if (m_backend == Backend::statusNotifierItem) {
         setBackend(Backend::waiting);
-        m_retryIntervalMs = firstRetryIntervalMs;
+        m_retryInterval = firstRetryInterval;
         scheduleLookForPanel();
     }
 }
@@ -226,7 +225,6 @@ void StatusItem::setBackend(Backend backend)
         return;
     const Backend previous = std::exchange(m_backend, backend);
     logBackendChange(previous);
-    emit backendChanged(backend);
 }
 
 // The first host found at start is detail; every later change of host (a panel

@@ -1,4 +1,4 @@
-#include "GCloudStateManager/LaunchAtLogin.h"
+#include "Corvel/LaunchAtLogin.h"
 
 #include <QFile>
 #include <QProcess>
@@ -65,6 +65,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dataDir;
     QDir m_config;
     QDir m_data;
+    LaunchAtLogin m_launchAtLogin;
 };
 
 void tst_LaunchAtLogin::init()
@@ -107,15 +108,15 @@ void tst_LaunchAtLogin::entryPathFollowsXdgConfigHome()
 
 void tst_LaunchAtLogin::enableWritesTheInstalledDesktopFileAndDisableRemovesIt()
 {
-    QVERIFY(LaunchAtLogin::isSupported());
+    QVERIFY(m_launchAtLogin.isSupported());
     const QString installed =
         m_data.filePath(QStringLiteral("system/applications/com.tarnwick.Corvel.desktop"));
     writeFile(installed,
               readAll(CORVEL_SOURCE_DIR "/resources/" CORVEL_APP_ID ".desktop").toUtf8());
-    QVERIFY(!LaunchAtLogin::isEnabled());
+    QVERIFY(!m_launchAtLogin.isEnabled());
 
-    QVERIFY(LaunchAtLogin::setEnabled(true).has_value());
-    QVERIFY(LaunchAtLogin::isEnabled());
+    QVERIFY(m_launchAtLogin.setEnabled(true).has_value());
+    QVERIFY(m_launchAtLogin.isEnabled());
     const QString entry = readAll(LaunchAtLogin::entryPath());
     QCOMPARE(entry, LaunchAtLogin::autostartEntry(readAll(installed)));
     QVERIFY(entry.contains(QStringLiteral("\nExec=corvel\n")));
@@ -126,11 +127,11 @@ void tst_LaunchAtLogin::enableWritesTheInstalledDesktopFileAndDisableRemovesIt()
         QCOMPARE(validationProblems(LaunchAtLogin::entryPath()), QString());
 
     // Enabling twice keeps one entry; disabling removes it, and again is harmless.
-    QVERIFY(LaunchAtLogin::setEnabled(true).has_value());
-    QVERIFY(LaunchAtLogin::setEnabled(false).has_value());
+    QVERIFY(m_launchAtLogin.setEnabled(true).has_value());
+    QVERIFY(m_launchAtLogin.setEnabled(false).has_value());
     QVERIFY(!QFile::exists(LaunchAtLogin::entryPath()));
-    QVERIFY(!LaunchAtLogin::isEnabled());
-    QVERIFY(LaunchAtLogin::setEnabled(false).has_value());
+    QVERIFY(!m_launchAtLogin.isEnabled());
+    QVERIFY(m_launchAtLogin.setEnabled(false).has_value());
 }
 
 void tst_LaunchAtLogin::uninstalledProgramRunsByItsAbsolutePath()
@@ -149,7 +150,7 @@ void tst_LaunchAtLogin::uninstalledProgramRunsByItsAbsolutePath()
               "garbage\n");
     QCOMPARE(LaunchAtLogin::sourceDesktopEntry(), entry);
 
-    QVERIFY(LaunchAtLogin::setEnabled(true).has_value());
+    QVERIFY(m_launchAtLogin.setEnabled(true).has_value());
     if (QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty())
         QSKIP("desktop-file-validate is not installed");
     QCOMPARE(validationProblems(LaunchAtLogin::entryPath()), QString());
@@ -159,19 +160,19 @@ void tst_LaunchAtLogin::entrySwitchedOffInPlaceCountsAsDisabled()
 {
     const QString path = LaunchAtLogin::entryPath();
     writeFile(path, "[Desktop Entry]\nType=Application\nExec=corvel\nHidden=true\n");
-    QVERIFY(!LaunchAtLogin::isEnabled());
+    QVERIFY(!m_launchAtLogin.isEnabled());
     writeFile(path, "[Desktop Entry]\nType=Application\nExec=corvel\n"
                     "X-GNOME-Autostart-enabled=false\n");
-    QVERIFY(!LaunchAtLogin::isEnabled());
+    QVERIFY(!m_launchAtLogin.isEnabled());
     // A key of that name in another group is not the entry's own.
     writeFile(path, "[Desktop Entry]\nType=Application\nExec=corvel\n"
                     "[Desktop Action x]\nHidden=true\n");
-    QVERIFY(LaunchAtLogin::isEnabled());
+    QVERIFY(m_launchAtLogin.isEnabled());
 
     // Enabling again replaces the switched-off entry with a working one.
     writeFile(path, "[Desktop Entry]\nType=Application\nExec=corvel\nHidden=true\n");
-    QVERIFY(LaunchAtLogin::setEnabled(true).has_value());
-    QVERIFY(LaunchAtLogin::isEnabled());
+    QVERIFY(m_launchAtLogin.setEnabled(true).has_value());
+    QVERIFY(m_launchAtLogin.isEnabled());
 }
 
 void tst_LaunchAtLogin::oldEntryKeepsWorkingUntilReplaced()
@@ -179,36 +180,36 @@ void tst_LaunchAtLogin::oldEntryKeepsWorkingUntilReplaced()
     const QString oldEntry = m_config.filePath(QStringLiteral("autostart/corvel.desktop"));
     QCOMPARE(LaunchAtLogin::oldEntryPath(), oldEntry);
     writeFile(oldEntry, "[Desktop Entry]\nType=Application\nExec=corvel\n");
-    QVERIFY(LaunchAtLogin::isEnabled());
+    QVERIFY(m_launchAtLogin.isEnabled());
 
     // Writing the setting leaves one entry, under the desktop id: two would
     // start Corvel twice at login.
-    QVERIFY(LaunchAtLogin::setEnabled(true).has_value());
+    QVERIFY(m_launchAtLogin.setEnabled(true).has_value());
     QVERIFY(QFile::exists(LaunchAtLogin::entryPath()));
     QVERIFY(!QFile::exists(oldEntry));
 
     writeFile(oldEntry, "[Desktop Entry]\nType=Application\nExec=corvel\n");
-    QVERIFY(LaunchAtLogin::setEnabled(false).has_value());
+    QVERIFY(m_launchAtLogin.setEnabled(false).has_value());
     QVERIFY(!QFile::exists(LaunchAtLogin::entryPath()));
     QVERIFY(!QFile::exists(oldEntry));
-    QVERIFY(!LaunchAtLogin::isEnabled());
+    QVERIFY(!m_launchAtLogin.isEnabled());
 
     // An old entry switched off in place is off.
     writeFile(oldEntry, "[Desktop Entry]\nType=Application\nExec=corvel\nHidden=true\n");
-    QVERIFY(!LaunchAtLogin::isEnabled());
+    QVERIFY(!m_launchAtLogin.isEnabled());
 }
 
 void tst_LaunchAtLogin::unwritableDirectoryIsOneClearError()
 {
     // A file where the autostart folder should be.
     writeFile(m_config.filePath(QStringLiteral("autostart")), "not a folder");
-    const std::expected<void, AppError> result = LaunchAtLogin::setEnabled(true);
+    const std::expected<void, AppError> result = m_launchAtLogin.setEnabled(true);
 
     QVERIFY(!result.has_value());
     const QString message = result.error().errorDescription();
     QVERIFY2(message.contains(m_config.filePath(QStringLiteral("autostart"))), qPrintable(message));
     QVERIFY(!message.contains(u'\n'));
-    QVERIFY(!LaunchAtLogin::isEnabled());
+    QVERIFY(!m_launchAtLogin.isEnabled());
 }
 
 void tst_LaunchAtLogin::shippedDesktopFileIsValid()

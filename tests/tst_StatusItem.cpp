@@ -308,7 +308,7 @@ private slots:
 
         QVERIFY(m_watcher->start());
         QTRY_COMPARE(m_watcher->registeredItems(), QStringList{m_item->serviceName()});
-        // The watcher's reply reaches the item after the watcher has listed it.
+        // The watcher records the item before its reply reaches the item.
         QTRY_COMPARE(m_item->backend(), StatusItem::Backend::statusNotifierItem);
     }
 };

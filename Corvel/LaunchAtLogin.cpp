@@ -1,4 +1,4 @@
-#include "GCloudStateManager/LaunchAtLogin.h"
+#include "Corvel/LaunchAtLogin.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -121,9 +121,7 @@ std::expected<void, AppError> removeFile(const QString &path)
 
 } // namespace
 
-namespace LaunchAtLogin {
-
-bool isSupported()
+bool LaunchAtLogin::isSupported() const
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     return true;
@@ -132,22 +130,22 @@ bool isSupported()
 #endif
 }
 
-QString entryPath()
+QString LaunchAtLogin::entryPath()
 {
     return autostartDirectory() + desktopFileName;
 }
 
-QString oldEntryPath()
+QString LaunchAtLogin::oldEntryPath()
 {
     return autostartDirectory() + oldDesktopFileName;
 }
 
-bool isEnabled()
+bool LaunchAtLogin::isEnabled() const
 {
     return startsWithSession(entryPath()) || startsWithSession(oldEntryPath());
 }
 
-std::expected<void, AppError> setEnabled(bool enabled)
+std::expected<void, AppError> LaunchAtLogin::setEnabled(bool enabled)
 {
     const QString path = entryPath();
     if (!enabled) {
@@ -170,7 +168,7 @@ std::expected<void, AppError> setEnabled(bool enabled)
     return removeFile(oldEntryPath());
 }
 
-QString sourceDesktopEntry()
+QString LaunchAtLogin::sourceDesktopEntry()
 {
     QStringList candidates;
     const QString installed =
@@ -192,7 +190,7 @@ QString sourceDesktopEntry()
     return builtInDesktopEntry.arg(quotedExecArgument(executable));
 }
 
-QString autostartEntry(const QString &desktopEntry)
+QString LaunchAtLogin::autostartEntry(const QString &desktopEntry)
 {
     QStringList lines = desktopEntry.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -226,7 +224,7 @@ QString autostartEntry(const QString &desktopEntry)
     return result.join(u'\n') + u'\n';
 }
 
-QString quotedExecArgument(const QString &argument)
+QString LaunchAtLogin::quotedExecArgument(const QString &argument)
 {
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
     QString quoted = argument;
@@ -248,5 +246,3 @@ QString quotedExecArgument(const QString &argument)
     quoted.replace(u'\r', QStringLiteral("\\r"));
     return quoted;
 }
-
-} // namespace LaunchAtLogin
