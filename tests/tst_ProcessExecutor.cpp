@@ -242,8 +242,8 @@ void tst_ProcessExecutor::runsAreLoggedWithoutTheirOutput()
 
     LogCapture capture;
     const auto outcome = run(executor, GCloudCommand::printIdentityToken());
-    QVERIFY(outcome && outcome->has_value());
-    QCOMPARE((*outcome)->stdOut, token + "\n");
+    QVERIFY(outcome.has_value());
+    QCOMPARE(outcome->stdOut, token + "\n");
 
     QVERIFY2(!capture.anyContains(token), qPrintable(capture.all()));
     const QStringList debug = capture.texts("corvel.gcloud", QtDebugMsg);
@@ -267,7 +267,7 @@ void tst_ProcessExecutor::missingGCloudIsLogged()
     ProcessExecutor executor(
         std::make_shared<StubResolver>(std::unexpected(AppError::gcloudNotFound())));
     LogCapture capture;
-    QVERIFY(run(executor, GCloudCommand::listProjects()));
+    QVERIFY(!run(executor, GCloudCommand::listProjects()).has_value());
     QCOMPARE(capture.texts("corvel.gcloud", QtWarningMsg),
              QStringList{"gcloud projects list --format=json --sort-by=projectId not run: " +
                          AppError::gcloudNotFound().errorDescription()});
