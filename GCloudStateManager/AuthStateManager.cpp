@@ -47,9 +47,11 @@ void AuthStateManager::setLastError(const std::optional<AppError> &error)
     if (m_lastError == error)
         return;
     m_lastError = error;
-    // Failures were logged where they happened; this is what the popup shows.
+    // Failures were logged where they happened; this is what the popup shows
+    // (its first line: gcloud's advice below it is in the popup).
     if (error)
-        qCDebug(lcState).noquote() << "the popup shows the error:" << error->errorDescription();
+        qCDebug(lcState).noquote()
+            << "the popup shows the error:" << error->errorDescription().section(u'\n', 0, 0);
     emit lastErrorChanged();
 }
 
