@@ -4,6 +4,7 @@
 #include "Corvel/EventMonitor.h"
 #include "Corvel/MenubarIconManager.h"
 #include "Corvel/PopupWindow.h"
+#include "Corvel/SecretClipboard.h"
 #include "Corvel/StatusItem.h"
 #include "TarnwickUI/ManagerWindowView.h"
 #include "TarnwickUI/PopoverView.h"
@@ -42,6 +43,7 @@ AppDelegate::~AppDelegate()
 void AppDelegate::applicationDidFinishLaunching()
 {
     m_container = std::make_unique<DependencyContainer>();
+    m_secretClipboard = new SecretClipboard(this);
     m_statusItem = new StatusItem(this);
     m_iconManager = new MenubarIconManager(*m_statusItem, m_container->stateManager(),
                                            m_container->settingsStore(), this);
@@ -71,7 +73,7 @@ void AppDelegate::setUpPopover()
     m_popover = new PopupWindow(!onWayland());
     m_popover->resize(popoverSize);
     QPointer<AppDelegate> self(this);
-    m_popover->setView(new PopoverView(m_container->stateManager(), [self] {
+    m_popover->setView(new PopoverView(m_container->stateManager(), *m_secretClipboard, [self] {
         if (self)
             self->openManagerWindow();
     }));

@@ -14,11 +14,13 @@ class DependencyContainer;
 class EventMonitor;
 class MenubarIconManager;
 class PopupWindow;
+class SecretClipboard;
 class StatusItem;
 
 // The application itself: builds the system at launch, owns the status item,
-// the popup, the icon manager and the outside-click monitor, opens the
-// manager window on demand, and stops watching gcloud's files at quit.
+// the popup, the clipboard for secrets, the icon manager and the outside-click
+// monitor, opens the manager window on demand, and stops watching gcloud's
+// files at quit.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -66,6 +68,8 @@ private:
     StatusItem *m_statusItem = nullptr;
     MenubarIconManager *m_iconManager = nullptr;
     PopupWindow *m_popover = nullptr;
+    // Outlives the popup, so a copied token is cleared with the popup closed.
+    SecretClipboard *m_secretClipboard = nullptr;
     EventMonitor *m_eventMonitor = nullptr;
     QPointer<QWidget> m_managerWindow;
     QElapsedTimer m_sinceOutsideClose;

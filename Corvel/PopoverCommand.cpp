@@ -1,6 +1,7 @@
 #include "Corvel/PopoverCommand.h"
 
 #include "Corvel/DependencyContainer.h"
+#include "Corvel/SecretClipboard.h"
 #include "TarnwickUI/PopoverView.h"
 
 #include <QApplication>
@@ -37,7 +38,8 @@ int run(int &argc, char **argv, const QStringList &arguments)
     AuthStateManager &state = container.stateManager();
     container.start();
 
-    PopoverView popover(state, [] {
+    SecretClipboard clipboard;
+    PopoverView popover(state, clipboard, [] {
         QTextStream(stdout)
             << "corvel popover: the manager window opens from the tray application\n";
     });

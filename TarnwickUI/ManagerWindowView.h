@@ -1,7 +1,11 @@
 #pragma once
 
+#include "Models/AppError.h"
+
 #include <QUrl>
 #include <QWidget>
+
+#include <expected>
 
 class AuthStateManager;
 class ErrorBanner;
@@ -48,6 +52,7 @@ private:
     void showLastError();
     void setLaunchAtLogin(bool enabled);
     void syncSettings();
+    void showGcloudPathProblem(const std::expected<void, AppError> &check);
 
     AuthStateManager &m_state;
     QVBoxLayout *m_layout;
@@ -57,7 +62,9 @@ private:
     QCheckBox *m_launchAtLogin = nullptr;
     QComboBox *m_displayFormat = nullptr;
     QSpinBox *m_refreshInterval = nullptr;
+    QSpinBox *m_clipboardClear = nullptr;
     QLineEdit *m_gcloudPath = nullptr;
+    QLabel *m_gcloudPathError = nullptr;
     QLabel *m_settingsError = nullptr;
     QLabel *m_websiteLink = nullptr;
 };

@@ -39,8 +39,8 @@ QToolButton *footerButton(const QString &text, const QString &symbol, QWidget *p
 
 } // namespace
 
-PopoverView::PopoverView(AuthStateManager &stateManager, std::function<void()> onOpenManager,
-                         QWidget *parent)
+PopoverView::PopoverView(AuthStateManager &stateManager, SecretClipboarding &clipboard,
+                         std::function<void()> onOpenManager, QWidget *parent)
     : QWidget(parent), m_state(stateManager), m_onOpenManager(std::move(onOpenManager))
 {
     setFixedSize(fixedSize);
@@ -61,7 +61,7 @@ PopoverView::PopoverView(AuthStateManager &stateManager, std::function<void()> o
     m_column->setContentsMargins(12, 12, 12, 12);
     m_column->setSpacing(2);
 
-    m_context = new ActiveContextView(m_state, content);
+    m_context = new ActiveContextView(m_state, clipboard, content);
     m_column->addWidget(m_context);
     m_column->addSpacing(4);
 

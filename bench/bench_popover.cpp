@@ -11,6 +11,7 @@
 #include "BenchReport.h"
 #include "CLI/GCloudConfigReading.h"
 #include "CLI/GCloudExecutor.h"
+#include "Corvel/SecretClipboard.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/FavoritesStore.h"
 #include "GCloudStateManager/Preferences.h"
@@ -177,7 +178,8 @@ qint64 residentKilobytes()
 int printResidentMemory(int projects)
 {
     LoadedState loaded(projects);
-    PopoverView popover(loaded.state, {});
+    SecretClipboard clipboard;
+    PopoverView popover(loaded.state, clipboard, {});
     popover.show();
     settle();
     // Scrolled through once, so every part of the list has been painted.
@@ -208,6 +210,7 @@ int main(int argc, char **argv)
         return printResidentMemory(arguments.at(2).toInt());
 
     LoadedState loaded(manyProjects);
+    SecretClipboard clipboard;
     PaintCounter paintCounter;
     app.installEventFilter(&paintCounter);
 
@@ -216,7 +219,7 @@ int main(int argc, char **argv)
     for (int run = 0; run < 11; ++run) {
         QElapsedTimer timer;
         timer.start();
-        auto popover = std::make_unique<PopoverView>(loaded.state, [] {});
+        auto popover = std::make_unique<PopoverView>(loaded.state, clipboard, [] {});
         popover->show();
         settle();
         builds.push_back(milliseconds(timer));
@@ -224,7 +227,7 @@ int main(int argc, char **argv)
 
     // One keystroke in the filter, layout and redraw included: type a query
     // that narrows the list step by step, then delete it again.
-    PopoverView popover(loaded.state, [] {});
+    PopoverView popover(loaded.state, clipboard, [] {});
     popover.show();
     settle();
     QLineEdit *filter = popover.projectSwitcher()->searchField()->lineEdit();

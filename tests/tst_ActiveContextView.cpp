@@ -1,5 +1,7 @@
 // The context card: its rows, and copying the identity token with its
-// feedback, on success and on failure, also after the card is gone.
+// feedback, on success and on failure, also after the card is gone, and the
+// token's clearing from the clipboard.
+#include "Corvel/SecretClipboard.h"
 #include "TarnwickUI/ActiveContextView.h"
 #include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/Spinner.h"
@@ -11,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QTest>
 #include <QToolButton>
 
@@ -37,7 +40,8 @@ private slots:
     {
         StateHarness h;
         ViewFixtures::loadProjects(h, {});
-        ActiveContextView view(h.state);
+        SecretClipboard clipboard;
+        ActiveContextView view(h.state, clipboard);
         ViewFixtures::show(view);
 
         QCOMPARE(view.projectRow().value->text(), QStringLiteral("None"));
@@ -56,7 +60,8 @@ private slots:
         h.reader.active().project = QStringLiteral("p1");
         h.reader.active().impersonateServiceAccount = impersonated;
         ViewFixtures::loadProjects(h, {{"p1", "A Friendly Name"}});
-        ActiveContextView view(h.state);
+        SecretClipboard clipboard;
+        ActiveContextView view(h.state, clipboard);
         ViewFixtures::show(view);
 
         QCOMPARE(view.projectRow().value->text(), QStringLiteral("p1"));
@@ -88,7 +93,8 @@ private slots:
         StateHarness h;
         h.reader.adcState = {type, std::nullopt, impersonated, type != ADCType::none};
         ViewFixtures::loadProjects(h, {});
-        ActiveContextView view(h.state);
+        SecretClipboard clipboard;
+        ActiveContextView view(h.state, clipboard);
         QTEST(view.adcRow().value->text(), "shown");
     }
 
@@ -100,7 +106,8 @@ private slots:
             GCloudCommand::printIdentityToken(),
             {.outcome = GCloudResult{0, QStringLiteral("eyJ.token.sig\n"), {}}, .delay = 50ms});
         ViewFixtures::loadProjects(h, {});
-        ActiveContextView view(h.state);
+        SecretClipboard clipboard;
+        ActiveContextView view(h.state, clipboard);
         ViewFixtures::show(view);
         QGuiApplication::clipboard()->setText(QStringLiteral("what was there before"));
 
@@ -114,6 +121,12 @@ private slots:
         QElapsedTimer copied;
         copied.start();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("eyJ.token.sig"));
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->data("x-kde-passwordManagerHint"),
+                 QByteArray("secret"));
+        // The card says how long the token stays there (the default: 30 s).
+        const auto *note = view.findChild<QLabel *>(QStringLiteral("clipboardClearingNote"));
+        QVERIFY(note && note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("Cleared from the clipboard 30 s after copying"));
         QVERIFY(!view.copyButton()->isEnabled());
         QVERIFY(view.copySpinner()->isVisible());
 
@@ -133,7 +146,8 @@ private slots:
             GCloudCommand::printIdentityToken(),
             ScriptedExecutor::exit(1, QStringLiteral("ERROR: Reauthentication required.")));
         ViewFixtures::loadProjects(h, {});
-        ActiveContextView view(h.state);
+        SecretClipboard clipboard;
+        ActiveContextView view(h.state, clipboard);
         ViewFixtures::show(view);
         QGuiApplication::clipboard()->setText(QStringLiteral("keep me"));
 
@@ -148,6 +162,50 @@ private slots:
         QVERIFY(!view.copySpinner()->isVisible());
     }
 
+    // The clearing belongs to the application's clipboard, not to the card:
+    // it happens with the card gone, after the seconds the settings say.
+    void theTokenIsClearedAfterTheSetDelayAlsoWithTheCardGone()
+    {
+        StateHarness h;
+        signIn(h);
+        h.settings.setClipboardClearSeconds(1);
+        h.executor.answer(GCloudCommand::printIdentityToken(),
+                          ScriptedExecutor::success(QStringLiteral("eyJ.token.sig\n")));
+        ViewFixtures::loadProjects(h, {});
+        SecretClipboard clipboard;
+        auto *view = new ActiveContextView(h.state, clipboard);
+        ViewFixtures::show(*view);
+        QTest::mouseClick(view->copyButton(), Qt::LeftButton);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("eyJ.token.sig"));
+        QElapsedTimer copied;
+        copied.start();
+        QCOMPARE(view->findChild<QLabel *>(QStringLiteral("clipboardClearingNote"))->text(),
+                 QStringLiteral("Cleared from the clipboard 1 s after copying"));
+        delete view;
+
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QString(), 5000);
+        QVERIFY2(copied.elapsed() >= 900, qPrintable(QString::number(copied.elapsed())));
+    }
+
+    void withZeroSecondsTheTokenStaysAndNothingSaysOtherwise()
+    {
+        StateHarness h;
+        signIn(h);
+        h.settings.setClipboardClearSeconds(0);
+        h.executor.answer(GCloudCommand::printIdentityToken(),
+                          ScriptedExecutor::success(QStringLiteral("eyJ.token.sig")));
+        ViewFixtures::loadProjects(h, {});
+        SecretClipboard clipboard;
+        ActiveContextView view(h.state, clipboard);
+        ViewFixtures::show(view);
+        QTest::mouseClick(view.copyButton(), Qt::LeftButton);
+        QTRY_COMPARE(view.copyButton()->text(), QStringLiteral("Copied!"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("eyJ.token.sig"));
+        QVERIFY(!view.findChild<QLabel *>(QStringLiteral("clipboardClearingNote"))->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(view.copyButton()->isEnabled(), 5000);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("eyJ.token.sig"));
+    }
+
     // The fetch outlives the card: it still copies, and touches nothing of it.
     void theCopyCompletesAfterTheCardIsGone()
     {
@@ -157,14 +215,15 @@ private slots:
             GCloudCommand::printIdentityToken(),
             {.outcome = GCloudResult{0, QStringLiteral("late-token"), {}}, .delay = 50ms});
         ViewFixtures::loadProjects(h, {});
-        auto *view = new ActiveContextView(h.state);
+        SecretClipboard clipboard;
+        auto *view = new ActiveContextView(h.state, clipboard);
         ViewFixtures::show(*view);
         QTest::mouseClick(view->copyButton(), Qt::LeftButton);
         delete view;
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("late-token"));
 
         // And once more with the card gone during the "Copied!" pause.
-        view = new ActiveContextView(h.state);
+        view = new ActiveContextView(h.state, clipboard);
         ViewFixtures::show(*view);
         QTest::mouseClick(view->copyButton(), Qt::LeftButton);
         QTRY_COMPARE(view->copyButton()->text(), QStringLiteral("Copied!"));

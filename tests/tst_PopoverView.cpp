@@ -2,6 +2,7 @@
 // loading state, and pictures of it in three states (saved under the build
 // directory's "screenshots").
 #include "CLI/GCloudConfigReader.h"
+#include "Corvel/SecretClipboard.h"
 #include "TarnwickUI/ErrorBanner.h"
 #include "TarnwickUI/PopoverView.h"
 #include "TarnwickUI/ProjectListModel.h"
@@ -102,13 +103,15 @@ void fillRichContext(StateHarness &h)
 
 class TestPopoverView : public QObject {
     Q_OBJECT
+    // The application's clipboard for the context card's token.
+    SecretClipboard m_clipboard;
 
 private slots:
     void isFixedAndHasNoBannerWithoutAnError()
     {
         StateHarness h;
         ViewFixtures::loadProjects(h, {});
-        PopoverView popover(h.state, {});
+        PopoverView popover(h.state, m_clipboard, {});
         ViewFixtures::show(popover);
         QCOMPARE(popover.size(), QSize(400, 750));
         QCOMPARE(popover.minimumSize(), popover.maximumSize());
@@ -121,7 +124,7 @@ private slots:
     {
         StateHarness h;
         ViewFixtures::loadProjects(h, {});
-        PopoverView popover(h.state, {});
+        PopoverView popover(h.state, m_clipboard, {});
         ViewFixtures::show(popover);
         QSignalSpy loading(&h.state, &AuthStateManager::isLoadingChanged);
 
@@ -145,7 +148,7 @@ private slots:
     void opensWithAReload()
     {
         StateHarness h;
-        PopoverView popover(h.state, {});
+        PopoverView popover(h.state, m_clipboard, {});
         QSignalSpy loading(&h.state, &AuthStateManager::isLoadingChanged);
         h.executor.answer(GCloudCommand::listProjects(),
                           ScriptedExecutor::success(projectListJson({{"p1", "P"}})));
@@ -160,7 +163,7 @@ private slots:
         h.executor.answer(
             GCloudCommand::listProjects(),
             {.outcome = GCloudResult{0, projectListJson({{"p1", "P"}}), {}}, .delay = 300ms});
-        PopoverView popover(h.state, {});
+        PopoverView popover(h.state, m_clipboard, {});
         ViewFixtures::show(popover);
         QVERIFY(h.state.isLoading());
         QVERIFY(popover.loadingSpinner()->isVisible());
@@ -174,7 +177,7 @@ private slots:
     {
         StateHarness h;
         ViewFixtures::loadProjects(h, {{"p1", "P"}});
-        PopoverView popover(h.state, {});
+        PopoverView popover(h.state, m_clipboard, {});
         ViewFixtures::show(popover);
 
         QTest::mouseClick(popover.refreshButton(), Qt::LeftButton);
@@ -193,7 +196,7 @@ private slots:
     {
         StateHarness h;
         ViewFixtures::loadProjects(h, {{"p1", "P"}});
-        PopoverView popover(h.state, {});
+        PopoverView popover(h.state, m_clipboard, {});
         ViewFixtures::show(popover);
 
         h.reader.activeNameFailure =
@@ -215,7 +218,7 @@ private slots:
             GCloudCommand::listProjects(),
             {.outcome = GCloudResult{0, projectListJson({{"p1", "P"}}), {}}, .delay = 50ms});
         h.clock.advance(AuthStateManager::projectCacheTTLSeconds + 1);
-        auto *popover = new PopoverView(h.state, {});
+        auto *popover = new PopoverView(h.state, m_clipboard, {});
         ViewFixtures::show(*popover);
         QTRY_VERIFY(!h.state.isLoading());
         h.clock.advance(AuthStateManager::projectCacheTTLSeconds + 1);
@@ -223,7 +226,7 @@ private slots:
         QTest::mouseClick(popover->refreshButton(), Qt::LeftButton);
         delete popover;
         QTRY_VERIFY(!h.state.isLoading());
-        popover = new PopoverView(h.state, {});
+        popover = new PopoverView(h.state, m_clipboard, {});
         ViewFixtures::show(*popover);
         QTRY_VERIFY(!h.state.isLoading());
         QTest::mouseClick(popover->refreshButton(), Qt::LeftButton);
@@ -237,7 +240,7 @@ private slots:
         StateHarness h;
         ViewFixtures::loadProjects(h, {});
         int opened = 0;
-        PopoverView popover(h.state, [&] { ++opened; });
+        PopoverView popover(h.state, m_clipboard, [&] { ++opened; });
         ViewFixtures::show(popover);
         QCOMPARE(popover.managerButton()->text(), QStringLiteral("Manager"));
         QCOMPARE(popover.quitButton()->text(), QStringLiteral("Quit"));
@@ -253,7 +256,7 @@ private slots:
         h.executor.answerByDefault(ScriptedExecutor::failure(AppError::gcloudNotFound()));
         AuthStateManager state(h.executor, reader, nullptr, h.favorites, h.recents,
                                h.serviceAccounts, h.settings, h.clock);
-        PopoverView popover(state, {});
+        PopoverView popover(state, m_clipboard, {});
         ViewFixtures::show(popover);
         QTRY_VERIFY(!state.isLoading());
         QCOMPARE(state.lastError(), std::optional(AppError::gcloudNotFound()));
@@ -267,7 +270,7 @@ private slots:
     {
         StateHarness h;
         fillRichContext(h);
-        PopoverView popover(h.state, {});
+        PopoverView popover(h.state, m_clipboard, {});
         ViewFixtures::show(popover);
         QTRY_VERIFY(!h.state.isLoading());
         QCOMPARE(popover.errorBanner(), nullptr);
@@ -291,7 +294,7 @@ private slots:
         h.executor.answer(
             GCloudCommand::listProjects(),
             {.outcome = GCloudResult{1, {}, offline.as<AppError::CommandFailed>()->stderrText}});
-        PopoverView popover(h.state, {});
+        PopoverView popover(h.state, m_clipboard, {});
         ViewFixtures::show(popover);
         QTRY_VERIFY(!h.state.isLoading());
         QCOMPARE(h.state.lastError(), std::optional(offline));
