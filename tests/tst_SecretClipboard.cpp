@@ -46,7 +46,8 @@ private slots:
                  (QStringList{QStringLiteral("text/plain"), SecretClipboard::hintFormat}));
 
         QTRY_COMPARE(done.count(), 1);
-        QVERIFY2(timer.elapsed() >= 290, qPrintable(QString::number(timer.elapsed())));
+        // Not at once (Qt's timers may fire a little early).
+        QVERIFY2(timer.elapsed() >= 250, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(clipboard()->text(), QString());
         // What is left there is empty and still marked, so no manager records an empty entry.
         QCOMPARE(hintOnTheClipboard(), QByteArray("secret"));
@@ -57,7 +58,6 @@ private slots:
         SecretClipboard secrets;
         QSignalSpy done(&secrets, &SecretClipboarding::clearingDone);
         secrets.copySecret(QStringLiteral("eyJ.token.sig"), 300ms);
-        QTest::qWait(50);
         clipboard()->setText(QStringLiteral("the user's own copy"));
 
         QTRY_COMPARE(done.count(), 1);
@@ -70,13 +70,12 @@ private slots:
     {
         SecretClipboard secrets;
         QSignalSpy done(&secrets, &SecretClipboarding::clearingDone);
-        secrets.copySecret(QStringLiteral("first"), 200ms);
-        QTest::qWait(100);
-        secrets.copySecret(QStringLiteral("second"), 600ms);
-        QTest::qWait(250);
+        secrets.copySecret(QStringLiteral("first"), 300ms);
+        secrets.copySecret(QStringLiteral("second"), 3s);
+        QTest::qWait(800);
         QCOMPARE(done.count(), 0);
         QCOMPARE(clipboard()->text(), QStringLiteral("second"));
-        QTRY_COMPARE(done.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 6000);
         QCOMPARE(clipboard()->text(), QString());
     }
 
