@@ -132,7 +132,7 @@ void SingleInstance::answer()
         // One byte more than the message: enough to tell a longer one, and
         // all that is ever held for a client.
         socket->setReadBufferSize(showRequest.size() + 1);
-        QTimer::singleShot(requestDeadlineMs, socket, [socket] {
+        QTimer::singleShot(requestDeadline, socket, [socket] {
             socket->abort();
             socket->deleteLater();
         });
@@ -162,7 +162,7 @@ SingleInstance::Role SingleInstance::handOver()
     // The running instance may have taken the lock a moment ago and not be
     // listening yet, or may be busy with other clients and drop us: keep
     // trying until the deadline.
-    const QDeadlineTimer deadline(answerTimeoutMs);
+    const QDeadlineTimer deadline(answerTimeout);
     while (!deadline.hasExpired()) {
         QLocalSocket socket;
         socket.setReadBufferSize(acknowledgement.size());

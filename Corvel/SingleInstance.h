@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -16,7 +17,7 @@ class QLocalSocket;
 // over that socket, to open its popup.
 //
 // The socket understands one message, "show\n". Whatever else a client sends,
-// a longer message, one that does not arrive within requestDeadlineMs, a
+// a longer message, one that does not arrive within requestDeadline, a
 // client of another user, or one beyond the first maxClients at a time, is
 // dropped unread, so no client can hold memory or the instance.
 class SingleInstance : public QObject {
@@ -43,11 +44,11 @@ public:
     QString socketPath() const;
 
     // How long a later start keeps trying to get an answer from the running one.
-    static constexpr int answerTimeoutMs = 3000;
+    static constexpr std::chrono::milliseconds answerTimeout{3000};
     // How long a client has to send its message, from its connection on.
-    static constexpr int requestDeadlineMs = 1000;
+    static constexpr std::chrono::milliseconds requestDeadline{1000};
     // Clients served at the same time; a later one is dropped at once (a real
-    // second start tries again until answerTimeoutMs).
+    // second start tries again until answerTimeout).
     static constexpr int maxClients = 8;
 
 signals:

@@ -15,9 +15,10 @@ public:
     inline static const QString clipboardClearKey =
         QStringLiteral("com.tarnwick.clipboardClearSeconds");
 
-    // An integer setting: what a missing or unreadable value loads as, and
-    // the range a loaded value is held to. Values are stored as given; the
-    // range applies when loading (and bounds the settings pane's controls).
+    // An integer setting: its key, what a missing or unreadable value loads
+    // as, and the range a loaded value is held to. Values are stored as
+    // given; the range applies when loading (and bounds the settings pane's
+    // controls).
     struct IntegerSetting {
         QString key;
         qint64 defaultValue;
@@ -31,8 +32,10 @@ public:
         qint64 clamped(qint64 stored) const;
         qint64 load(const Preferences &defaults) const;
     };
-    inline static const IntegerSetting refreshInterval{refreshIntervalKey, 5, 1, 60, true};
-    inline static const IntegerSetting clipboardClear{clipboardClearKey, 30, 0, 600, false};
+    inline static const IntegerSetting refreshInterval{
+        refreshIntervalKey, 5, minimumRefreshIntervalMinutes, maximumRefreshIntervalMinutes, true};
+    inline static const IntegerSetting clipboardClear{
+        clipboardClearKey, 30, minimumClipboardClearSeconds, maximumClipboardClearSeconds, false};
 
     // The preferences are shared and must outlive the store.
     explicit SettingsStore(Preferences &defaults, QObject *parent = nullptr);
@@ -50,7 +53,7 @@ public:
     void setClipboardClearSeconds(qint64 value) override;
 
     // What a stored interval loads as: 0 (also a missing or unreadable value)
-    // means 5, anything else is held to 1...60.
+    // means 5, anything else is held to the range.
     static qint64 clampedRefreshInterval(qint64 stored);
 
 private:

@@ -36,6 +36,14 @@ public:
     // path both mean "find gcloud automatically".
     static std::expected<void, AppError> checkGcloudPath(const std::optional<QString> &path);
 
+    // The ranges of the integer settings, for what loads and what the
+    // settings offer: the refresh interval in minutes, and the seconds a
+    // copied token stays on the clipboard (0: until something replaces it).
+    static constexpr qint64 minimumRefreshIntervalMinutes = 1;
+    static constexpr qint64 maximumRefreshIntervalMinutes = 60;
+    static constexpr qint64 minimumClipboardClearSeconds = 0;
+    static constexpr qint64 maximumClipboardClearSeconds = 600;
+
 signals:
     void launchAtLoginChanged();
     void menubarDisplayFormatChanged();

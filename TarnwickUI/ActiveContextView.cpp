@@ -42,6 +42,8 @@ ActiveContextView::ActiveContextView(AuthStateManager &stateManager, SecretClipb
       m_copyButton(new QToolButton(this)), m_spinner(new Spinner(12, this)),
       m_clearingNote(new QLabel(this))
 {
+    m_copyButton->setObjectName(QStringLiteral("copyButton"));
+    m_spinner->setObjectName(QStringLiteral("copySpinner"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(6);

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QToolButton>
 
+using ViewFixtures::child;
 using namespace std::chrono_literals;
 
 namespace {
@@ -32,7 +33,7 @@ void signIn(StateHarness &h)
 
 } // namespace
 
-class TestActiveContextView : public QObject {
+class tst_ActiveContextView : public QObject {
     Q_OBJECT
 
 private slots:
@@ -48,9 +49,10 @@ private slots:
         QCOMPARE(view.accountRow().value->text(), QStringLiteral("None"));
         QVERIFY(!view.impersonationRow().row->isVisible());
         QCOMPARE(view.adcRow().value->text(), QStringLiteral("Not configured"));
-        QCOMPARE(view.copyButton()->text(), QStringLiteral("Copy Identity Token"));
-        QVERIFY(!view.copyButton()->isEnabled());
-        QVERIFY(!view.copySpinner()->isVisible());
+        QCOMPARE(child<QToolButton>(view, "copyButton")->text(),
+                 QStringLiteral("Copy Identity Token"));
+        QVERIFY(!child<QToolButton>(view, "copyButton")->isEnabled());
+        QVERIFY(!child<Spinner>(view, "copySpinner")->isVisible());
     }
 
     void rowsShowTheIdTheAccountAndAnOrangeImpersonation()
@@ -74,7 +76,7 @@ private slots:
         QCOMPARE(view.impersonationRow().symbol->color(), orange);
         QCOMPARE(view.impersonationRow().value->palette().color(QPalette::WindowText), orange);
         QCOMPARE(view.projectRow().symbol->color(), Theme::color(Theme::Color::secondary));
-        QVERIFY(view.copyButton()->isEnabled());
+        QVERIFY(child<QToolButton>(view, "copyButton")->isEnabled());
     }
 
     void adcRowPerKind_data()
@@ -113,31 +115,32 @@ private slots:
 
         QElapsedTimer sinceClick;
         sinceClick.start();
-        QTest::mouseClick(view.copyButton(), Qt::LeftButton);
+        auto *copyButton = child<QToolButton>(view, "copyButton");
+        QTest::mouseClick(copyButton, Qt::LeftButton);
         // Fetching: disabled, spinner, the label unchanged.
-        QVERIFY(!view.copyButton()->isEnabled());
-        QVERIFY(view.copySpinner()->isVisible());
-        QCOMPARE(view.copyButton()->text(), QStringLiteral("Copy Identity Token"));
+        QVERIFY(!copyButton->isEnabled());
+        auto *copySpinner = child<Spinner>(view, "copySpinner");
+        QVERIFY(copySpinner->isVisible());
+        QCOMPARE(copyButton->text(), QStringLiteral("Copy Identity Token"));
 
-        QTRY_COMPARE(view.copyButton()->text(), QStringLiteral("Copied!"));
+        QTRY_COMPARE(copyButton->text(), QStringLiteral("Copied!"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("eyJ.token.sig"));
         QCOMPARE(QGuiApplication::clipboard()->mimeData()->data("x-kde-passwordManagerHint"),
                  QByteArray("secret"));
         // The card says how long the token stays there (the default: 30 s).
-        const auto *note = view.findChild<QLabel *>(QStringLiteral("clipboardClearingNote"));
-        QVERIFY(note && note->isVisible());
+        const auto *note = child<QLabel>(view, "clipboardClearingNote");
+        QVERIFY(note->isVisible());
         QCOMPARE(note->text(), QStringLiteral("Cleared from the clipboard 30 s after copying"));
-        QVERIFY(!view.copyButton()->isEnabled());
-        QVERIFY(view.copySpinner()->isVisible());
+        QVERIFY(!copyButton->isEnabled());
+        QVERIFY(copySpinner->isVisible());
 
-        QTRY_COMPARE_WITH_TIMEOUT(view.copyButton()->text(), QStringLiteral("Copy Identity Token"),
-                                  5000);
+        QTRY_COMPARE_WITH_TIMEOUT(copyButton->text(), QStringLiteral("Copy Identity Token"), 5000);
         // The fetch's 50 ms and the 1.5 s of "Copied!", measured from the
         // click so that polling late cannot shorten it (timers may fire a
         // little early).
         QVERIFY2(sinceClick.elapsed() >= 1400, qPrintable(QString::number(sinceClick.elapsed())));
-        QVERIFY(view.copyButton()->isEnabled());
-        QVERIFY(!view.copySpinner()->isVisible());
+        QVERIFY(copyButton->isEnabled());
+        QVERIFY(!copySpinner->isVisible());
         QCOMPARE(h.state.lastError(), std::nullopt);
     }
 
@@ -154,15 +157,16 @@ private slots:
         ViewFixtures::show(view);
         QGuiApplication::clipboard()->setText(QStringLiteral("keep me"));
 
-        QTest::mouseClick(view.copyButton(), Qt::LeftButton);
+        auto *copyButton = child<QToolButton>(view, "copyButton");
+        QTest::mouseClick(copyButton, Qt::LeftButton);
         QTRY_VERIFY(h.state.lastError().has_value());
         QCOMPARE(*h.state.lastError(),
                  AppError::commandFailed(1, QStringLiteral("ERROR: Reauthentication required.")));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("keep me"));
         QVERIFY(!view.tokenCopied());
-        QCOMPARE(view.copyButton()->text(), QStringLiteral("Copy Identity Token"));
-        QVERIFY(view.copyButton()->isEnabled());
-        QVERIFY(!view.copySpinner()->isVisible());
+        QCOMPARE(copyButton->text(), QStringLiteral("Copy Identity Token"));
+        QVERIFY(copyButton->isEnabled());
+        QVERIFY(!child<Spinner>(view, "copySpinner")->isVisible());
     }
 
     // The clearing belongs to the application's clipboard, not to the card:
@@ -178,11 +182,11 @@ private slots:
         SecretClipboard clipboard;
         auto *view = new ActiveContextView(h.state, clipboard);
         ViewFixtures::show(*view);
-        QTest::mouseClick(view->copyButton(), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(view, "copyButton"), Qt::LeftButton);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("eyJ.token.sig"));
         QElapsedTimer copied;
         copied.start();
-        QCOMPARE(view->findChild<QLabel *>(QStringLiteral("clipboardClearingNote"))->text(),
+        QCOMPARE(child<QLabel>(view, "clipboardClearingNote")->text(),
                  QStringLiteral("Cleared from the clipboard 1 s after copying"));
         delete view;
 
@@ -202,11 +206,12 @@ private slots:
         SecretClipboard clipboard;
         ActiveContextView view(h.state, clipboard);
         ViewFixtures::show(view);
-        QTest::mouseClick(view.copyButton(), Qt::LeftButton);
-        QTRY_COMPARE(view.copyButton()->text(), QStringLiteral("Copied!"));
+        auto *copyButton = child<QToolButton>(view, "copyButton");
+        QTest::mouseClick(copyButton, Qt::LeftButton);
+        QTRY_COMPARE(copyButton->text(), QStringLiteral("Copied!"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("eyJ.token.sig"));
-        QVERIFY(!view.findChild<QLabel *>(QStringLiteral("clipboardClearingNote"))->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(view.copyButton()->isEnabled(), 5000);
+        QVERIFY(!child<QLabel>(view, "clipboardClearingNote")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(copyButton->isEnabled(), 5000);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("eyJ.token.sig"));
     }
 
@@ -222,19 +227,20 @@ private slots:
         SecretClipboard clipboard;
         auto *view = new ActiveContextView(h.state, clipboard);
         ViewFixtures::show(*view);
-        QTest::mouseClick(view->copyButton(), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(view, "copyButton"), Qt::LeftButton);
         delete view;
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("late-token"));
 
         // And once more with the card gone during the "Copied!" pause.
         view = new ActiveContextView(h.state, clipboard);
         ViewFixtures::show(*view);
-        QTest::mouseClick(view->copyButton(), Qt::LeftButton);
-        QTRY_COMPARE(view->copyButton()->text(), QStringLiteral("Copied!"));
+        auto *copyButton = child<QToolButton>(view, "copyButton");
+        QTest::mouseClick(copyButton, Qt::LeftButton);
+        QTRY_COMPARE(copyButton->text(), QStringLiteral("Copied!"));
         delete view;
         QTest::qWait(int(ActiveContextView::copiedFeedbackDuration.count()) + 200);
     }
 };
 
-QTEST_MAIN(TestActiveContextView)
+QTEST_MAIN(tst_ActiveContextView)
 #include "tst_ActiveContextView.moc"

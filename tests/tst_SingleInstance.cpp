@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -218,7 +219,8 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         QCOMPARE(next.start(), SingleInstance::Role::failed);
-        QVERIFY(timer.elapsed() < SingleInstance::answerTimeoutMs + 2000);
+        QVERIFY(std::chrono::milliseconds(timer.elapsed()) <
+                SingleInstance::answerTimeout + std::chrono::seconds(2));
         QCOMPARE(next.errorString(),
                  QStringLiteral("another Corvel is running but does not answer"));
         stop(hung);
@@ -280,11 +282,12 @@ private slots:
         corvel.start(QStringLiteral(CORVEL_BINARY), {});
         QVERIFY(corvel.waitForStarted());
 
-        QTRY_COMPARE_WITH_TIMEOUT(stillConnected(), 0, SingleInstance::requestDeadlineMs + 2000);
-        QVERIFY2(sinceIdle.elapsed() >= SingleInstance::requestDeadlineMs - 200,
+        QTRY_COMPARE_WITH_TIMEOUT(stillConnected(), 0,
+                                  int(SingleInstance::requestDeadline.count()) + 2000);
+        QVERIFY2(sinceIdle.elapsed() >= SingleInstance::requestDeadline.count() - 200,
                  qPrintable(QString::number(sinceIdle.elapsed())));
         QTRY_COMPARE_WITH_TIMEOUT(corvel.state(), QProcess::NotRunning,
-                                  SingleInstance::answerTimeoutMs + 10000);
+                                  int(SingleInstance::answerTimeout.count()) + 10000);
         QCOMPARE(corvel.exitStatus(), QProcess::NormalExit);
         QCOMPARE(corvel.exitCode(), 0);
         QCOMPARE(activation.count(), 1);
