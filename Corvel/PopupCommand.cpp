@@ -1,6 +1,7 @@
 #include "Corvel/PopupCommand.h"
 
 #include "Corvel/DependencyContainer.h"
+#include "Corvel/SecretClipboard.h"
 #include "TarnwickUI/PopupView.h"
 
 #include <QApplication>
@@ -39,7 +40,8 @@ int run(int &argc, char **argv, const QStringList &arguments)
     AuthStateManager &state = container.stateManager();
     container.start();
 
-    PopupView popup(state, [] {
+    SecretClipboard clipboard;
+    PopupView popup(state, clipboard, [] {
         QTextStream(stdout) << "corvel popup: the manager window opens from the tray application\n";
     });
     popup.setWindowTitle(QStringLiteral("Corvel"));
