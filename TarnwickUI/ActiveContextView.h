@@ -14,7 +14,8 @@ class SymbolLabel;
 
 // The card at the top of the popup: the active project, account, the
 // impersonated service account (only when there is one) and the kind of ADC,
-// and "Copy Identity Token", which puts a fresh token on the clipboard.
+// a line naming the environment variables that decide part of it (only when
+// some do), and "Copy Identity Token", which puts a fresh token on the clipboard.
 class ActiveContextView : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +45,7 @@ protected:
 private:
     Row addRow(const QString &symbol, const QString &label, bool highlighted);
     void updateRows();
+    void updateOverrides();
     void updateCopyRow();
     QCoro::Task<> copyIdentityToken();
 
@@ -53,6 +55,8 @@ private:
     Row m_account;
     Row m_impersonation;
     Row m_adc;
+    QWidget *m_overrides;
+    ElidedLabel *m_overridesText;
     QToolButton *m_copyButton;
     Spinner *m_spinner;
     bool m_tokenCopied = false;
