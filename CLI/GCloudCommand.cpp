@@ -47,8 +47,7 @@ namespace {
 // but they end a line for our own reader of its files.
 bool isControl(QChar c)
 {
-    return c.category() == QChar::Other_Control || c.unicode() == 0x2028 ||
-           c.unicode() == 0x2029;
+    return c.category() == QChar::Other_Control || c.unicode() == 0x2028 || c.unicode() == 0x2029;
 }
 
 // The value as one printable line: control characters as escapes.
@@ -79,9 +78,8 @@ std::optional<AppError> GCloudCommand::refusal() const
         return std::nullopt;
     const QString &value = *m_payload;
     if (value.startsWith(u'-')) {
-        return AppError::unknown(
-            QStringLiteral("Invalid %1 \"%2\": it must not begin with \"-\"")
-                .arg(*what, printable(value)));
+        return AppError::unknown(QStringLiteral("Invalid %1 \"%2\": it must not begin with \"-\"")
+                                     .arg(*what, printable(value)));
     }
     if (std::any_of(value.begin(), value.end(), isControl)) {
         return AppError::unknown(

@@ -228,9 +228,11 @@ GCloudConfigReader::readLegacyProperties() const
 
 std::optional<QString> GCloudConfigReader::installationPropertiesFile() const
 {
+    // The given gcloud when it is there, as the commands find it; else the PATH's.
+    const bool given = m_gcloudPath && QFileInfo(*m_gcloudPath).isExecutable();
     const auto gcloud =
-        m_gcloudPath ? m_gcloudPath
-                     : GCloudInstallation::findOnPath(m_environment.value(QStringLiteral("PATH")));
+        given ? m_gcloudPath
+              : GCloudInstallation::findOnPath(m_environment.value(QStringLiteral("PATH")));
     return gcloud ? GCloudInstallation::propertiesFile(*gcloud) : std::nullopt;
 }
 
@@ -260,8 +262,8 @@ std::expected<ADCState, AppError> GCloudConfigReader::readADCState() const
     // empty value counts as unset, as most of them treat it.
     const QString named = m_environment.value(ADCState::environmentVariable);
     const QString file = named.isEmpty() ? path(kADCFile) : named;
-    const ValueSource source = named.isEmpty() ? ValueSource::configuration
-                                               : ValueSource::environment;
+    const ValueSource source =
+        named.isEmpty() ? ValueSource::configuration : ValueSource::environment;
 
     const auto bytes = LocalFile::read(file);
     if (!bytes && bytes.error() == LocalFile::Failure::missing) {

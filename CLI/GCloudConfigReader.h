@@ -20,8 +20,8 @@ public:
         // The environment gcloud would run in, read for its CLOUDSDK_* and
         // GOOGLE_APPLICATION_CREDENTIALS variables (and HOME and PATH).
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // The gcloud whose installation's properties apply; absent: the first
-        // gcloud on the environment's PATH.
+        // The gcloud whose installation's properties apply; absent (or not an
+        // executable): the first gcloud on the environment's PATH.
         std::optional<QString> gcloudPath = std::nullopt;
     };
 

@@ -103,8 +103,9 @@ QByteArray statusJson(const LoadedContext &loaded)
         sources.insert(jsonKey(property), sourceJson(context.properties.value(property)));
     }
     const ADCState &adc = context.adcState;
-    sources.insert(QStringLiteral("adc"), adc.path ? QJsonValue(ValueSources::stringValue(adc.source))
-                                                   : QJsonValue(QJsonValue::Null));
+    sources.insert(QStringLiteral("adc"), adc.path
+                                              ? QJsonValue(ValueSources::stringValue(adc.source))
+                                              : QJsonValue(QJsonValue::Null));
     status.insert(QStringLiteral("sources"), sources);
     status.insert(QStringLiteral("adc"), adcJson(adc));
     status.insert(QStringLiteral("configurations"), configurations);

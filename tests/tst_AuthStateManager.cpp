@@ -302,11 +302,13 @@ void TestAuthStateManager::contextEdgeCases()
     h.reader.activeName = activeName;
     h.reader.activeNameIsImplicit = implicit;
     h.reader.legacyProperties = legacy;
-    const QStringList serviceAccounts{robot, QStringLiteral("123-compute@developer.gserviceaccount.com"),
+    const QStringList serviceAccounts{robot,
+                                      QStringLiteral("123-compute@developer.gserviceaccount.com"),
                                       QStringLiteral("p1@appspot.gserviceaccount.com")};
     h.reader.authenticatedAccounts = serviceAccounts;
-    h.reader.authenticatedAccounts += {userA, QStringLiteral("x.iam.gserviceaccount.com@evil.example"),
-                                       QStringLiteral("me@gserviceaccount.com")};
+    h.reader.authenticatedAccounts +=
+        {userA, QStringLiteral("x.iam.gserviceaccount.com@evil.example"),
+         QStringLiteral("me@gserviceaccount.com")};
     awaitTask(h.state.reload());
 
     const AuthContext &context = h.state.currentContext();

@@ -242,9 +242,8 @@ void TestAuthStateManagerGCloud::valuesWithNewlinesNeverReachGcloud()
              qPrintable(errorText(s.state)));
     QCOMPARE(fileText(*m_dir, file), before);
 
-    QCOMPARE(m_dir->gcloud({"config", "set", "auth/impersonate_service_account", injected})
-                 .exitCode,
-             0);
+    QCOMPARE(
+        m_dir->gcloud({"config", "set", "auth/impersonate_service_account", injected}).exitCode, 0);
     QVERIFY(fileText(*m_dir, file).contains(u"\n\t[core]\n\tproject = injected-proj\n"));
     s.state.setLastError(std::nullopt);
     awaitTask(s.state.activateConfiguration(QStringLiteral("default"))); // runs, then re-reads
@@ -288,10 +287,9 @@ void TestAuthStateManagerGCloud::hostileFilesNeitherBlockNorStick()
     });
     QElapsedTimer timer;
     timer.start();
-    QTRY_COMPARE_WITH_TIMEOUT(errorText(s.state),
-                              "Could not read config file: " + activeConfig +
-                                  ": not a regular file",
-                              2000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        errorText(s.state), "Could not read config file: " + activeConfig + ": not a regular file",
+        2000);
     done = true;
     unblocker.join();
     qInfo("FIFO reported %lld ms after it appeared, %d heartbeats meanwhile", timer.elapsed(),

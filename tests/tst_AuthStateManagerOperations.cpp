@@ -446,39 +446,34 @@ void TestAuthStateManagerOperations::changesUnderAnEnvironmentOverrideSaySo_data
                              << says("using project", "env-proj", "CLOUDSDK_CORE_PROJECT");
     QTest::newRow("project, no override") << "" << project << "";
     QTest::newRow("project, another override") << "account" << project << "";
-    QTest::newRow("account") << "account"
-                             << Operation([](AuthStateManager &s) { return s.switchAccount(userB); })
-                             << says("using account", "env@example.com", "CLOUDSDK_CORE_ACCOUNT");
-    QTest::newRow("activate")
-        << "configuration"
-        << Operation([](AuthStateManager &s) { return s.activateConfiguration("work"); })
-        << says("using configuration", "ci", "CLOUDSDK_ACTIVE_CONFIG_NAME");
+    QTest::newRow("account") << "account" << Operation([](AuthStateManager &s) {
+        return s.switchAccount(userB);
+    }) << says("using account", "env@example.com", "CLOUDSDK_CORE_ACCOUNT");
+    QTest::newRow("activate") << "configuration" << Operation([](AuthStateManager &s) {
+        return s.activateConfiguration("work");
+    }) << says("using configuration", "ci", "CLOUDSDK_ACTIVE_CONFIG_NAME");
     QTest::newRow("create, which activates")
         << "configuration"
         << Operation([](AuthStateManager &s) { return s.createConfiguration("new"); })
         << says("using configuration", "ci", "CLOUDSDK_ACTIVE_CONFIG_NAME");
-    QTest::newRow("delete") << "configuration"
-                            << Operation([](AuthStateManager &s) {
-                                   return s.deleteConfiguration("old");
-                               })
-                            << "";
+    QTest::newRow("delete") << "configuration" << Operation([](AuthStateManager &s) {
+        return s.deleteConfiguration("old");
+    }) << "";
     QTest::newRow("impersonation for the CLI")
-        << "impersonation"
-        << Operation([](AuthStateManager &s) {
+        << "impersonation" << Operation([](AuthStateManager &s) {
                return s.setImpersonation(robot, ImpersonationMode::cliOnly);
            })
         << says("impersonating", "env-sa@p.iam.gserviceaccount.com",
                 "CLOUDSDK_AUTH_IMPERSONATE_SERVICE_ACCOUNT");
-    QTest::newRow("clearing it")
-        << "impersonation"
-        << Operation([](AuthStateManager &s) {
-               return s.clearImpersonation(ImpersonationMode::cliOnly);
-           })
-        << says("impersonating", "env-sa@p.iam.gserviceaccount.com",
-                "CLOUDSDK_AUTH_IMPERSONATE_SERVICE_ACCOUNT");
+    QTest::newRow("clearing it") << "impersonation" << Operation([](AuthStateManager &s) {
+        return s.clearImpersonation(ImpersonationMode::cliOnly);
+    })
+                                 << says("impersonating", "env-sa@p.iam.gserviceaccount.com",
+                                         "CLOUDSDK_AUTH_IMPERSONATE_SERVICE_ACCOUNT");
     QTest::newRow("impersonation for ADC") << "adc" << impersonate << adc;
-    QTest::newRow("ADC sign-in")
-        << "adc" << Operation([](AuthStateManager &s) { return s.triggerADCLogin(); }) << adc;
+    QTest::newRow("ADC sign-in") << "adc" << Operation([](AuthStateManager &s) {
+        return s.triggerADCLogin();
+    }) << adc;
     QTest::newRow("quota project")
         << "adc" << Operation([](AuthStateManager &s) { return s.setQuotaProject("q"); }) << adc;
 }

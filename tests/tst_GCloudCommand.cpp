@@ -144,7 +144,8 @@ void tst_GCloudCommand::refusals_data()
         << GCloudCommand::setImpersonation("sa@x\n[core]")
         << "Invalid service-account e-mail \"sa@x\\n[core]\": " + control;
     QTest::newRow("joined to an option, still refused")
-        << GCloudCommand::listServiceAccounts("p\x01") << "Invalid project id \"p\\u0001\": " + control;
+        << GCloudCommand::listServiceAccounts("p\x01")
+        << "Invalid project id \"p\\u0001\": " + control;
     QTest::newRow("C1 control") << GCloudCommand::setQuotaProject("p\u0085")
                                 << "Invalid project id \"p\\u0085\": " + control;
     QTest::newRow("paragraph separator")

@@ -390,8 +390,8 @@ void tst_GCloudConfigReader::hostileFiles()
     TempGCloudDir dir;
     FakeInstallation installation("");
     QDir(dir.path()).mkpath("configurations");
-    const QString target = file == "installation" ? installation.root.filePath("properties")
-                                                  : dir.filePath(file);
+    const QString target =
+        file == "installation" ? installation.root.filePath("properties") : dir.filePath(file);
     QFile::remove(target);
 
     std::unique_ptr<SocketFile> socket;
@@ -403,8 +403,7 @@ void tst_GCloudConfigReader::hostileFiles()
         QVERIFY(QDir().mkpath(target));
     else if (kind == "socket")
         socket = std::make_unique<SocketFile>(target);
-    else
-    {
+    else {
         // Sparse: larger than any limit without taking the disk space.
         QFile big(target);
         QVERIFY(big.open(QIODevice::WriteOnly));
@@ -413,8 +412,8 @@ void tst_GCloudConfigReader::hostileFiles()
 
     const GCloudConfigReader reader(GCloudConfigReader::Setup{
         .configDirectory = dir.path(),
-        .environment = environmentOf({{"GOOGLE_APPLICATION_CREDENTIALS",
-                                       file == "named-key.json" ? target : QString()}}),
+        .environment = environmentOf(
+            {{"GOOGLE_APPLICATION_CREDENTIALS", file == "named-key.json" ? target : QString()}}),
         .gcloudPath = installation.root.filePath("bin/gcloud")});
     const std::function<std::optional<AppError>()> readIt = [&]() -> std::optional<AppError> {
         const auto error = [](const auto &result) -> std::optional<AppError> {
@@ -455,10 +454,9 @@ void tst_GCloudConfigReader::hostileFiles()
     QVERIFY2(peakResidentKiB() - peakBefore < 16 * 1024, "the read grew the process");
     QVERIFY2(refused.has_value(), "the file was not refused");
     const QString reason = kind == "oversized" && file != "credentials.db" ? "larger than 4 MiB"
-                           : kind == "oversized" ? "larger than 64 MiB"
-                                                 : "not a regular file";
-    QCOMPARE(refused->errorDescription(),
-             "Could not read config file: " + target + ": " + reason);
+                           : kind == "oversized"                           ? "larger than 64 MiB"
+                                                                           : "not a regular file";
+    QCOMPARE(refused->errorDescription(), "Could not read config file: " + target + ": " + reason);
 }
 
 void tst_GCloudConfigReader::configNames()

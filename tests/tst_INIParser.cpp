@@ -53,22 +53,25 @@ void tst_INIParser::parse_data()
         << "[auth]\nsa = a@x\n\t[core]\n\tproject = injected\n[core]\np = 1\n"
         << Sections{{"auth", {{"sa", "a@x\n[core]\nproject = injected"}}}, {"core", {{"p", "1"}}}};
     QTest::newRow("blank lines inside a value stay, trailing ones go")
-        << "[s]\nk = a\n\n  b\n\t\n\n" << Sections{{"s", {{"k", "a\n\nb"}}}};
-    QTest::newRow("a comment inside a value is skipped")
-        << "[s]\nk = a\n  # c\n  b\n" << Sections{{"s", {{"k", "a\nb"}}}};
+        << "[s]\nk = a\n\n  b\n\t\n\n"
+        << Sections{{"s", {{"k", "a\n\nb"}}}};
+    QTest::newRow("a comment inside a value is skipped") << "[s]\nk = a\n  # c\n  b\n"
+                                                         << Sections{{"s", {{"k", "a\nb"}}}};
     QTest::newRow("continuing takes more indentation than the key line")
         << "[s]\n  k = a\n   more\n  j = b\n"
         << Sections{{"s", {{"k", "a\nmore"}, {"j", "b"}}}};
-    QTest::newRow("an indented key after a header is a key")
-        << "[s]\n    k = v\n" << Sections{{"s", {{"k", "v"}}}};
-    QTest::newRow("a value may start on the next line")
-        << "[s]\nk =\n  v\n" << Sections{{"s", {{"k", "\nv"}}}};
+    QTest::newRow("an indented key after a header is a key") << "[s]\n    k = v\n"
+                                                             << Sections{{"s", {{"k", "v"}}}};
+    QTest::newRow("a value may start on the next line") << "[s]\nk =\n  v\n"
+                                                        << Sections{{"s", {{"k", "\nv"}}}};
     QTest::newRow("CR LF continuation") << "[s]\r\nk = a\r\n  b\r\n"
                                         << Sections{{"s", {{"k", "a\nb"}}}};
     QTest::newRow("the first = or : separates")
-        << "[s]\na: b = c\nurl = http://x\n" << Sections{{"s", {{"a", "b = c"}, {"url", "http://x"}}}};
+        << "[s]\na: b = c\nurl = http://x\n"
+        << Sections{{"s", {{"a", "b = c"}, {"url", "http://x"}}}};
     QTest::newRow("keys in lower case, sections as written")
-        << "[Core]\nProject = p\n" << Sections{{"Core", {{"project", "p"}}}};
+        << "[Core]\nProject = p\n"
+        << Sections{{"Core", {{"project", "p"}}}};
     QTest::newRow("%% reads as %") << "[s]\nk = 100%%\n" << Sections{{"s", {{"k", "100%"}}}};
 }
 

@@ -219,24 +219,24 @@ void tst_StatusCommand::environmentAgreesWithGcloud_data()
         << Variables{{"CLOUDSDK_ACTIVE_CONFIG_NAME", ""}} << "" << prod;
     QTest::newRow("project") << Variables{{"CLOUDSDK_CORE_PROJECT", "env-proj"}} << ""
                              << with(prod, {"project=environment"});
-    QTest::newRow("empty project") << Variables{{"CLOUDSDK_CORE_PROJECT", ""}} << ""
-                                   << with(prod, {"project=environment"});
+    QTest::newRow("empty project")
+        << Variables{{"CLOUDSDK_CORE_PROJECT", ""}} << "" << with(prod, {"project=environment"});
     QTest::newRow("account") << Variables{{"CLOUDSDK_CORE_ACCOUNT", "other@example.com"}} << ""
                              << with(prod, {"account=environment"});
     QTest::newRow("region and zone")
-        << Variables{{"CLOUDSDK_COMPUTE_REGION", "r-env"}, {"CLOUDSDK_COMPUTE_ZONE", "z-env"}}
-        << "" << with(prod, {"region=environment", "zone=environment"});
-    QTest::newRow("impersonation")
-        << Variables{{"CLOUDSDK_AUTH_IMPERSONATE_SERVICE_ACCOUNT", sa}} << ""
-        << with(prod, {"impersonatedServiceAccount=environment"});
-    QTest::newRow("all combined")
-        << Variables{{"CLOUDSDK_ACTIVE_CONFIG_NAME", "dev"},
-                     {"CLOUDSDK_CORE_PROJECT", "env-proj"},
-                     {"CLOUDSDK_CORE_ACCOUNT", "other@example.com"},
-                     {"CLOUDSDK_COMPUTE_ZONE", "z-env"},
-                     {"CLOUDSDK_AUTH_IMPERSONATE_SERVICE_ACCOUNT", sa}}
-        << "" << with(dev, {"project=environment", "account=environment", "zone=environment",
-                            "impersonatedServiceAccount=environment"});
+        << Variables{{"CLOUDSDK_COMPUTE_REGION", "r-env"}, {"CLOUDSDK_COMPUTE_ZONE", "z-env"}} << ""
+        << with(prod, {"region=environment", "zone=environment"});
+    QTest::newRow("impersonation") << Variables{{"CLOUDSDK_AUTH_IMPERSONATE_SERVICE_ACCOUNT", sa}}
+                                   << "" << with(prod, {"impersonatedServiceAccount=environment"});
+    QTest::newRow("all combined") << Variables{{"CLOUDSDK_ACTIVE_CONFIG_NAME", "dev"},
+                                               {"CLOUDSDK_CORE_PROJECT", "env-proj"},
+                                               {"CLOUDSDK_CORE_ACCOUNT", "other@example.com"},
+                                               {"CLOUDSDK_COMPUTE_ZONE", "z-env"},
+                                               {"CLOUDSDK_AUTH_IMPERSONATE_SERVICE_ACCOUNT", sa}}
+                                  << ""
+                                  << with(dev, {"project=environment", "account=environment",
+                                                "zone=environment",
+                                                "impersonatedServiceAccount=environment"});
     // The directory under $HOME then, as gcloud takes an empty value as unset.
     QTest::newRow("empty CLOUDSDK_CONFIG") << Variables{{"CLOUDSDK_CONFIG", ""}} << "home" << prod;
     // gcloud writes a value holding newlines as indented continuation lines.
