@@ -138,7 +138,8 @@ QString sqliteMessage(sqlite3 *db)
 
 GCloudConfigReader::GCloudConfigReader(Setup setup)
     : m_configDirectory(setup.configDirectory.value_or(defaultConfigDirectory(setup.environment))),
-      m_environment(std::move(setup.environment)), m_gcloudPath(std::move(setup.gcloudPath))
+      m_installationProperties(findInstallationProperties(setup)),
+      m_environment(std::move(setup.environment))
 {
 }
 
@@ -226,22 +227,23 @@ GCloudConfigReader::readLegacyProperties() const
     return properties(**text);
 }
 
-std::optional<QString> GCloudConfigReader::installationPropertiesFile() const
+// Found once: the environment is fixed, and gcloud's installation does not
+// move while the program runs. The file itself is read on every call.
+std::optional<QString> GCloudConfigReader::findInstallationProperties(const Setup &setup)
 {
     // The given gcloud when it is there, as the commands find it; else the PATH's.
-    const bool given = m_gcloudPath && QFileInfo(*m_gcloudPath).isExecutable();
+    const bool given = setup.gcloudPath && QFileInfo(*setup.gcloudPath).isExecutable();
     const auto gcloud =
-        given ? m_gcloudPath
-              : GCloudInstallation::findOnPath(m_environment.value(QStringLiteral("PATH")));
+        given ? setup.gcloudPath
+              : GCloudInstallation::findOnPath(setup.environment.value(QStringLiteral("PATH")));
     return gcloud ? GCloudInstallation::propertiesFile(*gcloud) : std::nullopt;
 }
 
 std::expected<ConfigProperties, AppError> GCloudConfigReader::readInstallationProperties() const
 {
-    const auto file = installationPropertiesFile();
-    if (!file)
+    if (!m_installationProperties)
         return ConfigProperties{};
-    return readPropertiesFile(*file);
+    return readPropertiesFile(*m_installationProperties);
 }
 
 ConfigProperties GCloudConfigReader::readEnvironmentProperties() const

@@ -21,7 +21,8 @@ public:
         // GOOGLE_APPLICATION_CREDENTIALS variables (and HOME and PATH).
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         // The gcloud whose installation's properties apply; absent (or not an
-        // executable): the first gcloud on the environment's PATH.
+        // executable): the first gcloud on the environment's PATH. Looked up
+        // once, when the reader is made.
         std::optional<QString> gcloudPath = std::nullopt;
     };
 
@@ -54,9 +55,10 @@ public:
 
 private:
     QString path(const QString &relative) const;
-    std::optional<QString> installationPropertiesFile() const;
+    static std::optional<QString> findInstallationProperties(const Setup &setup);
 
     QString m_configDirectory;
+    // The installation's properties file, absent when no gcloud was found.
+    std::optional<QString> m_installationProperties;
     QProcessEnvironment m_environment;
-    std::optional<QString> m_gcloudPath;
 };

@@ -1,5 +1,9 @@
 #include "CLI/INIParser.h"
 
+#include <QList>
+
+#include <algorithm>
+
 namespace INIParser {
 
 namespace {
@@ -43,6 +47,8 @@ private:
     // The value that an indented line continues, and how deep its key line was.
     QString *m_value = nullptr;
     qsizetype m_keyIndentation = 0;
+    // Values that finish() must still trim or unescape; most need neither.
+    QList<QString *> m_unfinished;
 };
 
 void Parser::parseLine(QStringView line)
@@ -54,14 +60,17 @@ void Parser::parseLine(QStringView line)
         return;
     // A blank line inside a value is part of it; trailing ones are dropped at the end.
     if (text.isEmpty()) {
-        if (m_value)
+        if (m_value) {
             m_value->append(u'\n');
+            m_unfinished.append(m_value);
+        }
         return;
     }
     const qsizetype indent = indentation(line);
     if (m_value && indent > m_keyIndentation) {
         m_value->append(u'\n');
         m_value->append(text);
+        m_unfinished.append(m_value);
         return;
     }
     m_keyIndentation = indent;
@@ -74,13 +83,9 @@ void Parser::parseLine(QStringView line)
     }
 
     // The first "=" or ":" separates the key; later ones belong to the value.
-    qsizetype delimiter = -1;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'=' || text[i] == u':') {
-            delimiter = i;
-            break;
-        }
-    }
+    const qsizetype equals = text.indexOf(u'=');
+    const qsizetype colon = text.first(equals < 0 ? text.size() : equals).indexOf(u':');
+    const qsizetype delimiter = colon >= 0 ? colon : equals;
     if (delimiter < 0)
         return;
     const QStringView key = text.first(delimiter).trimmed();
@@ -92,18 +97,22 @@ void Parser::parseLine(QStringView line)
         m_current = &m_result[m_section];
     m_value = &(*m_current)[key.toString().toLower()];
     *m_value = text.sliced(delimiter + 1).trimmed().toString();
+    if (m_value->contains(u'%'))
+        m_unfinished.append(m_value);
 }
 
 Sections Parser::finish()
 {
-    for (Section &section : m_result) {
-        for (QString &value : section) {
-            qsizetype end = value.size();
-            while (end > 0 && value[end - 1].isSpace())
-                --end;
-            value.truncate(end);
-            value.replace(QStringLiteral("%%"), QStringLiteral("%"));
-        }
+    // A value may be listed more than once, and "%%%%" must become "%%", not "%":
+    // finish each one once.
+    std::sort(m_unfinished.begin(), m_unfinished.end());
+    m_unfinished.erase(std::unique(m_unfinished.begin(), m_unfinished.end()), m_unfinished.end());
+    for (QString *value : std::as_const(m_unfinished)) {
+        qsizetype end = value->size();
+        while (end > 0 && value->at(end - 1).isSpace())
+            --end;
+        value->truncate(end);
+        value->replace(QStringLiteral("%%"), QStringLiteral("%"));
     }
     return std::move(m_result);
 }

@@ -42,19 +42,17 @@ std::expected<void, Failure> check(const QString &path, qint64 limit)
 
 std::expected<QByteArray, Failure> read(const QString &path, qint64 limit)
 {
-    const QByteArray encoded = QFile::encodeName(path);
-    const auto before = statFile(encoded);
-    if (!before)
-        return std::unexpected(before.error());
-    if (const auto checked = checkInfo(*before, limit); !checked)
-        return std::unexpected(checked.error());
-
-    // O_NONBLOCK in case the file was swapped for a FIFO since the check;
-    // fstat then tells, and on a regular file the flag changes nothing.
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return std::unexpected(errno == ENOENT || errno == ENOTDIR ? Failure::missing
-                                                                   : Failure::unreadable);
+    // O_NONBLOCK: opening a FIFO then returns at once instead of waiting for
+    // a writer, and fstat tells what was opened before anything is read. On a
+    // regular file the flag changes nothing.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::unexpected(Failure::missing);
+        // A socket cannot be opened at all.
+        return std::unexpected(errno == ENXIO ? Failure::notRegular : Failure::unreadable);
+    }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         ::close(fd);
@@ -65,10 +63,12 @@ std::expected<QByteArray, Failure> read(const QString &path, qint64 limit)
         return std::unexpected(checked.error());
     }
 
-    // Read to the end, one byte past the limit at most: a file that grows
-    // meanwhile, or one that reports no size (/proc), stays bounded.
+    // One byte past the limit at most: a file that grows meanwhile, or one
+    // that reports no size (/proc), stays bounded. A file with a size ends at
+    // the first short read; one without is read until read() returns 0.
+    const bool sized = info.st_size > 0;
     QByteArray bytes;
-    bytes.resize(qMin<qint64>(qMax<qint64>(info.st_size, 4096), limit) + 1);
+    bytes.resize(qMin<qint64>(sized ? info.st_size : 4096, limit) + 1);
     qsizetype filled = 0;
     while (true) {
         if (filled == bytes.size()) {
@@ -76,16 +76,17 @@ std::expected<QByteArray, Failure> read(const QString &path, qint64 limit)
                 break;
             bytes.resize(qMin<qint64>(qint64(bytes.size()) * 2, limit + 1));
         }
-        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        const qsizetype wanted = bytes.size() - filled;
+        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(wanted));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
             ::close(fd);
             return std::unexpected(Failure::unreadable);
         }
-        if (got == 0)
-            break;
         filled += got;
+        if (got == 0 || (sized && got < wanted))
+            break;
     }
     ::close(fd);
     if (filled > limit)

@@ -8,7 +8,7 @@
 
 // Reads the small files of gcloud's directories without ever blocking or
 // growing without bound: a FIFO, device, socket or directory where a file
-// should be is refused before it is opened (a FIFO would block the read
+// should be is refused before anything is read (a FIFO would block the read
 // forever, /dev/zero would fill memory), and no file is read past a limit.
 namespace LocalFile {
 

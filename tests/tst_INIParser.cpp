@@ -72,7 +72,8 @@ void tst_INIParser::parse_data()
     QTest::newRow("keys in lower case, sections as written")
         << "[Core]\nProject = p\n"
         << Sections{{"Core", {{"project", "p"}}}};
-    QTest::newRow("%% reads as %") << "[s]\nk = 100%%\n" << Sections{{"s", {{"k", "100%"}}}};
+    QTest::newRow("%% reads as %") << "[s]\nk = 100%%\nk2 = a\n  %%%%\n\n"
+                                   << Sections{{"s", {{"k", "100%"}, {"k2", "a\n%%"}}}};
 }
 
 void tst_INIParser::parse()
