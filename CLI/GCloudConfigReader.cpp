@@ -17,18 +17,18 @@
 
 namespace {
 
-const QString kActiveConfigFile = QStringLiteral("active_config");
-const QString kConfigurationsDir = QStringLiteral("configurations");
-const QString kConfigFilePrefix = QStringLiteral("config_");
-const QString kPropertiesFile = QStringLiteral("properties");
-const QString kADCFile = QStringLiteral("application_default_credentials.json");
-const QString kCredentialsDatabase = QStringLiteral("credentials.db");
-const QString kDefaultConfigName = QStringLiteral("default");
+const QString activeConfigFile = QStringLiteral("active_config");
+const QString configurationsDir = QStringLiteral("configurations");
+const QString configFilePrefix = QStringLiteral("config_");
+const QString propertiesFile = QStringLiteral("properties");
+const QString adcFile = QStringLiteral("application_default_credentials.json");
+const QString credentialsDatabase = QStringLiteral("credentials.db");
+const QString defaultConfigName = QStringLiteral("default");
 // gcloud's reserved name for "no configuration": it has no file.
-const QString kNoConfigName = QStringLiteral("NONE");
+const QString noConfigName = QStringLiteral("NONE");
 // What gcloud writes at the top of the legacy properties file once it has
 // moved its contents into the configuration "default".
-const QString kLegacyMovedHeader =
+const QString legacyMovedHeader =
     QStringLiteral("# This properties file has been superseded by named configurations.\n"
                    "# Editing it will have no effect.\n\n");
 
@@ -98,7 +98,7 @@ std::expected<ConfigProperties, AppError> readPropertiesFile(const QString &path
 // then stays part of the name), or its reserved NONE.
 bool isValidConfigName(const QString &name)
 {
-    if (name == kNoConfigName)
+    if (name == noConfigName)
         return true;
     QStringView text(name);
     if (text.endsWith(u'\n'))
@@ -170,11 +170,11 @@ std::expected<ActiveConfigName, AppError> GCloudConfigReader::readActiveConfigNa
     if (!fromEnvironment.isEmpty())
         return ActiveConfigName{{fromEnvironment, ValueSource::environment}, false};
 
-    const QString file = path(kActiveConfigFile);
+    const QString file = path(activeConfigFile);
     const auto text = readText(file);
     if (!text)
         return std::unexpected(text.error());
-    const SourcedValue fallback{kDefaultConfigName, ValueSource::configuration};
+    const SourcedValue fallback{defaultConfigName, ValueSource::configuration};
     if (!*text)
         return ActiveConfigName{fallback, true};
     // The content is taken as it is, without trimming, as gcloud takes it.
@@ -189,17 +189,17 @@ std::expected<ActiveConfigName, AppError> GCloudConfigReader::readActiveConfigNa
 std::expected<ConfigProperties, AppError>
 GCloudConfigReader::readConfigProperties(const QString &name) const
 {
-    if (name == kNoConfigName)
+    if (name == noConfigName)
         return ConfigProperties{};
-    return readPropertiesFile(path(kConfigurationsDir + u'/' + kConfigFilePrefix + name));
+    return readPropertiesFile(path(configurationsDir + u'/' + configFilePrefix + name));
 }
 
 std::expected<QStringList, AppError> GCloudConfigReader::readAllConfigNames() const
 {
-    const QString directory = path(kConfigurationsDir);
+    const QString directory = path(configurationsDir);
     const QFileInfo info(directory);
     if (!info.exists())
-        return QStringList{kDefaultConfigName};
+        return QStringList{defaultConfigName};
     // QDir gives an empty listing for a directory it cannot read, so tell the
     // two apart first.
     if (!info.isDir() || !info.isReadable() || !info.isExecutable())
@@ -209,8 +209,8 @@ std::expected<QStringList, AppError> GCloudConfigReader::readAllConfigNames() co
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     QStringList names;
     for (const QString &entry : entries) {
-        if (entry.startsWith(kConfigFilePrefix))
-            names.append(entry.mid(kConfigFilePrefix.size()));
+        if (entry.startsWith(configFilePrefix))
+            names.append(entry.mid(configFilePrefix.size()));
     }
     CodePointOrder::sort(names);
     return names;
@@ -219,10 +219,10 @@ std::expected<QStringList, AppError> GCloudConfigReader::readAllConfigNames() co
 std::expected<std::optional<ConfigProperties>, AppError>
 GCloudConfigReader::readLegacyProperties() const
 {
-    const auto text = readText(path(kPropertiesFile));
+    const auto text = readText(path(propertiesFile));
     if (!text)
         return std::unexpected(text.error());
-    if (!*text || (*text)->isEmpty() || (*text)->startsWith(kLegacyMovedHeader))
+    if (!*text || (*text)->isEmpty() || (*text)->startsWith(legacyMovedHeader))
         return std::nullopt;
     return properties(**text);
 }
@@ -263,7 +263,7 @@ std::expected<ADCState, AppError> GCloudConfigReader::readADCState() const
     // The client libraries take the file this names before gcloud's own; an
     // empty value counts as unset, as most of them treat it.
     const QString named = m_environment.value(ADCState::environmentVariable);
-    const QString file = named.isEmpty() ? path(kADCFile) : named;
+    const QString file = named.isEmpty() ? path(adcFile) : named;
     const ValueSource source =
         named.isEmpty() ? ValueSource::configuration : ValueSource::environment;
 
@@ -306,7 +306,7 @@ std::expected<ADCState, AppError> GCloudConfigReader::readADCState() const
 
 std::expected<QStringList, AppError> GCloudConfigReader::readAuthenticatedAccounts() const
 {
-    const QString file = path(kCredentialsDatabase);
+    const QString file = path(credentialsDatabase);
     // SQLite would block on a FIFO and read whatever a device gives.
     const auto checked = LocalFile::check(file, credentialDatabaseLimit);
     if (!checked && checked.error() == LocalFile::Failure::missing)

@@ -8,6 +8,10 @@ namespace GCloudInstallation {
 std::optional<QString> findOnPath(const QString &searchPath)
 {
     for (const QString &directory : searchPath.split(u':', Qt::SkipEmptyParts)) {
+        // A relative entry would make the directory the user happens to be
+        // in decide what Corvel shows; the commands never run such a gcloud.
+        if (!QDir::isAbsolutePath(directory))
+            continue;
         const QFileInfo candidate(directory + QStringLiteral("/gcloud"));
         if (candidate.isFile() && candidate.isExecutable())
             return candidate.filePath();

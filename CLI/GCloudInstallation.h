@@ -11,7 +11,8 @@
 // configuration's own file.
 namespace GCloudInstallation {
 
-// The first executable "gcloud" in a search path (the PATH variable's value).
+// The first executable "gcloud" in a search path (the PATH variable's value),
+// in its absolute directories only.
 std::optional<QString> findOnPath(const QString &searchPath);
 // The installation root of a gcloud executable, symbolic links resolved.
 std::optional<QString> root(const QString &gcloudExecutable);

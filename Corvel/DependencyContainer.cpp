@@ -9,7 +9,7 @@ DependencyContainer::DependencyContainer()
       m_executor(m_pathResolver, m_browserAuthHandler),
       // The gcloud the commands run decides the installation's properties.
       m_configReader(GCloudConfigReader::Setup{.gcloudPath = m_settingsStore.gcloudPathOverride()}),
-      m_fileWatcher(QStringList{m_configReader.configDirectory()}, fileWatchDebounceSeconds),
+      m_fileWatcher(QStringList{m_configReader.configDirectory()}, fileWatchDebounce),
       m_favoritesStore(m_preferences), m_recentStore(m_preferences),
       m_serviceAccountStore(m_preferences),
       m_stateManager(m_executor, m_configReader, &m_fileWatcher, m_favoritesStore, m_recentStore,

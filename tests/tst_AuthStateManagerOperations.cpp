@@ -338,7 +338,7 @@ QList<Refusal> refusalTable()
 
 } // namespace
 
-class TestAuthStateManagerOperations : public QObject {
+class tst_AuthStateManagerOperations : public QObject {
     Q_OBJECT
 
 private slots:
@@ -360,7 +360,7 @@ private slots:
     void fetchIdentityToken();
 };
 
-void TestAuthStateManagerOperations::commandsSkipsAndState_data()
+void tst_AuthStateManagerOperations::commandsSkipsAndState_data()
 {
     QTest::addColumn<int>("row");
     const QList<Case> table = operationTable();
@@ -368,7 +368,7 @@ void TestAuthStateManagerOperations::commandsSkipsAndState_data()
         QTest::newRow(table[row].name) << row;
 }
 
-void TestAuthStateManagerOperations::commandsSkipsAndState()
+void tst_AuthStateManagerOperations::commandsSkipsAndState()
 {
     QFETCH(int, row);
     const Case c = operationTable()[row];
@@ -398,7 +398,7 @@ void TestAuthStateManagerOperations::commandsSkipsAndState()
     QCOMPARE(loading.count(), 0);
 }
 
-void TestAuthStateManagerOperations::valuesGcloudWouldMisreadAreRefused_data()
+void tst_AuthStateManagerOperations::valuesGcloudWouldMisreadAreRefused_data()
 {
     QTest::addColumn<int>("row");
     const QList<Refusal> table = refusalTable();
@@ -406,7 +406,7 @@ void TestAuthStateManagerOperations::valuesGcloudWouldMisreadAreRefused_data()
         QTest::newRow(table[row].name) << row;
 }
 
-void TestAuthStateManagerOperations::valuesGcloudWouldMisreadAreRefused()
+void tst_AuthStateManagerOperations::valuesGcloudWouldMisreadAreRefused()
 {
     QFETCH(int, row);
     const Refusal r = refusalTable()[row];
@@ -425,7 +425,7 @@ void TestAuthStateManagerOperations::valuesGcloudWouldMisreadAreRefused()
     QVERIFY(h.recents.recentProjectIds().isEmpty());
 }
 
-void TestAuthStateManagerOperations::changesUnderAnEnvironmentOverrideSaySo_data()
+void tst_AuthStateManagerOperations::changesUnderAnEnvironmentOverrideSaySo_data()
 {
     QTest::addColumn<QString>("override"); // what the environment sets
     QTest::addColumn<Operation>("operation");
@@ -478,7 +478,7 @@ void TestAuthStateManagerOperations::changesUnderAnEnvironmentOverrideSaySo_data
         << "adc" << Operation([](AuthStateManager &s) { return s.setQuotaProject("q"); }) << adc;
 }
 
-void TestAuthStateManagerOperations::changesUnderAnEnvironmentOverrideSaySo()
+void tst_AuthStateManagerOperations::changesUnderAnEnvironmentOverrideSaySo()
 {
     QFETCH(QString, override);
     QFETCH(Operation, operation);
@@ -511,7 +511,7 @@ void TestAuthStateManagerOperations::changesUnderAnEnvironmentOverrideSaySo()
     QCOMPARE(h.state.lastError() ? h.state.lastError()->errorDescription() : QString(), message);
 }
 
-void TestAuthStateManagerOperations::switchProjectToAProjectOutsideTheList()
+void tst_AuthStateManagerOperations::switchProjectToAProjectOutsideTheList()
 {
     StateHarness h;
     loadTypicalState(h);
@@ -527,7 +527,7 @@ void TestAuthStateManagerOperations::switchProjectToAProjectOutsideTheList()
     QCOMPARE(h.state.projects().size(), 2);
 }
 
-void TestAuthStateManagerOperations::switchesThatOverlapBothRunAndTheFilesDecide()
+void tst_AuthStateManagerOperations::switchesThatOverlapBothRunAndTheFilesDecide()
 {
     StateHarness h;
     loadTypicalState(h);
@@ -552,7 +552,7 @@ void TestAuthStateManagerOperations::switchesThatOverlapBothRunAndTheFilesDecide
     QCOMPARE(h.recents.recentProjectIds(), (QStringList{"p1", "p2"}));
 }
 
-void TestAuthStateManagerOperations::togglePin()
+void tst_AuthStateManagerOperations::togglePin()
 {
     StateHarness h;
     loadTypicalState(h);
@@ -582,7 +582,7 @@ void TestAuthStateManagerOperations::togglePin()
     QVERIFY(h.executor.executed.isEmpty());
 }
 
-void TestAuthStateManagerOperations::setImpersonationCliOnlyShowsTheImpersonation()
+void tst_AuthStateManagerOperations::setImpersonationCliOnlyShowsTheImpersonation()
 {
     StateHarness h;
     loadTypicalState(h);
@@ -598,7 +598,7 @@ void TestAuthStateManagerOperations::setImpersonationCliOnlyShowsTheImpersonatio
 }
 
 // A browser sign-in keeps its operation waiting; others run meanwhile.
-void TestAuthStateManagerOperations::signInWaitsWithoutBlockingOtherOperations()
+void tst_AuthStateManagerOperations::signInWaitsWithoutBlockingOtherOperations()
 {
     StateHarness h;
     loadTypicalState(h);
@@ -616,7 +616,7 @@ void TestAuthStateManagerOperations::signInWaitsWithoutBlockingOtherOperations()
     QCOMPARE(h.state.currentContext().adcState.clientEmail, std::optional(robot));
 }
 
-void TestAuthStateManagerOperations::fetchServiceAccounts_data()
+void tst_AuthStateManagerOperations::fetchServiceAccounts_data()
 {
     QTest::addColumn<QString>("project");
     QTest::addColumn<int>("answer"); // 0 list, 1 exit 1, 2 not JSON, 3 gcloud missing
@@ -631,7 +631,7 @@ void TestAuthStateManagerOperations::fetchServiceAccounts_data()
     QTest::newRow("holds a newline") << "p1\nx" << 0 << 0 << false;
 }
 
-void TestAuthStateManagerOperations::fetchServiceAccounts()
+void tst_AuthStateManagerOperations::fetchServiceAccounts()
 {
     QFETCH(QString, project);
     QFETCH(int, answer);
@@ -663,7 +663,7 @@ void TestAuthStateManagerOperations::fetchServiceAccounts()
     QVERIFY(h.serviceAccounts.allAccounts().isEmpty());
 }
 
-void TestAuthStateManagerOperations::fetchIdentityToken_data()
+void tst_AuthStateManagerOperations::fetchIdentityToken_data()
 {
     QTest::addColumn<int>("answer"); // 0 token, 1 exit 1, 2 gcloud missing
     QTest::addColumn<QString>("expectedToken");
@@ -674,7 +674,7 @@ void TestAuthStateManagerOperations::fetchIdentityToken_data()
     QTest::newRow("gcloud missing") << 2 << "" << std::optional(notFound);
 }
 
-void TestAuthStateManagerOperations::fetchIdentityToken()
+void tst_AuthStateManagerOperations::fetchIdentityToken()
 {
     QFETCH(int, answer);
     QFETCH(QString, expectedToken);
@@ -700,5 +700,5 @@ void TestAuthStateManagerOperations::fetchIdentityToken()
     QCOMPARE(errorChanged.count(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestAuthStateManagerOperations)
+QTEST_GUILESS_MAIN(tst_AuthStateManagerOperations)
 #include "tst_AuthStateManagerOperations.moc"

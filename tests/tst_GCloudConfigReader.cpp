@@ -318,6 +318,10 @@ void tst_GCloudConfigReader::installationProperties()
     // The first gcloud on PATH decides the installation.
     const QString bin = installation.root.filePath("bin");
     QCOMPARE(read(environmentOf({{"PATH", "/nonexistent:" + bin}})), expected);
+    // Never from a relative entry, which would depend on the current directory.
+    QVERIFY(QDir::setCurrent(installation.root.path()));
+    QCOMPARE(read(environmentOf({{"PATH", "bin"}})), ConfigProperties{});
+    QVERIFY(QDir::setCurrent(QDir::tempPath()));
     QCOMPARE(read({}), ConfigProperties{});
     // Through a symbolic link, as /usr/bin/gcloud leads into the SDK.
     QTemporaryDir links;
