@@ -170,9 +170,10 @@ void tst_ContextRule::switchesPredictWhatGcloudWouldUse()
     context.activeConfigurationName = sourced("dev");
     context.properties.project = sourced("acme-dev");
     context.properties.account = sourced("me@acme.com");
-    const Configuration prod{
-        "prod", false,
-        ConfigProperties{.project = QString("acme-prod"), .account = QString("ci@acme.com")}};
+    ConfigProperties prodProperties;
+    prodProperties.project = QString("acme-prod");
+    prodProperties.account = QString("ci@acme.com");
+    const Configuration prod{"prod", false, prodProperties};
     const Configuration bare{"bare", false, ConfigProperties{}};
 
     QCOMPARE(RuleSubject::afterProjectSwitch(context, "acme-prod").project, "acme-prod");
