@@ -110,19 +110,39 @@ void AuthStateManager::setIsLoading(bool isLoading)
 
 QCoro::Task<> AuthStateManager::reload()
 {
+    return refresh(false);
+}
+
+QCoro::Task<> AuthStateManager::refresh(bool background)
+{
     QPointer<AuthStateManager> self(this);
     qCDebug(lcState) << "reloading";
     setIsLoading(true);
     setLastError(std::nullopt);
-    loadContext();
+    const std::optional<AppError> contextError = loadContext(Reader::refresh);
     co_await loadProjects();
-    if (self)
-        setIsLoading(false);
+    if (!self)
+        co_return;
+    setIsLoading(false);
+    const bool failedBefore = m_lastRefreshError.has_value();
+    const std::optional<AppError> failure = contextError ? contextError : m_projectFetchError;
+    setLastRefreshError(failure);
+    if (failure && background && !failedBefore)
+        emit backgroundRefreshFailed(*failure);
 }
 
-void AuthStateManager::loadContext()
+void AuthStateManager::setLastRefreshError(const std::optional<AppError> &error)
+{
+    if (m_lastRefreshError == error)
+        return;
+    m_lastRefreshError = error;
+    emit lastRefreshErrorChanged();
+}
+
+std::optional<AppError> AuthStateManager::loadContext(Reader reader)
 {
     const LoadedContext loaded = ContextLoader::load(m_configReader, m_projects);
+    const AuthContext previous = m_currentContext;
     // Publish whatever was read before a failure; the rest keeps its old value.
     if (loaded.configurations)
         setConfigurations(*loaded.configurations);
@@ -132,6 +152,13 @@ void AuthStateManager::loadContext()
         setCurrentContext(*loaded.context);
     if (loaded.error)
         setLastError(*loaded.error);
+    // The first read finds the context, it does not see it change.
+    const bool changedOutside = reader == Reader::refresh && m_commandsRunning == 0 &&
+                                m_contextLoaded && m_currentContext != previous;
+    m_contextLoaded = m_contextLoaded || loaded.context.has_value();
+    if (changedOutside)
+        emit contextChangedOutside(previous);
+    return loaded.error;
 }
 
 QCoro::Task<> AuthStateManager::loadProjects()
@@ -150,11 +177,13 @@ QCoro::Task<> AuthStateManager::loadProjects()
     if (result && !parsed)
         qCWarning(lcState).noquote() << parsed.error().errorDescription();
     if (!parsed) {
+        m_projectFetchError = parsed.error();
         // A stale list is better than none: the error shows only while there is no list.
         if (m_projects.isEmpty())
             setLastError(parsed.error());
         co_return;
     }
+    m_projectFetchError.reset();
     const QSet<QString> pinned = m_favoritesStore.allPinned();
     for (Project &project : *parsed)
         project.isPinned = pinned.contains(project.id);
@@ -172,8 +201,8 @@ void AuthStateManager::startWatching()
         return;
     // Each notification re-reads the files at once; loadContext() never
     // suspends, so notifications are taken one at a time.
-    m_watchConnection =
-        connect(m_fileWatcher, &FileWatching::changed, this, &AuthStateManager::loadContext);
+    m_watchConnection = connect(m_fileWatcher, &FileWatching::changed, this,
+                                [this] { loadContext(Reader::refresh); });
     if (!m_fileWatcher->start()) {
         qCWarning(lcState)
             << "cannot watch gcloud's configuration folder: changes made with gcloud "
@@ -209,7 +238,7 @@ void AuthStateManager::armRefreshTimer()
 QCoro::Task<> AuthStateManager::periodicReload()
 {
     QPointer<AuthStateManager> self(this);
-    co_await reload();
+    co_await refresh(true);
     if (self && m_refreshesPeriodically && !m_refreshTimer.isActive())
         armRefreshTimer();
 }
@@ -220,7 +249,11 @@ QCoro::Task<std::expected<GCloudResult, AppError>> AuthStateManager::run(GCloudC
 {
     if (const auto refusal = command.refusal())
         co_return std::unexpected(*refusal);
+    QPointer<AuthStateManager> self(this);
+    ++m_commandsRunning;
     auto result = co_await m_executor.execute(std::move(command));
+    if (self)
+        --m_commandsRunning;
     co_return result;
 }
 
@@ -374,6 +407,8 @@ QCoro::Task<> AuthStateManager::setImpersonation(QString email, ImpersonationMod
     }
     loadContext();
     reportImpersonationOverrides(mode);
+    if (mode != ImpersonationMode::cliOnly)
+        emit signInCompleted(email);
 }
 
 QCoro::Task<> AuthStateManager::clearImpersonation(ImpersonationMode mode)
@@ -410,6 +445,7 @@ QCoro::Task<> AuthStateManager::triggerADCLogin()
         co_return;
     loadContext();
     reportEnvironmentOverride(Changed::adc);
+    emit signInCompleted(std::nullopt);
 }
 
 QCoro::Task<> AuthStateManager::setQuotaProject(QString projectId)

@@ -52,6 +52,10 @@ public:
     const std::optional<AppError> &lastError() const { return m_lastError; }
     // The views dismiss the banner with setLastError(std::nullopt).
     void setLastError(const std::optional<AppError> &error);
+    // Why the last refresh (reload(), the periodic one included) failed,
+    // until one succeeds: gcloud's files could not be read, or gcloud could
+    // not list the projects (also when the list from before stays shown).
+    const std::optional<AppError> &lastRefreshError() const { return m_lastRefreshError; }
 
     // The stores, for views that hold only the state object.
     FavoritesStoring &favoritesStore() const { return m_favoritesStore; }
@@ -99,11 +103,28 @@ signals:
     void configurationsChanged();
     void isLoadingChanged();
     void lastErrorChanged();
+    void lastRefreshErrorChanged();
+    // A refresh that Corvel ran by itself (the periodic one) failed after
+    // the last refresh had succeeded: the user did not ask, and may not know.
+    void backgroundRefreshFailed(const AppError &error);
+    // The context changed without Corvel changing it (gcloud run in a
+    // terminal, a file edited), seen by the file watch or a refresh while no
+    // command of Corvel's ran; previous is the context before the change.
+    void contextChangedOutside(const AuthContext &previous);
+    // A browser sign-in that Corvel started completed: the ADC, impersonating
+    // serviceAccount when there is one.
+    void signInCompleted(const std::optional<QString> &serviceAccount);
 
 private:
-    // Re-reads gcloud's files; never runs gcloud and never suspends.
-    void loadContext();
+    // Who may have changed what loadContext() finds: Corvel's own operation,
+    // which reads back what it just changed, or anyone (a refresh, the file watch).
+    enum class Reader { operation, refresh };
+    // Re-reads gcloud's files; never runs gcloud and never suspends. Gives
+    // the error that stopped the read.
+    std::optional<AppError> loadContext(Reader reader = Reader::operation);
     QCoro::Task<> loadProjects();
+    QCoro::Task<> refresh(bool background);
+    void setLastRefreshError(const std::optional<AppError> &error);
 
     // The one way this object runs gcloud: a command the user's value makes
     // unsafe (GCloudCommand::refusal) fails here before anything runs.
@@ -147,6 +168,12 @@ private:
     QList<Configuration> m_configurations;
     bool m_isLoading = false;
     std::optional<AppError> m_lastError;
+    std::optional<AppError> m_lastRefreshError;
+    // The error of the last project listing, none after a successful one.
+    std::optional<AppError> m_projectFetchError;
+    // gcloud runs of Corvel's own under way: what the file watch sees meanwhile is theirs.
+    int m_commandsRunning = 0;
+    bool m_contextLoaded = false;
 
     std::optional<QDateTime> m_projectCacheTime;
     // The watch loop: a connection from the watcher's changed() to loadContext().

@@ -9,6 +9,12 @@ QString MenubarDisplayFormats::rawValue(MenubarDisplayFormat format)
         return QStringLiteral("icon_and_project");
     case MenubarDisplayFormat::iconAndProjectAndAccount:
         return QStringLiteral("icon_and_project_and_account");
+    case MenubarDisplayFormat::iconAndConfiguration:
+        return QStringLiteral("icon_and_configuration");
+    case MenubarDisplayFormat::iconAndConfigurationAndProject:
+        return QStringLiteral("icon_and_configuration_and_project");
+    case MenubarDisplayFormat::custom:
+        return QStringLiteral("custom");
     }
     Q_UNREACHABLE();
 }
@@ -22,6 +28,12 @@ QString MenubarDisplayFormats::label(MenubarDisplayFormat format)
         return QStringLiteral("Icon + Project");
     case MenubarDisplayFormat::iconAndProjectAndAccount:
         return QStringLiteral("Icon + Project + Account");
+    case MenubarDisplayFormat::iconAndConfiguration:
+        return QStringLiteral("Icon + Configuration");
+    case MenubarDisplayFormat::iconAndConfigurationAndProject:
+        return QStringLiteral("Icon + Configuration + Project");
+    case MenubarDisplayFormat::custom:
+        return QStringLiteral("Custom template");
     }
     Q_UNREACHABLE();
 }
@@ -37,6 +49,10 @@ std::optional<MenubarDisplayFormat> MenubarDisplayFormats::fromRawValue(const QS
 
 QList<MenubarDisplayFormat> MenubarDisplayFormats::allCases()
 {
-    return {MenubarDisplayFormat::iconOnly, MenubarDisplayFormat::iconAndProject,
-            MenubarDisplayFormat::iconAndProjectAndAccount};
+    return {MenubarDisplayFormat::iconOnly,
+            MenubarDisplayFormat::iconAndProject,
+            MenubarDisplayFormat::iconAndProjectAndAccount,
+            MenubarDisplayFormat::iconAndConfiguration,
+            MenubarDisplayFormat::iconAndConfigurationAndProject,
+            MenubarDisplayFormat::custom};
 }

@@ -3,6 +3,8 @@
 #include "GCloudStateManager/Preferences.h"
 #include "GCloudStateManager/SettingsStoring.h"
 
+#include <QSet>
+
 // The settings, loaded once at construction and written through on every
 // assignment, also when the value did not change.
 class SettingsStore : public SettingsStoring {
@@ -14,6 +16,11 @@ public:
     inline static const QString refreshIntervalKey = QStringLiteral("com.tarnwick.refreshInterval");
     inline static const QString clipboardClearKey =
         QStringLiteral("com.tarnwick.clipboardClearSeconds");
+    inline static const QString labelTemplateKey = QStringLiteral("com.tarnwick.labelTemplate");
+    // A JSON array of rules (ContextRule::encode); anything unreadable loads as no rules.
+    inline static const QString contextRulesKey = QStringLiteral("com.tarnwick.contextRules");
+    // Booleans; a missing key means shown.
+    static QString notificationKey(NotificationKind kind);
 
     // An integer setting: its key, what a missing or unreadable value loads
     // as, and the range a loaded value is held to. Values are stored as
@@ -51,6 +58,16 @@ public:
     void setRefreshIntervalMinutes(qint64 value) override;
     qint64 clipboardClearSeconds() const override { return m_clipboardClearSeconds; }
     void setClipboardClearSeconds(qint64 value) override;
+    QString labelTemplate() const override { return m_labelTemplate; }
+    void setLabelTemplate(const QString &value) override;
+    QList<ContextRule> contextRules() const override { return m_contextRules; }
+    void setContextRules(const QList<ContextRule> &rules) override;
+    bool notifies(NotificationKind kind) const override;
+    void setNotifies(NotificationKind kind, bool shown) override;
+
+    // The rules as the preferences hold them: none when the key is absent or
+    // its value cannot be read.
+    static QList<ContextRule> loadContextRules(const Preferences &defaults);
 
     // What a stored interval loads as: 0 (also a missing or unreadable value)
     // means 5, anything else is held to the range.
@@ -63,4 +80,7 @@ private:
     std::optional<QString> m_gcloudPathOverride;
     qint64 m_refreshIntervalMinutes;
     qint64 m_clipboardClearSeconds;
+    QString m_labelTemplate;
+    QList<ContextRule> m_contextRules;
+    QSet<NotificationKind> m_mutedNotifications;
 };

@@ -94,3 +94,29 @@ void InMemorySettingsStore::setClipboardClearSeconds(qint64 value)
     if (std::exchange(m_clipboardClear, value) != value)
         emit clipboardClearSecondsChanged();
 }
+
+void InMemorySettingsStore::setLabelTemplate(const QString &value)
+{
+    ++writes;
+    if (std::exchange(m_labelTemplate, value) != value)
+        emit labelTemplateChanged();
+}
+
+void InMemorySettingsStore::setContextRules(const QList<ContextRule> &rules)
+{
+    ++writes;
+    if (std::exchange(m_contextRules, rules) != rules)
+        emit contextRulesChanged();
+}
+
+void InMemorySettingsStore::setNotifies(NotificationKind kind, bool shown)
+{
+    ++writes;
+    const bool changed = shown == m_muted.contains(kind);
+    if (shown)
+        m_muted.remove(kind);
+    else
+        m_muted.insert(kind);
+    if (changed)
+        emit notificationsChanged();
+}

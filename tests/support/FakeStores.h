@@ -80,6 +80,12 @@ public:
     void setRefreshIntervalMinutes(qint64 value) override;
     qint64 clipboardClearSeconds() const override { return m_clipboardClear; }
     void setClipboardClearSeconds(qint64 value) override;
+    QString labelTemplate() const override { return m_labelTemplate; }
+    void setLabelTemplate(const QString &value) override;
+    QList<ContextRule> contextRules() const override { return m_contextRules; }
+    void setContextRules(const QList<ContextRule> &rules) override;
+    bool notifies(NotificationKind kind) const override { return !m_muted.contains(kind); }
+    void setNotifies(NotificationKind kind, bool shown) override;
 
     int writes = 0;
 
@@ -89,4 +95,7 @@ private:
     std::optional<QString> m_gcloudPath;
     qint64 m_refreshInterval = 5;
     qint64 m_clipboardClear = 30;
+    QString m_labelTemplate = defaultLabelTemplate;
+    QList<ContextRule> m_contextRules;
+    QSet<NotificationKind> m_muted;
 };
