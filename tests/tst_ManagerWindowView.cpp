@@ -230,7 +230,9 @@ void tst_ManagerWindowView::settingsShowTheStore()
     QStringList choices;
     for (int i = 0; i < picker->count(); ++i)
         choices.append(picker->itemText(i));
-    QCOMPARE(choices, (QStringList{"Icon only", "Icon + Project", "Icon + Project + Account"}));
+    QCOMPARE(choices, (QStringList{"Icon only", "Icon + Project", "Icon + Project + Account",
+                                   "Icon + Configuration", "Icon + Configuration + Project",
+                                   "Custom template"}));
     QCOMPARE(picker->currentText(), QStringLiteral("Icon + Project"));
 
     QCOMPARE(child<QSpinBox>(view, "refreshIntervalStepper")->text(),
