@@ -4,6 +4,7 @@
 #include "GCloudStateManager/MenubarDisplayFormat.h"
 #include "TarnwickUI/ADCManagerView.h"
 #include "TarnwickUI/ConfigurationEditorView.h"
+#include "TarnwickUI/ContextRulesEditor.h"
 #include "TarnwickUI/ErrorBanner.h"
 #include "TarnwickUI/LaunchingAtLogin.h"
 #include "TarnwickUI/ServiceAccountManagerView.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QSysInfo>
 #include <QTabWidget>
@@ -158,7 +160,14 @@ void ManagerWindowView::showLastError()
 QWidget *ManagerWindowView::buildSettingsTab()
 {
     SettingsStoring &settings = m_state.settingsStore();
-    auto *page = new QWidget(m_tabs);
+    // The sections outgrow the smallest window: the page scrolls.
+    auto *scroll = new QScrollArea(m_tabs);
+    scroll->setObjectName(QStringLiteral("settingsScrollArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *page = new QWidget(scroll);
+    scroll->setWidget(page);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(16);
@@ -187,6 +196,19 @@ QWidget *ManagerWindowView::buildSettingsTab()
                                  MenubarDisplayFormats::rawValue(format));
     m_displayFormat->setAccessibleName(tr("Menubar Display"));
     generalForm->addRow(bodyText(new QLabel(tr("Menubar Display"), general)), m_displayFormat);
+
+    // Used with "Custom template"; the same fields as `corvel status --format`.
+    m_labelTemplate = bodyText(new QLineEdit(general));
+    m_labelTemplate->setObjectName(QStringLiteral("labelTemplateField"));
+    m_labelTemplate->setAccessibleName(tr("Label template"));
+    m_labelTemplate->setPlaceholderText(SettingsStoring::defaultLabelTemplate);
+    generalForm->addRow(bodyText(new QLabel(tr("Label template"), general)), m_labelTemplate);
+    m_labelTemplateNote = new QLabel(general);
+    m_labelTemplateNote->setObjectName(QStringLiteral("labelTemplateNote"));
+    Theme::style(m_labelTemplateNote, Theme::TextStyle::caption, Theme::Weight::regular,
+                 Theme::Color::secondary);
+    m_labelTemplateNote->setWordWrap(true);
+    generalForm->addRow(m_labelTemplateNote);
 
     // The stepper reads as its own label: "Refresh interval: 5 min".
     m_refreshInterval = bodyText(new QSpinBox(general));
@@ -235,6 +257,33 @@ QWidget *ManagerWindowView::buildSettingsTab()
     note->setWordWrap(true);
     cliLayout->addWidget(note);
     layout->addWidget(cli);
+
+    QGroupBox *rules = section(tr("Context Rules"), page);
+    auto *rulesLayout = new QVBoxLayout(rules);
+    rulesLayout->addWidget(new ContextRulesEditor(settings, rules));
+    layout->addWidget(rules);
+
+    QGroupBox *notifications = section(tr("Notifications"), page);
+    auto *notificationsLayout = new QVBoxLayout(notifications);
+    notificationsLayout->setSpacing(6);
+    const std::pair<NotificationKind, QString> toggles[] = {
+        {NotificationKind::refreshFailed, tr("When a background refresh fails")},
+        {NotificationKind::guardedContextEntered,
+         tr("When gcloud is switched elsewhere into a context a rule marks")},
+        {NotificationKind::signInCompleted, tr("When a sign-in completes")},
+    };
+    for (const auto &[kind, text] : toggles) {
+        auto *toggle = bodyText(new QCheckBox(text, notifications));
+        toggle->setObjectName(notificationToggleName(kind));
+        toggle->setAccessibleName(text);
+        notificationsLayout->addWidget(toggle);
+        m_notificationToggles.insert(kind, toggle);
+        SettingsStoring *store = &settings;
+        const NotificationKind each = kind;
+        connect(toggle, &QCheckBox::toggled, this,
+                [store, each](bool shown) { store->setNotifies(each, shown); });
+    }
+    layout->addWidget(notifications);
     layout->addStretch(1);
 
     syncSettings();
@@ -245,6 +294,10 @@ QWidget *ManagerWindowView::buildSettingsTab()
     SettingsStoring *store = &settings;
     connect(m_displayFormat, &QComboBox::currentIndexChanged, this, [store](int index) {
         store->setMenubarDisplayFormat(MenubarDisplayFormats::allCases().value(index));
+    });
+    connect(m_labelTemplate, &QLineEdit::textEdited, this, [store](const QString &text) {
+        // An empty field means the default, not an empty label.
+        store->setLabelTemplate(text.isEmpty() ? SettingsStoring::defaultLabelTemplate : text);
     });
     connect(m_refreshInterval, &QSpinBox::valueChanged, this,
             [store](int minutes) { store->setRefreshIntervalMinutes(minutes); });
@@ -263,9 +316,10 @@ QWidget *ManagerWindowView::buildSettingsTab()
          {&SettingsStoring::launchAtLoginChanged, &SettingsStoring::menubarDisplayFormatChanged,
           &SettingsStoring::gcloudPathOverrideChanged,
           &SettingsStoring::refreshIntervalMinutesChanged,
-          &SettingsStoring::clipboardClearSecondsChanged})
+          &SettingsStoring::clipboardClearSecondsChanged, &SettingsStoring::labelTemplateChanged,
+          &SettingsStoring::notificationsChanged})
         connect(&settings, changed, this, &ManagerWindowView::syncSettings);
-    return page;
+    return scroll;
 }
 
 void ManagerWindowView::syncSettings()
@@ -295,6 +349,18 @@ void ManagerWindowView::syncSettings()
                                                   SettingsStoring::minimumClipboardClearSeconds,
                                                   SettingsStoring::maximumClipboardClearSeconds)));
     }
+    for (auto toggle = m_notificationToggles.cbegin(); toggle != m_notificationToggles.cend();
+         ++toggle) {
+        const QSignalBlocker blocker(toggle.value());
+        toggle.value()->setChecked(settings.notifies(toggle.key()));
+    }
+    const bool custom = settings.menubarDisplayFormat() == MenubarDisplayFormat::custom;
+    m_labelTemplate->setEnabled(custom);
+    if (m_labelTemplate->text() != settings.labelTemplate() &&
+        !(m_labelTemplate->text().isEmpty() &&
+          settings.labelTemplate() == SettingsStoring::defaultLabelTemplate))
+        m_labelTemplate->setText(settings.labelTemplate());
+    m_labelTemplateNote->setText(labelTemplateNote(settings.labelTemplate()));
     const QString path = settings.gcloudPathOverride().value_or(QString());
     if (m_gcloudPath->text() != path) {
         m_gcloudPath->setText(path);
@@ -327,6 +393,27 @@ void ManagerWindowView::setLaunchAtLogin(bool enabled)
     settings.setLaunchAtLogin(actual);
     const QSignalBlocker blocker(m_launchAtLoginToggle);
     m_launchAtLoginToggle->setChecked(actual);
+}
+
+QString ManagerWindowView::notificationToggleName(NotificationKind kind)
+{
+    switch (kind) {
+    case NotificationKind::refreshFailed:
+        return QStringLiteral("notifyRefreshFailedToggle");
+    case NotificationKind::guardedContextEntered:
+        return QStringLiteral("notifyGuardedContextToggle");
+    case NotificationKind::signInCompleted:
+        return QStringLiteral("notifySignInToggle");
+    }
+    Q_UNREACHABLE();
+    return QString();
+}
+
+QString ManagerWindowView::labelTemplateNote(const QString &)
+{
+    return tr("Fields: {configuration}, {project}, {account}, {impersonation}, {region}, "
+              "{zone}, {adc}, {quota_project}, {rule}. A field with no value is left out with "
+              "the text before it.");
 }
 
 QWidget *ManagerWindowView::buildAboutTab()

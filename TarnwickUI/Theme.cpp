@@ -131,6 +131,37 @@ QColor color(Color which, qreal opacity)
     return result;
 }
 
+QColor ruleColor(RuleColor which)
+{
+    switch (which) {
+    case RuleColor::red:
+        return color(Color::red);
+    case RuleColor::orange:
+        return color(Color::orange);
+    case RuleColor::yellow:
+        return color(Color::yellow);
+    case RuleColor::green:
+        return color(Color::green);
+    case RuleColor::blue:
+        return QColor(0x40, 0x9c, 0xff);
+    case RuleColor::purple:
+        return QColor(0xbf, 0x5a, 0xf2);
+    }
+    return {};
+}
+
+QColor ruleCardBackground(RuleColor which)
+{
+    // A little of the colour over the window, so that the card says "careful"
+    // without taking the contrast from the text on it.
+    const QColor tint = ruleColor(which);
+    const QColor base = color(Color::windowBackground);
+    constexpr qreal amount = 0.22;
+    return QColor::fromRgbF(base.redF() + (tint.redF() - base.redF()) * amount,
+                            base.greenF() + (tint.greenF() - base.greenF()) * amount,
+                            base.blueF() + (tint.blueF() - base.blueF()) * amount);
+}
+
 void setForeground(QWidget *widget, const QColor &foreground)
 {
     // Only the enabled groups: a disabled control keeps the palette's dimmed text.

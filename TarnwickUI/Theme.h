@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/RuleColor.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPalette>
@@ -44,6 +46,13 @@ void setForeground(QWidget *widget, const QColor &foreground);
 
 // A one-pixel horizontal divider line in the separator colour.
 QWidget *divider(QWidget *parent);
+
+// A context rule's colour for text, marks and swatches on the popup's background.
+QColor ruleColor(RuleColor color);
+// The context card's background while a rule applies: the card tinted with
+// the rule's colour, opaque, with text of every colour of the scheme
+// readable on it (4.5:1).
+QColor ruleCardBackground(RuleColor color);
 
 QPalette darkPalette();
 
