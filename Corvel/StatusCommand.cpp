@@ -1,7 +1,12 @@
 #include "Corvel/StatusCommand.h"
 
+#include "CLI/GCloudCommand.h"
 #include "CLI/GCloudConfigReader.h"
 #include "GCloudStateManager/ContextLoader.h"
+#include "GCloudStateManager/Preferences.h"
+#include "GCloudStateManager/SettingsStore.h"
+#include "Models/ADCDrift.h"
+#include "Models/ContextRuleMatch.h"
 #include "Models/Logging.h"
 
 #include <QJsonArray>
@@ -29,14 +34,57 @@ QJsonValue valueJson(const std::optional<SourcedValue> &value)
     return value ? QJsonValue(value->value) : QJsonValue(QJsonValue::Null);
 }
 
-QJsonObject adcJson(const ADCState &state)
+// Each way the ADC disagree with gcloud's context, with the command that mends it.
+QJsonArray driftJson(const AuthContext &context)
 {
+    QJsonArray found;
+    for (const ADCDrift &drift : ADCDrift::findings(context)) {
+        QJsonValue fix(QJsonValue::Null);
+        if (const std::optional<GCloudCommand> command = GCloudCommand::fixing(drift)) {
+            fix = QJsonObject{
+                {QStringLiteral("action"), ADCDrift::fixName(drift.fix)},
+                {QStringLiteral("command"),
+                 QJsonArray::fromStringList(QStringList{QStringLiteral("gcloud")} +
+                                            GCloudCommands::arguments(*command))},
+            };
+        }
+        found.append(QJsonObject{
+            {QStringLiteral("kind"), ADCDrift::kindName(drift.kind)},
+            {QStringLiteral("message"), drift.message()},
+            {QStringLiteral("adc"), optionalString(drift.adcValue)},
+            {QStringLiteral("gcloud"), optionalString(drift.cliValue)},
+            {QStringLiteral("fix"), fix},
+        });
+    }
+    return found;
+}
+
+QJsonObject adcJson(const AuthContext &context)
+{
+    const ADCState &state = context.adcState;
     return {
         {QStringLiteral("type"), ADCTypes::stringValue(state.type)},
         {QStringLiteral("quotaProject"), optionalString(state.quotaProject)},
         {QStringLiteral("clientEmail"), optionalString(state.clientEmail)},
         {QStringLiteral("isValid"), state.isValid},
         {QStringLiteral("path"), optionalString(state.path)},
+        {QStringLiteral("drift"), driftJson(context)},
+    };
+}
+
+// The context rule that applies, as the status item shows it; null for none.
+QJsonValue ruleJson(const std::optional<ContextRuleMatch> &match)
+{
+    if (!match)
+        return QJsonValue(QJsonValue::Null);
+    return QJsonObject{
+        {QStringLiteral("index"), match->index},
+        {QStringLiteral("target"), ContextRule::targetName(match->rule.target)},
+        {QStringLiteral("pattern"), match->rule.pattern},
+        {QStringLiteral("value"), match->value},
+        {QStringLiteral("label"), match->rule.label},
+        {QStringLiteral("color"), RuleColors::stringValue(match->rule.color)},
+        {QStringLiteral("confirm"), match->rule.confirmSwitch},
     };
 }
 
@@ -82,7 +130,7 @@ QJsonObject accountJson(const Account &account)
     };
 }
 
-QByteArray statusJson(const LoadedContext &loaded)
+QByteArray statusJson(const LoadedContext &loaded, const QList<ContextRule> &rules)
 {
     const AuthContext &context = *loaded.context;
     QJsonArray configurations;
@@ -108,7 +156,9 @@ QByteArray statusJson(const LoadedContext &loaded)
                                               ? QJsonValue(ValueSources::stringValue(adc.source))
                                               : QJsonValue(QJsonValue::Null));
     status.insert(QStringLiteral("sources"), sources);
-    status.insert(QStringLiteral("adc"), adcJson(adc));
+    status.insert(QStringLiteral("adc"), adcJson(context));
+    status.insert(QStringLiteral("rule"),
+                  ruleJson(ContextRuleMatch::first(rules, RuleSubject::of(context))));
     status.insert(QStringLiteral("configurations"), configurations);
     status.insert(QStringLiteral("accounts"), accounts);
     return QJsonDocument(status).toJson(QJsonDocument::Indented);
@@ -164,7 +214,10 @@ QString usage()
         "              tells for each value where it came from: \"environment\",\n"
         "              \"configuration\" or \"installation\" (null when unset), and\n"
         "              \"adc\".\"path\" the credentials file the client libraries use\n"
-        "              (GOOGLE_APPLICATION_CREDENTIALS first)\n"
+        "              (GOOGLE_APPLICATION_CREDENTIALS first), \"adc\".\"drift\" each\n"
+        "              way the ADC disagree with gcloud's context and the gcloud\n"
+        "              command that mends it, \"rule\" the context rule of Corvel's\n"
+        "              settings that applies (null for none)\n"
         "  -h, --help  Show this help\n");
 }
 
@@ -200,7 +253,10 @@ int run(const QStringList &arguments)
     }
     if (json) {
         out.flush();
-        const QByteArray document = statusJson(loaded);
+        // Corvel's own settings, for the context rules: read, never written.
+        const Preferences preferences;
+        const QByteArray document =
+            statusJson(loaded, SettingsStore::loadContextRules(preferences));
         fwrite(document.constData(), 1, size_t(document.size()), stdout);
     } else {
         out << statusLine(*loaded.context) << '\n';

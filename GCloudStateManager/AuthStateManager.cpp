@@ -457,6 +457,25 @@ QCoro::Task<> AuthStateManager::setQuotaProject(QString projectId)
     reportEnvironmentOverride(Changed::adc);
 }
 
+QCoro::Task<> AuthStateManager::fixADCDrift(ADCDrift drift)
+{
+    switch (drift.fix) {
+    case ADCDrift::Fix::none:
+        co_return;
+    case ADCDrift::Fix::setQuotaProject:
+        if (drift.fixArgument)
+            co_await setQuotaProject(*drift.fixArgument);
+        co_return;
+    case ADCDrift::Fix::impersonateForADC:
+        if (drift.fixArgument)
+            co_await setImpersonation(*drift.fixArgument, ImpersonationMode::adcOnly);
+        co_return;
+    case ADCDrift::Fix::signInForADC:
+        co_await triggerADCLogin();
+        co_return;
+    }
+}
+
 QCoro::Task<QList<ServiceAccount>> AuthStateManager::fetchServiceAccounts(QString projectId)
 {
     // A refused value, like any failed listing, gives nothing.

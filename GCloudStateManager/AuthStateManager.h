@@ -8,6 +8,7 @@
 #include "GCloudStateManager/RecentStoring.h"
 #include "GCloudStateManager/ServiceAccountStoring.h"
 #include "GCloudStateManager/SettingsStoring.h"
+#include "Models/ADCDrift.h"
 #include "Models/Account.h"
 #include "Models/AppError.h"
 #include "Models/AuthContext.h"
@@ -89,6 +90,10 @@ public:
     QCoro::Task<> clearImpersonation(ImpersonationMode mode);
     QCoro::Task<> triggerADCLogin();
     QCoro::Task<> setQuotaProject(QString projectId);
+    // Runs the command that mends the drift (ADCDrift::Fix): the quota
+    // project, or an ADC sign-in with or without impersonation. A drift
+    // without a fix runs nothing.
+    QCoro::Task<> fixADCDrift(ADCDrift drift);
     // Any failure gives the empty list; nothing is recorded.
     QCoro::Task<QList<ServiceAccount>> fetchServiceAccounts(QString projectId);
     // Fails toward the caller; lastError is untouched.

@@ -62,30 +62,29 @@ QList<ADCDrift> ADCDrift::findings(const AuthContext &context)
     return found;
 }
 
-QString ADCDrift::message() const
+QString ADCDrift::message(bool shortNames) const
 {
     const QString none = QCoreApplication::translate("ADCDrift", "none");
+    const auto name = [shortNames](const QString &email) {
+        return shortNames ? email.section(u'@', 0, 0) : email;
+    };
     switch (kind) {
     case Kind::impersonation:
-        return cliValue ? QCoreApplication::translate("ADCDrift",
-                                                      "ADC impersonates %1; gcloud impersonates %2")
-                              .arg(adcValue.value_or(none), *cliValue)
-                        : QCoreApplication::translate(
-                              "ADCDrift", "ADC impersonates %1; gcloud impersonates no one")
-                              .arg(adcValue.value_or(none));
+        return cliValue
+                   ? QCoreApplication::translate("ADCDrift", "ADC impersonates %1, gcloud %2")
+                         .arg(name(adcValue.value_or(none)), name(*cliValue))
+                   : QCoreApplication::translate("ADCDrift", "ADC impersonates %1, gcloud no one")
+                         .arg(name(adcValue.value_or(none)));
     case Kind::quotaProject:
-        return QCoreApplication::translate("ADCDrift",
-                                           "ADC quota project is %1; gcloud's project is %2")
+        return QCoreApplication::translate("ADCDrift", "ADC quota project is %1, not %2")
             .arg(adcValue.value_or(none), cliValue.value_or(none));
     case Kind::keyFileFromEnvironment:
-        return QCoreApplication::translate(
-                   "ADCDrift", "Client libraries use the key of %1 from %2, not gcloud's sign-in")
-            .arg(adcValue.value_or(QCoreApplication::translate("ADCDrift", "a service account")),
+        return QCoreApplication::translate("ADCDrift", "%2: code runs as %1")
+            .arg(adcValue ? name(*adcValue)
+                          : QCoreApplication::translate("ADCDrift", "a service account"),
                  ADCState::environmentVariable);
     case Kind::unusableFileFromEnvironment:
-        return QCoreApplication::translate(
-                   "ADCDrift",
-                   "%1 names %2, which holds no usable credentials: client libraries fail")
+        return QCoreApplication::translate("ADCDrift", "%1 names %2: no usable credentials")
             .arg(ADCState::environmentVariable, adcValue.value_or(none));
     }
     Q_UNREACHABLE();

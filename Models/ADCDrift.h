@@ -50,8 +50,9 @@ struct ADCDrift {
 
     bool operator==(const ADCDrift &) const = default;
 
-    // One line for the popup and `corvel status --json`.
-    QString message() const;
+    // One line for `corvel status --json` and the popup's tooltip. Short,
+    // for the popup's line: service accounts by the name before their "@".
+    QString message(bool shortNames = false) const;
     // The fix's button: "Set quota to acme-prod"; none without a fix.
     std::optional<QString> fixLabel() const;
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Models/ADCDrift.h"
+
+#include <QList>
 #include <QWidget>
 
 class AuthStateManager;
@@ -10,7 +13,8 @@ class SymbolLabel;
 
 // The popup's ADC section: what kind of Application Default Credentials are
 // in place, for whom, with which quota project; "ADC Login" and "Set Quota
-// Project" (to the active project).
+// Project" (to the active project). Below, one line for each way the ADC
+// disagree with gcloud's context (ADCDrift), with the fix where one command mends it.
 class ADCStatusView : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +22,7 @@ public:
 
 private:
     void updateStatus();
+    void updateDrift();
     void setQuotaProject();
 
     AuthStateManager &m_state;
@@ -27,4 +32,6 @@ private:
     StatusBadge *m_badge;
     SmallButton *m_login;
     SmallButton *m_setQuota;
+    QWidget *m_driftRows;
+    QList<ADCDrift> m_drift;
 };

@@ -144,18 +144,18 @@ void tst_ADCDrift::messagesNameBothSides()
         return found.size() == 1 ? found.first() : ADCDrift{};
     };
     const ADCDrift quota = only(Setup{.quotaProject = QString("acme-dev")});
-    QCOMPARE(quota.message(), "ADC quota project is acme-dev; gcloud's project is acme-prod");
+    QCOMPARE(quota.message(), "ADC quota project is acme-dev, not acme-prod");
     QCOMPARE(quota.fixLabel(), "Set quota to acme-prod");
     const ADCDrift other = only(Setup{
         .type = ADCType::impersonatedServiceAccount, .adcEmail = bob, .cliImpersonation = alice});
-    QCOMPARE(other.message(), "ADC impersonates " + bob + "; gcloud impersonates " + alice);
+    QCOMPARE(other.message(), "ADC impersonates " + bob + ", gcloud " + alice);
     const ADCDrift alone =
         only(Setup{.type = ADCType::impersonatedServiceAccount, .adcEmail = bob});
-    QCOMPARE(alone.message(), "ADC impersonates " + bob + "; gcloud impersonates no one");
+    QCOMPARE(alone.message(), "ADC impersonates " + bob + ", gcloud no one");
+    QCOMPARE(other.message(true), "ADC impersonates bob, gcloud alice");
     const ADCDrift key =
         only(Setup{.type = ADCType::serviceAccountKey, .adcEmail = bob, .fromEnvironment = true});
-    QCOMPARE(key.message(), "Client libraries use the key of " + bob +
-                                " from GOOGLE_APPLICATION_CREDENTIALS, not gcloud's sign-in");
+    QCOMPARE(key.message(), "GOOGLE_APPLICATION_CREDENTIALS: code runs as " + bob);
     QCOMPARE(key.fixLabel(), std::nullopt);
 }
 

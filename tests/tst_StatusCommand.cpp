@@ -1,6 +1,8 @@
 #include "CLI/GCloudConfigReader.h"
 #include "CLI/GCloudInstallation.h"
+#include "GCloudStateManager/SettingsStore.h"
 #include "TempGCloudDir.h"
+#include "TempPreferences.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -146,6 +148,7 @@ private slots:
     void lineAndOptions();
     void readErrorGoesToStandardError();
     void environmentIsMarkedOnTheLine();
+    void theRuleThatAppliesIsReported();
 
 private:
     // Configurations default, dev and prod (active) made by the real gcloud,
@@ -382,7 +385,8 @@ void tst_StatusCommand::agreesWithGcloud()
     const QJsonObject ours = QJsonDocument::fromJson(status.stdOut).object();
     QCOMPARE(QStringList(ours.keys()),
              (QStringList{"account", "accounts", "activeConfiguration", "adc", "configurations",
-                          "impersonatedServiceAccount", "project", "region", "sources", "zone"}));
+                          "impersonatedServiceAccount", "project", "region", "rule", "sources",
+                          "zone"}));
 
     // The active configuration as gcloud reports it.
     const auto list = dir.gcloud({"config", "list", "--format=json"});
@@ -516,6 +520,48 @@ void tst_StatusCommand::environmentIsMarkedOnTheLine()
     QCOMPARE(json["adc"]["path"].toString(), key.fileName());
     QCOMPARE(json["adc"]["type"].toString(), QString("service_account"));
     QCOMPARE(json["sources"]["adc"].toString(), QString("environment"));
+}
+
+void tst_StatusCommand::theRuleThatAppliesIsReported()
+{
+    TempGCloudDir dir;
+    dir.writeActiveConfig("work");
+    dir.writeConfiguration("work", "[core]\nproject = acme-prod\naccount = me@example.com\n");
+    TempPreferences preferences;
+    QProcessEnvironment environment = dir.environment();
+    environment.insert("CORVEL_PREFERENCES_FILE", preferences.filePath());
+    const auto rule = [&] {
+        return QJsonDocument::fromJson(runStatus(environment, {"status", "--json"}).stdOut)["rule"];
+    };
+    // No settings file: no rule.
+    QVERIFY(rule().isNull());
+
+    {
+        auto file = preferences.open();
+        SettingsStore settings(*file);
+        settings.setContextRules({
+            ContextRule{.target = ContextRule::Target::configuration,
+                        .pattern = "staging",
+                        .color = RuleColor::yellow,
+                        .label = "STG",
+                        .confirmSwitch = false},
+            ContextRule::suggested(),
+        });
+    }
+    QCOMPARE(rule().toObject(), (QJsonObject{
+                                    {"index", 1},
+                                    {"target", "project"},
+                                    {"pattern", "*prod*"},
+                                    {"value", "acme-prod"},
+                                    {"label", "PROD"},
+                                    {"color", "red"},
+                                    {"confirm", true},
+                                }));
+    // The environment decides what gcloud uses, and so what matches.
+    environment.insert("CLOUDSDK_CORE_PROJECT", "acme-dev");
+    QVERIFY(rule().isNull());
+    environment.insert("CLOUDSDK_ACTIVE_CONFIG_NAME", "staging");
+    QCOMPARE(rule()["label"].toString(), "STG");
 }
 
 QTEST_GUILESS_MAIN(tst_StatusCommand)
