@@ -7,6 +7,7 @@
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/FavoritesStore.h"
 #include "GCloudStateManager/FileWatcher.h"
+#include "GCloudStateManager/GCloudDirectoryScope.h"
 #include "GCloudStateManager/Preferences.h"
 #include "GCloudStateManager/RecentStore.h"
 #include "GCloudStateManager/ServiceAccountStore.h"
@@ -51,6 +52,8 @@ private:
     std::shared_ptr<AppBrowserAuthHandler> m_browserAuthHandler;
     ProcessExecutor m_executor;
     GCloudConfigReader m_configReader;
+    // Only changes to the files the reader reads wake the state object.
+    std::shared_ptr<const GCloudDirectoryScope> m_watchScope;
     FileWatcher m_fileWatcher;
     FavoritesStore m_favoritesStore;
     RecentStore m_recentStore;

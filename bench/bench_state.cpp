@@ -105,7 +105,7 @@ class ManualWatcher : public FileWatching {
 public:
     bool start() override { return true; }
     void stop() override {}
-    void notify() { emit changed(); }
+    void notify() { emit changed(FileChanges::all()); }
 };
 
 // Lets the project cache expire between runs without waiting 300 seconds.

@@ -10,6 +10,7 @@
 #include "CLI/ProcessExecutor.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/FileWatcher.h"
+#include "GCloudStateManager/GCloudDirectoryScope.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -22,17 +23,59 @@ namespace {
 
 const QString robot = QStringLiteral("robot@p1.iam.gserviceaccount.com");
 
-// Everything a running application has, on a directory of its own.
+// The real reader, counting the reads made through it.
+class CountingReader : public GCloudConfigReading {
+public:
+    explicit CountingReader(const QString &directory) : m_reader(directory) {}
+
+    std::expected<QString, AppError> readActiveConfigName() const override
+    {
+        ++reads;
+        return m_reader.readActiveConfigName();
+    }
+    std::expected<ConfigProperties, AppError>
+    readConfigProperties(const QString &name) const override
+    {
+        ++reads;
+        return m_reader.readConfigProperties(name);
+    }
+    std::expected<QStringList, AppError> readAllConfigNames() const override
+    {
+        ++reads;
+        return m_reader.readAllConfigNames();
+    }
+    std::expected<ADCState, AppError> readADCState() const override
+    {
+        ++reads;
+        return m_reader.readADCState();
+    }
+    std::expected<QStringList, AppError> readAuthenticatedAccounts() const override
+    {
+        ++reads;
+        return m_reader.readAuthenticatedAccounts();
+    }
+    QString configDirectory() const override { return m_reader.configDirectory(); }
+
+    mutable int reads = 0;
+
+private:
+    GCloudConfigReader m_reader;
+};
+
+// Everything a running application has, on a directory of its own, wired as
+// the DependencyContainer wires it.
 struct RealSetup {
     explicit RealSetup(const TempGCloudDir &dir)
         : executor(std::make_shared<GCloudPathResolver>(TempGCloudDir::gcloudPath())),
-          reader(dir.path()), watcher(QStringList{dir.path()}, 0.3),
+          reader(dir.path()), scope(std::make_shared<GCloudDirectoryScope>(dir.path())),
+          watcher(scope->watchedDirectories(), 0.3, scope),
           state(executor, reader, &watcher, favorites, recents, serviceAccounts, settings)
     {
     }
 
     ProcessExecutor executor;
-    GCloudConfigReader reader;
+    CountingReader reader;
+    std::shared_ptr<const GCloudDirectoryScope> scope;
     FileWatcher watcher;
     InMemoryFavoritesStore favorites;
     InMemoryRecentStore recents;
@@ -77,6 +120,7 @@ private slots:
     void createActivateAndDeleteConfigurations();
     void impersonationForTheCLI();
     void outsideChangeArrivesThroughTheWatcher();
+    void readOnlyCommandsCauseNoReread();
 
 private:
     std::unique_ptr<TempGCloudDir> m_dir;
@@ -209,6 +253,36 @@ void TestAuthStateManagerGCloud::outsideChangeArrivesThroughTheWatcher()
     QCOMPARE(m_dir->gcloud({"config", "set", "project", "p4"}).exitCode, 0);
     QTest::qWait(600);
     QCOMPARE(s.state.currentContext().activeProject->id, QStringLiteral("p3"));
+}
+
+// gcloud writes its log and caches on every run; none of that is a change of
+// the context, so none of it makes the state object read gcloud's files.
+void TestAuthStateManagerGCloud::readOnlyCommandsCauseNoReread()
+{
+    // The first runs lay out gcloud's directory (its credential database among it).
+    QCOMPARE(
+        m_dir->gcloud({"config", "configurations", "create", "work", "--no-activate"}).exitCode, 0);
+    QCOMPARE(m_dir->gcloud({"auth", "list"}).exitCode, 0);
+    RealSetup s(*m_dir);
+    s.state.startWatching();
+    QTest::qWait(600);
+    QCOMPARE(s.reader.reads, 0);
+
+    for (const QStringList &arguments :
+         QList<QStringList>{{"config", "list"},
+                            {"config", "get-value", "project"},
+                            {"config", "configurations", "list"},
+                            {"auth", "list"},
+                            {"projects", "list", "--format=json"}}) // fails offline
+        m_dir->gcloud(arguments);
+    QTest::qWait(600);
+    QCOMPARE(s.reader.reads, 0);
+
+    QCOMPARE(m_dir->gcloud({"config", "configurations", "activate", "work"}).exitCode, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(s.state.currentContext().activeConfiguration &&
+                                 s.state.currentContext().activeConfiguration->name == u"work",
+                             1000);
+    QVERIFY(s.reader.reads > 0);
 }
 
 QTEST_GUILESS_MAIN(TestAuthStateManagerGCloud)
