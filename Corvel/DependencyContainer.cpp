@@ -26,4 +26,7 @@ void DependencyContainer::start()
 void DependencyContainer::stop()
 {
     m_stateManager.stopWatching();
+    // No gcloud run outlives Corvel: those waiting on the network or the
+    // browser end now, those writing gcloud's files may finish their write.
+    m_executor.stopRunningChildren();
 }

@@ -31,8 +31,9 @@ public:
     // Starts keeping the state current (the file watch and the periodic
     // refresh) and queues the first reload(); returns before that runs.
     void start();
-    // Stops the file watch and the periodic refresh. The stores have written
-    // everything already.
+    // Stops the file watch, the periodic refresh and the running gcloud
+    // children (see ProcessExecutor::stopRunningChildren). The stores have
+    // written everything already.
     void stop();
 
     AuthStateManager &stateManager() { return m_stateManager; }

@@ -4,7 +4,9 @@
 #include "GCloudStateManager/ContextLoader.h"
 #include "GCloudStateManager/SettingsStore.h"
 
+#include <QCoroFuture>
 #include <QPointer>
+#include <QPromise>
 
 #include <algorithm>
 
@@ -116,29 +118,57 @@ void AuthStateManager::loadContext()
         setLastError(*loaded.error);
 }
 
-QCoro::Task<> AuthStateManager::loadProjects()
+QCoro::Task<> AuthStateManager::loadProjects(bool force)
 {
-    if (m_projectCacheTime && m_projectCacheTime->secsTo(m_clock.now()) < projectCacheTTLSeconds)
+    QPointer<AuthStateManager> self(this);
+    // A caller arriving while a listing runs takes its answer; a forced one
+    // only an answer to a listing that started after it asked.
+    const quint64 askedAfter = m_projectFetchesStarted;
+    while (m_projectFetch) {
+        const bool answersThisCall = !force || m_projectFetchesStarted > askedAfter;
+        QFuture<void> running = *m_projectFetch;
+        co_await running;
+        if (!self || answersThisCall)
+            co_return;
+    }
+    if (!force && m_projectCacheTime &&
+        m_projectCacheTime->secsTo(m_clock.now()) < projectCacheTTLSeconds)
         co_return;
 
-    QPointer<AuthStateManager> self(this);
-    const auto run = co_await m_executor.execute(GCloudCommand::listProjects());
+    QPromise<void> answered;
+    answered.start();
+    m_projectFetch = answered.future();
+    ++m_projectFetchesStarted;
+    const RunOptions options = networkRun();
+    const auto run = co_await m_executor.execute(GCloudCommand::listProjects(), options);
     if (!self)
-        co_return;
+        co_return; // the promise, going away unfinished, releases the waiters
     const auto result = checked(run);
     auto parsed =
         result ? GCloudJSONParser::parseProjects(result->stdOut) : std::unexpected(result.error());
-    if (!parsed) {
-        // A stale list is better than none: the error shows only while there is no list.
-        if (m_projects.isEmpty())
-            setLastError(parsed.error());
-        co_return;
+    if (parsed) {
+        const QSet<QString> pinned = m_favoritesStore.allPinned();
+        for (Project &project : *parsed)
+            project.isPinned = pinned.contains(project.id);
+        setProjects(*parsed);
+        m_projectCacheTime = m_clock.now();
+    } else if (parsed.error().is<AppError::Cancelled>()) {
+        // Stopped because Corvel quits: nothing to tell.
+    } else if (m_projects.isEmpty() || parsed.error().is<AppError::TimedOut>()) {
+        // A stale list is better than none: an error shows only while there
+        // is no list, or when gcloud hung and the user waited for nothing.
+        setLastError(parsed.error());
     }
-    const QSet<QString> pinned = m_favoritesStore.allPinned();
-    for (Project &project : *parsed)
-        project.isPinned = pinned.contains(project.id);
-    setProjects(*parsed);
-    m_projectCacheTime = m_clock.now();
+    m_projectFetch.reset();
+    answered.finish();
+}
+
+RunOptions AuthStateManager::networkRun() const
+{
+    // Stored as set, unclamped: wait as the next launch would load it.
+    const qint64 seconds =
+        SettingsStore::clampedTimeLimit(m_settingsStore.gcloudTimeLimitSeconds());
+    return RunOptions{.timeLimit = std::chrono::seconds(seconds), .cancellation = nullptr};
 }
 
 void AuthStateManager::startWatching()
@@ -192,16 +222,42 @@ QCoro::Task<> AuthStateManager::periodicReload()
 
 // --- Running commands ------------------------------------------------------------
 
-QCoro::Task<bool> AuthStateManager::runStep(GCloudCommand command)
+QCoro::Task<bool> AuthStateManager::runStep(GCloudCommand command, RunOptions options)
 {
     QPointer<AuthStateManager> self(this);
-    const auto run = co_await m_executor.execute(std::move(command));
+    const auto run = co_await m_executor.execute(std::move(command), std::move(options));
     if (!self)
         co_return false;
     const auto result = checked(run);
-    if (!result)
+    // A run the user cancelled is no error to show.
+    if (!result && !result.error().is<AppError::Cancelled>())
         setLastError(result.error());
     co_return result.has_value();
+}
+
+QCoro::Task<bool> AuthStateManager::runSignIn(GCloudCommand command)
+{
+    QPointer<AuthStateManager> self(this);
+    const auto cancellation = std::make_shared<RunCancellation>();
+    m_signIns.append(cancellation);
+    if (m_signIns.size() == 1)
+        emit isSigningInChanged();
+    const RunOptions options{.timeLimit = std::nullopt, .cancellation = cancellation};
+    const bool ok = co_await runStep(std::move(command), options);
+    if (!self)
+        co_return false;
+    m_signIns.removeOne(cancellation);
+    if (m_signIns.isEmpty())
+        emit isSigningInChanged();
+    co_return ok;
+}
+
+void AuthStateManager::cancelSignIn()
+{
+    // Copied: a cancelled run may finish, and leave the list, at once.
+    const auto signIns = m_signIns;
+    for (const auto &signIn : signIns)
+        signIn->cancel();
 }
 
 bool AuthStateManager::refuseOptionLike(const QString &what, const QString &value)
@@ -239,13 +295,13 @@ QCoro::Task<> AuthStateManager::switchAccount(QString account)
     loadContext();
     // Another account sees other projects: fetch them however fresh the list is.
     m_projectCacheTime.reset();
-    co_await loadProjects();
+    co_await loadProjects(true);
 }
 
 QCoro::Task<> AuthStateManager::forceRefreshProjects()
 {
     m_projectCacheTime.reset();
-    co_await loadProjects();
+    co_await loadProjects(true);
 }
 
 QCoro::Task<> AuthStateManager::runConfigurationCommand(GCloudCommand command)
@@ -302,9 +358,10 @@ QCoro::Task<> AuthStateManager::setImpersonation(QString email, ImpersonationMod
         if (!ok)
             co_return;
     }
-    // The browser sign-in keeps this step waiting for as long as the user takes.
+    // The browser sign-in keeps this step waiting for as long as the user
+    // takes, or until cancelSignIn().
     if (mode != ImpersonationMode::cliOnly) {
-        const bool ok = co_await runStep(GCloudCommand::adcLoginWithImpersonation(email));
+        const bool ok = co_await runSignIn(GCloudCommand::adcLoginWithImpersonation(email));
         if (!ok)
             co_return;
     }
@@ -339,7 +396,7 @@ QCoro::Task<> AuthStateManager::clearImpersonation(ImpersonationMode mode)
 
 QCoro::Task<> AuthStateManager::triggerADCLogin()
 {
-    const bool ok = co_await runStep(GCloudCommand::applicationDefaultLogin());
+    const bool ok = co_await runSignIn(GCloudCommand::applicationDefaultLogin());
     if (!ok)
         co_return;
     loadContext();
@@ -349,7 +406,8 @@ QCoro::Task<> AuthStateManager::setQuotaProject(QString projectId)
 {
     if (refuseOptionLike(QStringLiteral("project id"), projectId))
         co_return;
-    const bool ok = co_await runStep(GCloudCommand::setQuotaProject(projectId));
+    const RunOptions options = networkRun();
+    const bool ok = co_await runStep(GCloudCommand::setQuotaProject(projectId), options);
     if (!ok)
         co_return;
     loadContext();
@@ -360,7 +418,9 @@ QCoro::Task<QList<ServiceAccount>> AuthStateManager::fetchServiceAccounts(QStrin
     // Such a value would reach gcloud as an option; like any failed listing it gives nothing.
     if (projectId.startsWith(QLatin1Char('-')))
         co_return {};
-    const auto result = co_await m_executor.execute(GCloudCommand::listServiceAccounts(projectId));
+    const RunOptions options = networkRun();
+    const auto result =
+        co_await m_executor.execute(GCloudCommand::listServiceAccounts(projectId), options);
     if (!result || !result->isSuccess())
         co_return {};
     co_return GCloudJSONParser::parseServiceAccounts(result->stdOut, projectId)
@@ -369,7 +429,8 @@ QCoro::Task<QList<ServiceAccount>> AuthStateManager::fetchServiceAccounts(QStrin
 
 QCoro::Task<std::expected<QString, AppError>> AuthStateManager::fetchIdentityToken()
 {
-    const auto run = co_await m_executor.execute(GCloudCommand::printIdentityToken());
+    const RunOptions options = networkRun();
+    const auto run = co_await m_executor.execute(GCloudCommand::printIdentityToken(), options);
     const auto result = checked(run);
     if (!result)
         co_return std::unexpected(result.error());

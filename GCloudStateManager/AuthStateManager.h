@@ -18,12 +18,14 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QTimer>
 
 #include <chrono>
 #include <expected>
+#include <memory>
 #include <optional>
 
 // The one object that holds the gcloud context the user sees and the only one
@@ -49,6 +51,9 @@ public:
     const QList<Account> &accounts() const { return m_accounts; }
     const QList<Configuration> &configurations() const { return m_configurations; }
     bool isLoading() const { return m_isLoading; }
+    // True while a browser sign-in runs (ADC login, with or without
+    // impersonation): gcloud waits until the user has signed in.
+    bool isSigningIn() const { return !m_signIns.isEmpty(); }
     const std::optional<AppError> &lastError() const { return m_lastError; }
     // The views dismiss the banner with setLastError(std::nullopt).
     void setLastError(const std::optional<AppError> &error);
@@ -60,7 +65,8 @@ public:
     SettingsStoring &settingsStore() const { return m_settingsStore; }
 
     // Refresh: clear the error, re-read gcloud's files, then fetch the project
-    // list unless the 300-second cache is fresh.
+    // list unless the 300-second cache is fresh. At most one listing runs at
+    // a time: a reload while one runs waits for its answer.
     QCoro::Task<> reload();
     // Keeping the state current while the application runs: every change
     // notification of the file watcher re-reads gcloud's files, and reload()
@@ -84,6 +90,8 @@ public:
     QCoro::Task<> setImpersonation(QString email, ImpersonationMode mode);
     QCoro::Task<> clearImpersonation(ImpersonationMode mode);
     QCoro::Task<> triggerADCLogin();
+    // Stops the browser sign-ins that are waiting; they end without an error.
+    void cancelSignIn();
     QCoro::Task<> setQuotaProject(QString projectId);
     // Any failure gives the empty list; nothing is recorded.
     QCoro::Task<QList<ServiceAccount>> fetchServiceAccounts(QString projectId);
@@ -98,18 +106,25 @@ signals:
     void accountsChanged();
     void configurationsChanged();
     void isLoadingChanged();
+    void isSigningInChanged();
     void lastErrorChanged();
 
 private:
     // Re-reads gcloud's files; never runs gcloud and never suspends.
     void loadContext();
-    QCoro::Task<> loadProjects();
+    // Fetches the project list unless it is fresh; `force` fetches anyway
+    // (after a switch of account), though never two at once.
+    QCoro::Task<> loadProjects(bool force = false);
+    // The options of a command that needs the network: the time limit of the settings.
+    RunOptions networkRun() const;
 
     // Runs one command and checks its exit code, recording any failure. False
     // means stop: the step failed, or this object was destroyed meanwhile.
     // Await it in a statement of its own: g++ 12 miscompiles a co_await
     // inside an if condition (the awaiting coroutine resumes into garbage).
-    QCoro::Task<bool> runStep(GCloudCommand command);
+    QCoro::Task<bool> runStep(GCloudCommand command, RunOptions options = {});
+    // A browser sign-in, cancellable through cancelSignIn().
+    QCoro::Task<bool> runSignIn(GCloudCommand command);
     QCoro::Task<> runConfigurationCommand(GCloudCommand command);
     // Records and refuses a value that gcloud would take for an option.
     bool refuseOptionLike(const QString &what, const QString &value);
@@ -140,6 +155,10 @@ private:
     std::optional<AppError> m_lastError;
 
     std::optional<QDateTime> m_projectCacheTime;
+    // The listing running now, finished when its answer has been taken in.
+    std::optional<QFuture<void>> m_projectFetch;
+    quint64 m_projectFetchesStarted = 0;
+    QList<std::shared_ptr<RunCancellation>> m_signIns;
     // The watch loop: a connection from the watcher's changed() to loadContext().
     QMetaObject::Connection m_watchConnection;
     QTimer m_refreshTimer;

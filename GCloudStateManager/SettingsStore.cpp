@@ -9,7 +9,8 @@ SettingsStore::SettingsStore(Preferences &defaults, QObject *parent)
                                  defaults.stringForKey(displayFormatKey).value_or(QString()))
                                  .value_or(MenubarDisplayFormat::iconAndProject)),
       m_gcloudPathOverride(defaults.stringForKey(gcloudPathKey)),
-      m_refreshIntervalMinutes(clampedRefreshInterval(defaults.integerForKey(refreshIntervalKey)))
+      m_refreshIntervalMinutes(clampedRefreshInterval(defaults.integerForKey(refreshIntervalKey))),
+      m_gcloudTimeLimitSeconds(clampedTimeLimit(defaults.integerForKey(gcloudTimeLimitKey)))
 {
 }
 
@@ -18,6 +19,13 @@ qint64 SettingsStore::clampedRefreshInterval(qint64 stored)
     if (stored == 0)
         return 5;
     return std::clamp<qint64>(stored, 1, 60);
+}
+
+qint64 SettingsStore::clampedTimeLimit(qint64 stored)
+{
+    if (stored == 0)
+        return defaultTimeLimitSeconds;
+    return std::clamp<qint64>(stored, minimumTimeLimitSeconds, maximumTimeLimitSeconds);
 }
 
 void SettingsStore::setLaunchAtLogin(bool value)
@@ -49,6 +57,14 @@ void SettingsStore::setRefreshIntervalMinutes(qint64 value)
     m_defaults.setObject(refreshIntervalKey, value);
     if (std::exchange(m_refreshIntervalMinutes, value) != value)
         emit refreshIntervalMinutesChanged();
+}
+
+void SettingsStore::setGcloudTimeLimitSeconds(qint64 value)
+{
+    // Like the interval: stored as given, held to its range when loaded.
+    m_defaults.setObject(gcloudTimeLimitKey, value);
+    if (std::exchange(m_gcloudTimeLimitSeconds, value) != value)
+        emit gcloudTimeLimitSecondsChanged();
 }
 
 #include "moc_SettingsStore.cpp"

@@ -3,7 +3,7 @@
 #include "GCloudStateManager/Preferences.h"
 #include "GCloudStateManager/SettingsStoring.h"
 
-// The four settings, loaded once at construction and written through on every
+// The settings, loaded once at construction and written through on every
 // assignment, also when the value did not change.
 class SettingsStore : public SettingsStoring {
     Q_OBJECT
@@ -12,6 +12,7 @@ public:
     inline static const QString displayFormatKey = QStringLiteral("com.tarnwick.displayFormat");
     inline static const QString gcloudPathKey = QStringLiteral("com.tarnwick.gcloudPath");
     inline static const QString refreshIntervalKey = QStringLiteral("com.tarnwick.refreshInterval");
+    inline static const QString gcloudTimeLimitKey = QStringLiteral("com.tarnwick.gcloudTimeLimit");
 
     // The preferences are shared and must outlive the store.
     explicit SettingsStore(Preferences &defaults, QObject *parent = nullptr);
@@ -24,10 +25,18 @@ public:
     void setGcloudPathOverride(const std::optional<QString> &value) override;
     qint64 refreshIntervalMinutes() const override { return m_refreshIntervalMinutes; }
     void setRefreshIntervalMinutes(qint64 value) override;
+    qint64 gcloudTimeLimitSeconds() const override { return m_gcloudTimeLimitSeconds; }
+    void setGcloudTimeLimitSeconds(qint64 value) override;
 
     // What a stored interval loads as: 0 (also a missing or unreadable value)
     // means 5, anything else is held to 1...60.
     static qint64 clampedRefreshInterval(qint64 stored);
+    // What a stored time limit loads as: 0 (also a missing or unreadable
+    // value) means 60, anything else is held to 10...600 seconds.
+    static qint64 clampedTimeLimit(qint64 stored);
+    static constexpr qint64 defaultTimeLimitSeconds = 60;
+    static constexpr qint64 minimumTimeLimitSeconds = 10;
+    static constexpr qint64 maximumTimeLimitSeconds = 600;
 
 private:
     Preferences &m_defaults;
@@ -35,4 +44,5 @@ private:
     MenubarDisplayFormat m_menubarDisplayFormat;
     std::optional<QString> m_gcloudPathOverride;
     qint64 m_refreshIntervalMinutes;
+    qint64 m_gcloudTimeLimitSeconds;
 };

@@ -3,6 +3,7 @@
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/LaunchAtLogin.h"
 #include "GCloudStateManager/MenubarDisplayFormat.h"
+#include "GCloudStateManager/SettingsStore.h"
 #include "TarnwickUI/ADCManagerView.h"
 #include "TarnwickUI/ConfigurationEditorView.h"
 #include "TarnwickUI/ErrorBanner.h"
@@ -208,6 +209,17 @@ QWidget *ManagerWindowView::buildSettingsTab()
     Theme::style(note, Theme::TextStyle::caption, Theme::Weight::regular, Theme::Color::secondary);
     note->setWordWrap(true);
     cliLayout->addWidget(note);
+    // How long a command that needs the network may take before it is stopped.
+    m_timeLimit = bodyText(new QSpinBox(cli));
+    m_timeLimit->setObjectName(QStringLiteral("gcloudTimeLimit"));
+    m_timeLimit->setRange(int(SettingsStore::minimumTimeLimitSeconds),
+                          int(SettingsStore::maximumTimeLimitSeconds));
+    m_timeLimit->setSingleStep(10);
+    m_timeLimit->setPrefix(tr("Network time limit: "));
+    m_timeLimit->setSuffix(tr(" s"));
+    m_timeLimit->setAccessibleName(tr("Network time limit"));
+    m_timeLimit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    cliLayout->addWidget(m_timeLimit);
     layout->addWidget(cli);
     layout->addStretch(1);
 
@@ -222,6 +234,8 @@ QWidget *ManagerWindowView::buildSettingsTab()
     });
     connect(m_refreshInterval, &QSpinBox::valueChanged, this,
             [store](int minutes) { store->setRefreshIntervalMinutes(minutes); });
+    connect(m_timeLimit, &QSpinBox::valueChanged, this,
+            [store](int seconds) { store->setGcloudTimeLimitSeconds(seconds); });
     // Only the user's edits are written: an empty field removes the override,
     // anything else is stored exactly as typed.
     connect(m_gcloudPath, &QLineEdit::textEdited, this, [store](const QString &text) {
@@ -230,7 +244,8 @@ QWidget *ManagerWindowView::buildSettingsTab()
     for (auto changed :
          {&SettingsStoring::launchAtLoginChanged, &SettingsStoring::menubarDisplayFormatChanged,
           &SettingsStoring::gcloudPathOverrideChanged,
-          &SettingsStoring::refreshIntervalMinutesChanged})
+          &SettingsStoring::refreshIntervalMinutesChanged,
+          &SettingsStoring::gcloudTimeLimitSecondsChanged})
         connect(&settings, changed, this, &ManagerWindowView::syncSettings);
     return page;
 }
@@ -254,6 +269,11 @@ void ManagerWindowView::syncSettings()
         const QSignalBlocker blocker(m_refreshInterval);
         m_refreshInterval->setValue(int(std::clamp<qint64>(
             settings.refreshIntervalMinutes(), minimumRefreshMinutes, maximumRefreshMinutes)));
+    }
+    {
+        const QSignalBlocker blocker(m_timeLimit);
+        m_timeLimit->setValue(
+            int(SettingsStore::clampedTimeLimit(settings.gcloudTimeLimitSeconds())));
     }
     const QString path = settings.gcloudPathOverride().value_or(QString());
     if (m_gcloudPath->text() != path)

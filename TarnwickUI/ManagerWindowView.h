@@ -57,6 +57,7 @@ private:
     QCheckBox *m_launchAtLogin = nullptr;
     QComboBox *m_displayFormat = nullptr;
     QSpinBox *m_refreshInterval = nullptr;
+    QSpinBox *m_timeLimit = nullptr;
     QLineEdit *m_gcloudPath = nullptr;
     QLabel *m_settingsError = nullptr;
     QLabel *m_websiteLink = nullptr;

@@ -57,7 +57,9 @@ public:
         m_listing = QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
     }
 
-    QCoro::Task<std::expected<GCloudResult, AppError>> execute(GCloudCommand command) override
+    using GCloudExecutor::execute;
+    QCoro::Task<std::expected<GCloudResult, AppError>> execute(GCloudCommand command,
+                                                               RunOptions) override
     {
         co_return GCloudResult{
             0, command.kind() == GCloudCommand::Kind::listProjects ? m_listing : QString(), {}};

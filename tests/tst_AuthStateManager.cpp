@@ -76,7 +76,7 @@ private slots:
     void contextEdgeCases_data();
     void contextEdgeCases();
     void projectListIsCachedFor300Seconds();
-    void overlappingReloadsBothFetchAndTheLaterWins();
+    void overlappingReloadsShareOneFetch();
     void projectFetchErrorShowsOnlyWithoutAList_data();
     void projectFetchErrorShowsOnlyWithoutAList();
     void gcloudMissingStillFillsTheLocalContext();
@@ -331,30 +331,44 @@ void TestAuthStateManager::projectListIsCachedFor300Seconds()
     QCOMPARE(h.executor.count(list), 3);
 }
 
-void TestAuthStateManager::overlappingReloadsBothFetchAndTheLaterWins()
+void TestAuthStateManager::overlappingReloadsShareOneFetch()
 {
     StateHarness h;
     fillTypicalSetup(h);
     ScriptedExecutor::Answer slow = ScriptedExecutor::success(projectListJson({{"slow", "Slow"}}));
     slow.delay = 150ms;
     ScriptedExecutor::Answer fast = ScriptedExecutor::success(projectListJson({{"fast", "Fast"}}));
-    fast.delay = 10ms;
-    h.executor.answerInTurn(GCloudCommand::listProjects(), {slow, fast});
+    h.executor.answerInTurn(GCloudCommand::listProjects(), {slow});
 
+    // The second reload, and five more, wait for the listing the first started.
     auto first = h.state.reload();
     auto second = h.state.reload();
+    std::vector<QCoro::Task<>> more;
+    for (int i = 0; i < 5; ++i)
+        more.push_back(h.state.reload());
     awaitTask(second);
-
-    // No list was fresh, so both fetched; the first to finish ends the loading.
-    QCOMPARE(h.executor.count(GCloudCommand::listProjects()), 2);
-    QCOMPARE(h.executor.running, 1);
-    QVERIFY(!h.state.isLoading());
-    QCOMPARE(h.state.projects().first().id, QStringLiteral("fast"));
-
-    awaitTask(first);
-    QCOMPARE(h.state.projects().size(), 1);
+    QCOMPARE(h.executor.count(GCloudCommand::listProjects()), 1);
+    QCOMPARE(h.executor.maxRunning, 1);
     QCOMPARE(h.state.projects().first().id, QStringLiteral("slow"));
     QVERIFY(!h.state.isLoading());
+    awaitTask(first);
+    for (auto &task : more)
+        awaitTask(task);
+    QCOMPARE(h.executor.count(GCloudCommand::listProjects()), 1);
+
+    // A forced refresh while a listing runs waits for it, then lists again:
+    // the running one may answer for the account before the switch.
+    h.clock.advance(AuthStateManager::projectCacheTTLSeconds);
+    h.executor.answerInTurn(GCloudCommand::listProjects(), {slow, fast});
+    auto reload = h.state.reload();
+    auto forced = h.state.forceRefreshProjects();
+    auto forcedToo = h.state.forceRefreshProjects();
+    awaitTask(forced);
+    awaitTask(forcedToo);
+    awaitTask(reload);
+    QCOMPARE(h.executor.count(GCloudCommand::listProjects()), 3);
+    QCOMPARE(h.executor.maxRunning, 1);
+    QCOMPARE(h.state.projects().first().id, QStringLiteral("fast"));
 }
 
 void TestAuthStateManager::projectFetchErrorShowsOnlyWithoutAList_data()

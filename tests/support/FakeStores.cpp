@@ -83,3 +83,10 @@ void InMemorySettingsStore::setRefreshIntervalMinutes(qint64 value)
     if (std::exchange(m_refreshInterval, value) != value)
         emit refreshIntervalMinutesChanged();
 }
+
+void InMemorySettingsStore::setGcloudTimeLimitSeconds(qint64 value)
+{
+    ++writes;
+    if (std::exchange(m_timeLimit, value) != value)
+        emit gcloudTimeLimitSecondsChanged();
+}

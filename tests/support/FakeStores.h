@@ -76,6 +76,8 @@ public:
     void setGcloudPathOverride(const std::optional<QString> &value) override;
     qint64 refreshIntervalMinutes() const override { return m_refreshInterval; }
     void setRefreshIntervalMinutes(qint64 value) override;
+    qint64 gcloudTimeLimitSeconds() const override { return m_timeLimit; }
+    void setGcloudTimeLimitSeconds(qint64 value) override;
 
     int writes = 0;
 
@@ -84,4 +86,5 @@ private:
     MenubarDisplayFormat m_displayFormat = MenubarDisplayFormat::iconAndProject;
     std::optional<QString> m_gcloudPath;
     qint64 m_refreshInterval = 5;
+    qint64 m_timeLimit = 60;
 };
