@@ -14,6 +14,7 @@ DependencyContainer::DependencyContainer()
       m_stateManager(m_executor, m_configReader, &m_fileWatcher, m_favoritesStore, m_recentStore,
                      m_serviceAccountStore, m_settingsStore)
 {
+    m_stateManager.setProjectCache(&m_projectCache);
 }
 
 void DependencyContainer::start()

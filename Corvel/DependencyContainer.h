@@ -9,6 +9,7 @@
 #include "GCloudStateManager/FileWatcher.h"
 #include "GCloudStateManager/GCloudDirectoryScope.h"
 #include "GCloudStateManager/Preferences.h"
+#include "GCloudStateManager/ProjectCache.h"
 #include "GCloudStateManager/RecentStore.h"
 #include "GCloudStateManager/ServiceAccountStore.h"
 #include "GCloudStateManager/SettingsStore.h"
@@ -20,8 +21,9 @@
 // reverse: the state object goes first, before anything it refers to.
 //
 // The user's preferences and gcloud's directory come from the environment:
-// $CORVEL_PREFERENCES_FILE (else the XDG configuration directory) and
-// $CLOUDSDK_CONFIG (else ~/.config/gcloud).
+// $CORVEL_PREFERENCES_FILE (else the XDG configuration directory),
+// $CLOUDSDK_CONFIG (else ~/.config/gcloud) and $XDG_CACHE_HOME (else
+// ~/.cache), which keeps the last project list.
 class DependencyContainer {
 public:
     DependencyContainer();
@@ -59,5 +61,7 @@ private:
     FavoritesStore m_favoritesStore;
     RecentStore m_recentStore;
     ServiceAccountStore m_serviceAccountStore;
+    // $XDG_CACHE_HOME/corvel/projects.json
+    ProjectCache m_projectCache;
     AuthStateManager m_stateManager;
 };

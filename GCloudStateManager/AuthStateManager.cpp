@@ -83,6 +83,14 @@ void AuthStateManager::setConfigurations(const QList<Configuration> &configurati
     emit configurationsChanged();
 }
 
+void AuthStateManager::setProjectsCachedAt(const std::optional<QDateTime> &time)
+{
+    if (m_projectsCachedAt == time)
+        return;
+    m_projectsCachedAt = time;
+    emit projectsCachedAtChanged();
+}
+
 void AuthStateManager::setIsLoading(bool isLoading)
 {
     if (m_isLoading == isLoading)
@@ -99,6 +107,7 @@ QCoro::Task<> AuthStateManager::reload()
     setIsLoading(true);
     setLastError(std::nullopt);
     loadContext();
+    showCachedProjects();
     co_await loadProjects();
     if (self)
         setIsLoading(false);
@@ -139,6 +148,8 @@ QCoro::Task<> AuthStateManager::loadProjects(bool force)
     answered.start();
     m_projectFetch = answered.future();
     ++m_projectFetchesStarted;
+    // The list is saved for the account it was listed as, should it change meanwhile.
+    const std::optional<QString> account = ProjectCaching::accountOf(m_currentContext);
     const RunOptions options = networkRun();
     const auto run = co_await m_executor.execute(GCloudCommand::listProjects(), options);
     if (!self)
@@ -147,10 +158,20 @@ QCoro::Task<> AuthStateManager::loadProjects(bool force)
     auto parsed =
         result ? GCloudJSONParser::parseProjects(result->stdOut) : std::unexpected(result.error());
     if (parsed) {
+        if (m_projectCache && account) {
+            const ProjectCaching::Entry entry{
+                .account = *account, .fetchedAt = m_clock.now().toUTC(), .projects = *parsed};
+            // Only the next start is poorer for a failure: say so once, go on.
+            const auto saved = m_projectCache->save(entry);
+            if (!saved && !m_projectCacheFailed)
+                qWarning("%s", qPrintable(saved.error().errorDescription()));
+            m_projectCacheFailed = !saved;
+        }
         const QSet<QString> pinned = m_favoritesStore.allPinned();
         for (Project &project : *parsed)
             project.isPinned = pinned.contains(project.id);
         setProjects(*parsed);
+        setProjectsCachedAt(std::nullopt);
         m_projectCacheTime = m_clock.now();
     } else if (parsed.error().is<AppError::Cancelled>()) {
         // Stopped because Corvel quits: nothing to tell.
@@ -161,6 +182,27 @@ QCoro::Task<> AuthStateManager::loadProjects(bool force)
     }
     m_projectFetch.reset();
     answered.finish();
+}
+
+void AuthStateManager::showCachedProjects()
+{
+    // Only before any list: once gcloud has answered, or a list shows, the
+    // saved one has nothing to add.
+    if (!m_projectCache || !m_projects.isEmpty() || m_projectCacheTime)
+        return;
+    const std::optional<QString> account = ProjectCaching::accountOf(m_currentContext);
+    if (!account)
+        return;
+    auto cached = m_projectCache->load(*account);
+    if (!cached || cached->projects.isEmpty())
+        return;
+    const QSet<QString> pinned = m_favoritesStore.allPinned();
+    for (Project &project : cached->projects)
+        project.isPinned = pinned.contains(project.id);
+    setProjects(cached->projects);
+    setProjectsCachedAt(cached->fetchedAt);
+    // The active project now has its full record in the list.
+    loadContext();
 }
 
 RunOptions AuthStateManager::networkRun() const

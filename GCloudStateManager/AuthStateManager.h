@@ -5,6 +5,7 @@
 #include "GCloudStateManager/Clock.h"
 #include "GCloudStateManager/FavoritesStoring.h"
 #include "GCloudStateManager/FileWatching.h"
+#include "GCloudStateManager/ProjectCaching.h"
 #include "GCloudStateManager/RecentStoring.h"
 #include "GCloudStateManager/ServiceAccountStoring.h"
 #include "GCloudStateManager/SettingsStoring.h"
@@ -51,12 +52,19 @@ public:
     const QList<Account> &accounts() const { return m_accounts; }
     const QList<Configuration> &configurations() const { return m_configurations; }
     bool isLoading() const { return m_isLoading; }
+    // When the projects shown come from the list saved at an earlier run:
+    // the time that list was fetched. Nothing once gcloud has answered.
+    const std::optional<QDateTime> &projectsCachedAt() const { return m_projectsCachedAt; }
     // True while a browser sign-in runs (ADC login, with or without
     // impersonation): gcloud waits until the user has signed in.
     bool isSigningIn() const { return !m_signIns.isEmpty(); }
     const std::optional<AppError> &lastError() const { return m_lastError; }
     // The views dismiss the banner with setLastError(std::nullopt).
     void setLastError(const std::optional<AppError> &error);
+
+    // Where the project list is kept between runs; without one it is not.
+    // Set before the first reload().
+    void setProjectCache(ProjectCaching *projectCache) { m_projectCache = projectCache; }
 
     // The stores, for views that hold only the state object.
     FavoritesStoring &favoritesStore() const { return m_favoritesStore; }
@@ -106,6 +114,7 @@ signals:
     void accountsChanged();
     void configurationsChanged();
     void isLoadingChanged();
+    void projectsCachedAtChanged();
     void isSigningInChanged();
     void lastErrorChanged();
 
@@ -117,6 +126,9 @@ private:
     QCoro::Task<> loadProjects(bool force = false);
     // The options of a command that needs the network: the time limit of the settings.
     RunOptions networkRun() const;
+    // Until the first listing answers, shows the list saved for this account.
+    void showCachedProjects();
+    void setProjectsCachedAt(const std::optional<QDateTime> &time);
 
     // Runs one command and checks its exit code, recording any failure. False
     // means stop: the step failed, or this object was destroyed meanwhile.
@@ -146,12 +158,15 @@ private:
     ServiceAccountStoring &m_serviceAccountStore;
     SettingsStoring &m_settingsStore;
     const Clock &m_clock;
+    ProjectCaching *m_projectCache = nullptr;
+    bool m_projectCacheFailed = false;
 
     AuthContext m_currentContext;
     QList<Project> m_projects;
     QList<Account> m_accounts;
     QList<Configuration> m_configurations;
     bool m_isLoading = false;
+    std::optional<QDateTime> m_projectsCachedAt;
     std::optional<AppError> m_lastError;
 
     std::optional<QDateTime> m_projectCacheTime;

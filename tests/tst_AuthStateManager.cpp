@@ -81,6 +81,9 @@ private slots:
     void projectFetchErrorShowsOnlyWithoutAList();
     void gcloudMissingStillFillsTheLocalContext();
     void refreshThatFindsNothingChangedEmitsNothing();
+    void savedListShowsAtOnceUntilGCloudAnswers();
+    void savedListIsShownOnlyForItsAccount_data();
+    void savedListIsShownOnlyForItsAccount();
 
     void watchLoopRereadsFilesOnly();
     void startWatchingTwiceKeepsOneLoop();
@@ -475,6 +478,102 @@ void TestAuthStateManager::refreshThatFindsNothingChangedEmitsNothing()
     h.watcher.notifyChange();
     QCOMPARE(spies.context.count(), 1);
     QCOMPARE(spies.total(), 3);
+}
+
+// After a restart the list of the last run shows before gcloud has answered,
+// marked with the time it was fetched; gcloud's answer replaces it and is saved.
+void TestAuthStateManager::savedListShowsAtOnceUntilGCloudAnswers()
+{
+    StateHarness h;
+    fillTypicalSetup(h);
+    const QDateTime yesterday = h.clock.now().addDays(-1);
+    h.projectCache.saved =
+        ProjectCaching::Entry{.account = userA,
+                              .fetchedAt = yesterday,
+                              .projects = {Project{"p1", "Cached One", QString("1"), false, {}},
+                                           Project{"p2", "Project Two", std::nullopt, false, {}}}};
+    ScriptedExecutor::Answer slow =
+        ScriptedExecutor::success(projectListJson({{"p1", "Project One"}, {"p3", "Three"}}));
+    slow.delay = 100ms;
+    h.executor.answer(GCloudCommand::listProjects(), slow);
+    QSignalSpy cachedAt(&h.state, &AuthStateManager::projectsCachedAtChanged);
+
+    auto reload = h.state.reload();
+    // Before gcloud has answered: the saved list, pins applied, the active
+    // project with its full record.
+    QCOMPARE(h.state.projects().size(), 2);
+    QCOMPARE(h.state.projects().at(0).name, QStringLiteral("Cached One"));
+    QVERIFY(h.state.projects().at(1).isPinned);
+    QCOMPARE(h.state.projectsCachedAt(), std::optional(yesterday));
+    QCOMPARE(h.state.currentContext().activeProject->name, QStringLiteral("Cached One"));
+    QVERIFY(h.state.isLoading());
+
+    awaitTask(reload);
+    QCOMPARE(h.state.projects().at(0).name, QStringLiteral("Project One"));
+    QCOMPARE(h.state.projectsCachedAt(), std::nullopt);
+    QCOMPARE(cachedAt.count(), 2);
+    QCOMPARE(h.projectCache.saved->account, userA);
+    QCOMPARE(h.projectCache.saved->fetchedAt, h.clock.now());
+    QCOMPARE(h.projectCache.saved->projects,
+             (QList{Project{"p1", "Project One", std::nullopt, false, {}},
+                    Project{"p3", "Three", std::nullopt, false, {}}}));
+
+    // Later reloads neither show the saved list again nor read it.
+    const int loads = h.projectCache.loads;
+    h.clock.advance(AuthStateManager::projectCacheTTLSeconds);
+    awaitTask(h.state.reload());
+    QCOMPARE(h.projectCache.loads, loads);
+    QCOMPARE(h.state.projectsCachedAt(), std::nullopt);
+}
+
+void TestAuthStateManager::savedListIsShownOnlyForItsAccount_data()
+{
+    QTest::addColumn<QString>("savedFor");
+    QTest::addColumn<bool>("impersonating");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("the configured account") << userA << false << true;
+    QTest::newRow("another account") << QStringLiteral("b@example.com") << false << false;
+    // gcloud lists the projects as the impersonated service account.
+    QTest::newRow("the account while impersonating") << userA << true << false;
+    QTest::newRow("the impersonated account") << robot << true << true;
+}
+
+// gcloud does not answer (offline): the saved list stays, marked, without a
+// banner; a list saved for another account is never shown.
+void TestAuthStateManager::savedListIsShownOnlyForItsAccount()
+{
+    QFETCH(QString, savedFor);
+    QFETCH(bool, impersonating);
+    QFETCH(bool, shown);
+    StateHarness h;
+    fillTypicalSetup(h);
+    if (impersonating)
+        h.reader.active().impersonateServiceAccount = robot;
+    h.executor.answer(GCloudCommand::listProjects(), ScriptedExecutor::exit(1, "ERROR: offline\n"));
+    h.projectCache.saved =
+        ProjectCaching::Entry{.account = savedFor,
+                              .fetchedAt = h.clock.now(),
+                              .projects = {Project{"s1", "Saved", std::nullopt, false, {}}}};
+    h.projectCache.failure = AppError::unknown(QStringLiteral("cannot save"));
+
+    awaitTask(h.state.reload());
+    QCOMPARE(h.state.projects().size(), shown ? 1 : 0);
+    QCOMPARE(h.state.projectsCachedAt().has_value(), shown);
+    // With a list there is no banner for a failed refresh; without one there is.
+    QCOMPARE(h.state.lastError().has_value(), !shown);
+    QCOMPARE(h.projectCache.saves, 0);
+
+    // gcloud answers at last: the list is published though it cannot be saved
+    // (said once, on the standard error).
+    QTest::ignoreMessage(QtWarningMsg, "cannot save");
+    h.executor.answer(GCloudCommand::listProjects(),
+                      ScriptedExecutor::success(projectListJson({{"p1", "Project One"}})));
+    awaitTask(h.state.reload());
+    QCOMPARE(h.state.projects().size(), 1);
+    QCOMPARE(h.state.projects().first().id, QStringLiteral("p1"));
+    QCOMPARE(h.state.projectsCachedAt(), std::nullopt);
+    QCOMPARE(h.state.lastError(), std::nullopt);
+    QCOMPARE(h.projectCache.saves, 1);
 }
 
 void TestAuthStateManager::watchLoopRereadsFilesOnly()

@@ -2,6 +2,7 @@
 // loading state, and pictures of it in three states (saved under the build
 // directory's "screenshots").
 #include "CLI/GCloudConfigReader.h"
+#include "GCloudStateManager/ProjectCache.h"
 #include "TarnwickUI/ErrorBanner.h"
 #include "TarnwickUI/PopupView.h"
 #include "TarnwickUI/ProjectListModel.h"
@@ -11,17 +12,20 @@
 #include "TarnwickUI/Spinner.h"
 #include "TarnwickUI/SymbolLabel.h"
 #include "TarnwickUI/Symbols.h"
+#include "support/AwaitTask.h"
 #include "support/TempGCloudDir.h"
 #include "support/ViewFixtures.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -230,6 +234,48 @@ private slots:
         QTRY_VERIFY(popup->showRefreshSuccess());
         delete popup;
         QTest::qWait(int(PopupView::refreshFeedbackDuration.count()) + 200);
+    }
+
+    // A restart while gcloud cannot reach the network: the list of the last
+    // run shows at once, marked as saved, and no banner scolds for the failure.
+    void afterARestartOfflineTheSavedListShowsMarked()
+    {
+        QTemporaryDir dir;
+        ProjectCache cache(dir.filePath(QStringLiteral("corvel/projects.json")));
+        const QString account = QStringLiteral("ann@example.com");
+        {
+            StateHarness before;
+            before.reader.active() = {QStringLiteral("p2"), account, {}, {}, {}};
+            before.state.setProjectCache(&cache);
+            before.executor.answer(GCloudCommand::listProjects(),
+                                   ScriptedExecutor::success(projectListJson(
+                                       {{"p1", "One"}, {"p2", "Two"}, {"p3", "Three"}})));
+            awaitTask(before.state.reload());
+        }
+        StateHarness h;
+        h.reader.active() = {QStringLiteral("p2"), account, {}, {}, {}};
+        h.state.setProjectCache(&cache);
+        h.executor.answer(GCloudCommand::listProjects(), ScriptedExecutor::failure(offline));
+        PopupView popup(h.state, {});
+        ViewFixtures::show(popup);
+        awaitTask(h.state.reload());
+
+        auto *section = popup.findChild<ProjectSwitcherView *>();
+        QVERIFY(section);
+        QCOMPARE(section->otherList()->projectModel()->projects().size(), 3);
+        auto *note = section->findChild<QLabel *>(QStringLiteral("cachedNote"));
+        QVERIFY(note && note->isVisible());
+        QVERIFY2(note->text().startsWith(QStringLiteral("Cached list from ")),
+                 qPrintable(note->text()));
+        QCOMPARE(popup.errorBanner(), nullptr);
+        saveScreenshot(popup, QStringLiteral("popup-saved-list"));
+
+        // gcloud answers: the live list, no longer marked.
+        h.executor.answer(GCloudCommand::listProjects(),
+                          ScriptedExecutor::success(projectListJson({{"p2", "Two"}})));
+        awaitTask(h.state.reload());
+        QCOMPARE(section->otherList()->projectModel()->projects().size(), 1);
+        QVERIFY(!note->isVisible());
     }
 
     void footerButtonsCallTheManagerCallback()

@@ -14,9 +14,11 @@
 
 // An AuthStateManager on fakes only: a scripted gcloud, an in-memory
 // configuration directory, a watcher and clock the test drives, and the four
-// in-memory stores. Fill `reader` and script `executor` before the first
+// in-memory stores and project cache. Fill `reader` and script `executor` before the first
 // reload(); every collaborator is a public member for the test to inspect.
 struct StateHarness {
+    StateHarness() { state.setProjectCache(&projectCache); }
+
     // A scripted run still under way when the test ends would resume into the
     // destroyed harness: let every run finish first (they all end by themselves).
     ~StateHarness()
@@ -32,6 +34,7 @@ struct StateHarness {
     InMemoryServiceAccountStore serviceAccounts;
     InMemorySettingsStore settings;
     ManualClock clock;
+    InMemoryProjectCache projectCache;
     AuthStateManager state{executor, reader,          &watcher, favorites,
                            recents,  serviceAccounts, settings, clock};
 };
