@@ -8,7 +8,7 @@ DependencyContainer::DependencyContainer()
       m_browserAuthHandler(std::make_shared<AppBrowserAuthHandler>()),
       m_executor(m_pathResolver, m_browserAuthHandler),
       m_watchScope(std::make_shared<GCloudDirectoryScope>(m_configReader.configDirectory())),
-      m_fileWatcher(m_watchScope->watchedDirectories(), fileWatchDebounceSeconds, m_watchScope),
+      m_fileWatcher(m_watchScope->watchedDirectories(), fileWatchDebounce, m_watchScope),
       m_favoritesStore(m_preferences), m_recentStore(m_preferences),
       m_serviceAccountStore(m_preferences),
       m_stateManager(m_executor, m_configReader, &m_fileWatcher, m_favoritesStore, m_recentStore,

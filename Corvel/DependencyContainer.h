@@ -4,6 +4,7 @@
 #include "CLI/GCloudPathResolver.h"
 #include "CLI/ProcessExecutor.h"
 #include "Corvel/AppBrowserAuthHandler.h"
+#include "Corvel/LaunchAtLogin.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/FavoritesStore.h"
 #include "GCloudStateManager/FileWatcher.h"
@@ -14,6 +15,7 @@
 #include "GCloudStateManager/ServiceAccountStore.h"
 #include "GCloudStateManager/SettingsStore.h"
 
+#include <chrono>
 #include <memory>
 
 // Builds every long-lived object once, in a fixed order, and owns them all.
@@ -40,11 +42,12 @@ public:
 
     AuthStateManager &stateManager() { return m_stateManager; }
     SettingsStore &settingsStore() { return m_settingsStore; }
+    LaunchAtLogin &launchAtLogin() { return m_launchAtLogin; }
     // For diagnostics and tests.
     const GCloudConfigReader &configReader() const { return m_configReader; }
     const FileWatcher &fileWatcher() const { return m_fileWatcher; }
 
-    static constexpr double fileWatchDebounceSeconds = 0.3;
+    static constexpr std::chrono::milliseconds fileWatchDebounce{300};
 
 private:
     Preferences m_preferences;
@@ -64,4 +67,5 @@ private:
     // $XDG_CACHE_HOME/corvel/projects.json
     ProjectCache m_projectCache;
     AuthStateManager m_stateManager;
+    LaunchAtLogin m_launchAtLogin;
 };

@@ -1,11 +1,14 @@
 #include "Corvel/PopupCommand.h"
 
 #include "Corvel/DependencyContainer.h"
+#include "Corvel/SecretClipboard.h"
 #include "TarnwickUI/PopupView.h"
 
 #include <QApplication>
 #include <QTextStream>
 #include <QTimer>
+
+#include <chrono>
 
 namespace PopupCommand {
 
@@ -13,7 +16,7 @@ namespace {
 
 // The popup appears, reloads, and is saved once that reload has finished (or
 // after a bound, so a gcloud that hangs cannot keep the command alive).
-constexpr int screenshotTimeoutMs = 60000;
+constexpr std::chrono::milliseconds screenshotTimeout = std::chrono::minutes(1);
 
 } // namespace
 
@@ -37,7 +40,8 @@ int run(int &argc, char **argv, const QStringList &arguments)
     AuthStateManager &state = container.stateManager();
     container.start();
 
-    PopupView popup(state, [] {
+    SecretClipboard clipboard;
+    PopupView popup(state, clipboard, [] {
         QTextStream(stdout) << "corvel popup: the manager window opens from the tray application\n";
     });
     popup.setWindowTitle(QStringLiteral("Corvel"));
@@ -60,7 +64,7 @@ int run(int &argc, char **argv, const QStringList &arguments)
             if (!state.isLoading())
                 QTimer::singleShot(0, &popup, save);
         });
-        QTimer::singleShot(screenshotTimeoutMs, &popup, save);
+        QTimer::singleShot(screenshotTimeout, &popup, save);
     }
 
     const int exitCode = QApplication::exec();

@@ -141,7 +141,7 @@ QCoro::Task<> AuthStateManager::loadProjects(bool force)
             co_return;
     }
     if (!force && m_projectCacheTime &&
-        m_projectCacheTime->secsTo(m_clock.now()) < projectCacheTTLSeconds)
+        m_projectCacheTime->secsTo(m_clock.now()) < projectCacheTTL.count())
         co_return;
 
     QPromise<void> answered;
@@ -209,7 +209,7 @@ RunOptions AuthStateManager::networkRun() const
 {
     // Stored as set, unclamped: wait as the next launch would load it.
     const qint64 seconds =
-        SettingsStore::clampedTimeLimit(m_settingsStore.gcloudTimeLimitSeconds());
+        SettingsStore::gcloudTimeLimit.clamped(m_settingsStore.gcloudTimeLimitSeconds());
     return RunOptions{.timeLimit = std::chrono::seconds(seconds), .cancellation = nullptr};
 }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 
 // Watches directories recursively with inotify and emits changed() for each
@@ -35,7 +36,7 @@
 class FileWatcher : public FileWatching {
     Q_OBJECT
 public:
-    FileWatcher(QStringList paths, double debounceIntervalSeconds,
+    FileWatcher(QStringList paths, std::chrono::milliseconds debounceInterval,
                 std::shared_ptr<const WatchScope> scope = nullptr, QObject *parent = nullptr);
     ~FileWatcher() override;
 

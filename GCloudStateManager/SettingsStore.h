@@ -12,7 +12,35 @@ public:
     inline static const QString displayFormatKey = QStringLiteral("com.tarnwick.displayFormat");
     inline static const QString gcloudPathKey = QStringLiteral("com.tarnwick.gcloudPath");
     inline static const QString refreshIntervalKey = QStringLiteral("com.tarnwick.refreshInterval");
-    inline static const QString gcloudTimeLimitKey = QStringLiteral("com.tarnwick.gcloudTimeLimit");
+    inline static const QString clipboardClearKey =
+        QStringLiteral("com.tarnwick.clipboardClearSeconds");
+    inline static const QString gcloudTimeLimitKey =
+        QStringLiteral("com.tarnwick.gcloudTimeLimitSeconds");
+
+    // An integer setting: its key, what a missing or unreadable value loads
+    // as, and the range a loaded value is held to. Values are stored as
+    // given; the range applies when loading (and bounds the settings pane's
+    // controls).
+    struct IntegerSetting {
+        QString key;
+        qint64 defaultValue;
+        qint64 minimum;
+        qint64 maximum;
+        // A stored 0 also loads as the default (the interval predates a way
+        // to tell 0 from a missing value).
+        bool zeroMeansDefault;
+
+        // What a stored value loads as.
+        qint64 clamped(qint64 stored) const;
+        qint64 load(const Preferences &defaults) const;
+    };
+    inline static const IntegerSetting refreshInterval{
+        refreshIntervalKey, 5, minimumRefreshIntervalMinutes, maximumRefreshIntervalMinutes, true};
+    inline static const IntegerSetting clipboardClear{
+        clipboardClearKey, 30, minimumClipboardClearSeconds, maximumClipboardClearSeconds, false};
+    // 0 would mean "stop at once": it loads as the default.
+    inline static const IntegerSetting gcloudTimeLimit{
+        gcloudTimeLimitKey, 60, minimumGcloudTimeLimitSeconds, maximumGcloudTimeLimitSeconds, true};
 
     // The preferences are shared and must outlive the store.
     explicit SettingsStore(Preferences &defaults, QObject *parent = nullptr);
@@ -22,21 +50,18 @@ public:
     MenubarDisplayFormat menubarDisplayFormat() const override { return m_menubarDisplayFormat; }
     void setMenubarDisplayFormat(MenubarDisplayFormat value) override;
     std::optional<QString> gcloudPathOverride() const override { return m_gcloudPathOverride; }
-    void setGcloudPathOverride(const std::optional<QString> &value) override;
+    std::expected<void, AppError>
+    setGcloudPathOverride(const std::optional<QString> &value) override;
     qint64 refreshIntervalMinutes() const override { return m_refreshIntervalMinutes; }
     void setRefreshIntervalMinutes(qint64 value) override;
+    qint64 clipboardClearSeconds() const override { return m_clipboardClearSeconds; }
+    void setClipboardClearSeconds(qint64 value) override;
     qint64 gcloudTimeLimitSeconds() const override { return m_gcloudTimeLimitSeconds; }
     void setGcloudTimeLimitSeconds(qint64 value) override;
 
     // What a stored interval loads as: 0 (also a missing or unreadable value)
-    // means 5, anything else is held to 1...60.
+    // means 5, anything else is held to the range.
     static qint64 clampedRefreshInterval(qint64 stored);
-    // What a stored time limit loads as: 0 (also a missing or unreadable
-    // value) means 60, anything else is held to 10...600 seconds.
-    static qint64 clampedTimeLimit(qint64 stored);
-    static constexpr qint64 defaultTimeLimitSeconds = 60;
-    static constexpr qint64 minimumTimeLimitSeconds = 10;
-    static constexpr qint64 maximumTimeLimitSeconds = 600;
 
 private:
     Preferences &m_defaults;
@@ -44,5 +69,6 @@ private:
     MenubarDisplayFormat m_menubarDisplayFormat;
     std::optional<QString> m_gcloudPathOverride;
     qint64 m_refreshIntervalMinutes;
+    qint64 m_clipboardClearSeconds;
     qint64 m_gcloudTimeLimitSeconds;
 };

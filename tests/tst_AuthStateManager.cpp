@@ -64,7 +64,7 @@ struct AllSignals {
 
 } // namespace
 
-class TestAuthStateManager : public QObject {
+class tst_AuthStateManager : public QObject {
     Q_OBJECT
 
 private slots:
@@ -97,7 +97,7 @@ private slots:
     void periodicRefreshNeverBusyLoops();
 };
 
-void TestAuthStateManager::constructionDoesNoIO()
+void tst_AuthStateManager::constructionDoesNoIO()
 {
     StateHarness h;
     QCOMPARE(h.reader.readCount(), 0);
@@ -111,7 +111,7 @@ void TestAuthStateManager::constructionDoesNoIO()
     QVERIFY(!h.state.lastError());
 }
 
-void TestAuthStateManager::reloadReadsFilesThenFetchesProjects()
+void tst_AuthStateManager::reloadReadsFilesThenFetchesProjects()
 {
     StateHarness h;
     fillTypicalSetup(h);
@@ -160,7 +160,7 @@ void TestAuthStateManager::reloadReadsFilesThenFetchesProjects()
              (Project{"p1", "Project One", std::nullopt, false, std::nullopt}));
 }
 
-void TestAuthStateManager::reloadFetchesProjectsEvenWhenTheContextReadFails()
+void tst_AuthStateManager::reloadFetchesProjectsEvenWhenTheContextReadFails()
 {
     StateHarness h;
     fillTypicalSetup(h);
@@ -179,7 +179,7 @@ void TestAuthStateManager::reloadFetchesProjectsEvenWhenTheContextReadFails()
 
 // The reads run in a fixed order and stop at the first failure; what was
 // built before it is published, the rest keeps its old value.
-void TestAuthStateManager::contextReadStopsAtFirstFailure_data()
+void tst_AuthStateManager::contextReadStopsAtFirstFailure_data()
 {
     QTest::addColumn<int>("failingRead");
     QTest::addColumn<bool>("configurationsPublished");
@@ -195,7 +195,7 @@ void TestAuthStateManager::contextReadStopsAtFirstFailure_data()
     QTest::newRow("none") << 0 << true << true << true;
 }
 
-void TestAuthStateManager::contextReadStopsAtFirstFailure()
+void tst_AuthStateManager::contextReadStopsAtFirstFailure()
 {
     QFETCH(int, failingRead);
     QFETCH(bool, configurationsPublished);
@@ -249,7 +249,7 @@ void TestAuthStateManager::contextReadStopsAtFirstFailure()
         QCOMPARE(h.state.currentContext().activeProject->name, QStringLiteral("Project Two"));
 }
 
-void TestAuthStateManager::contextEdgeCases_data()
+void tst_AuthStateManager::contextEdgeCases_data()
 {
     QTest::addColumn<QString>("activeName");
     QTest::addColumn<ConfigProperties>("activeProperties");
@@ -283,7 +283,7 @@ void TestAuthStateManager::contextEdgeCases_data()
         << "" << std::optional<ServiceAccount>();
 }
 
-void TestAuthStateManager::contextEdgeCases()
+void tst_AuthStateManager::contextEdgeCases()
 {
     QFETCH(QString, activeName);
     QFETCH(ConfigProperties, activeProperties);
@@ -313,18 +313,18 @@ void TestAuthStateManager::contextEdgeCases()
         QCOMPARE(account.accountType == AccountType::serviceAccount, account.email == robot);
 }
 
-void TestAuthStateManager::projectListIsCachedFor300Seconds()
+void tst_AuthStateManager::projectListIsCachedFor300Seconds()
 {
     StateHarness h;
     fillTypicalSetup(h);
     const GCloudCommand list = GCloudCommand::listProjects();
 
     awaitTask(h.state.reload());
-    h.clock.advance(299);
+    h.clock.advance(299s);
     awaitTask(h.state.reload());
     QCOMPARE(h.executor.count(list), 1);
 
-    h.clock.advance(1); // 300 s after the fetch
+    h.clock.advance(1s); // 300 s after the fetch
     awaitTask(h.state.reload());
     QCOMPARE(h.executor.count(list), 2);
 
@@ -334,7 +334,7 @@ void TestAuthStateManager::projectListIsCachedFor300Seconds()
     QCOMPARE(h.executor.count(list), 3);
 }
 
-void TestAuthStateManager::overlappingReloadsShareOneFetch()
+void tst_AuthStateManager::overlappingReloadsShareOneFetch()
 {
     StateHarness h;
     fillTypicalSetup(h);
@@ -361,7 +361,7 @@ void TestAuthStateManager::overlappingReloadsShareOneFetch()
 
     // A forced refresh while a listing runs waits for it, then lists again:
     // the running one may answer for the account before the switch.
-    h.clock.advance(AuthStateManager::projectCacheTTLSeconds);
+    h.clock.advance(AuthStateManager::projectCacheTTL);
     h.executor.answerInTurn(GCloudCommand::listProjects(), {slow, fast});
     auto reload = h.state.reload();
     auto forced = h.state.forceRefreshProjects();
@@ -374,7 +374,7 @@ void TestAuthStateManager::overlappingReloadsShareOneFetch()
     QCOMPARE(h.state.projects().first().id, QStringLiteral("fast"));
 }
 
-void TestAuthStateManager::projectFetchErrorShowsOnlyWithoutAList_data()
+void tst_AuthStateManager::projectFetchErrorShowsOnlyWithoutAList_data()
 {
     QTest::addColumn<bool>("listLoaded");
     QTest::addColumn<int>("failure"); // 0 exit 1, 1 not JSON, 2 gcloud missing
@@ -387,7 +387,7 @@ void TestAuthStateManager::projectFetchErrorShowsOnlyWithoutAList_data()
     }
 }
 
-void TestAuthStateManager::projectFetchErrorShowsOnlyWithoutAList()
+void tst_AuthStateManager::projectFetchErrorShowsOnlyWithoutAList()
 {
     QFETCH(bool, listLoaded);
     QFETCH(int, failure);
@@ -396,7 +396,7 @@ void TestAuthStateManager::projectFetchErrorShowsOnlyWithoutAList()
     fillTypicalSetup(h);
     if (listLoaded) {
         awaitTask(h.state.reload());
-        h.clock.advance(AuthStateManager::projectCacheTTLSeconds);
+        h.clock.advance(AuthStateManager::projectCacheTTL);
     }
     const QList<Project> before = h.state.projects();
 
@@ -428,7 +428,7 @@ void TestAuthStateManager::projectFetchErrorShowsOnlyWithoutAList()
     QCOMPARE(h.executor.count(GCloudCommand::listProjects()), fetches + 1);
 }
 
-void TestAuthStateManager::gcloudMissingStillFillsTheLocalContext()
+void tst_AuthStateManager::gcloudMissingStillFillsTheLocalContext()
 {
     StateHarness h;
     fillTypicalSetup(h);
@@ -451,7 +451,7 @@ void TestAuthStateManager::gcloudMissingStillFillsTheLocalContext()
     QCOMPARE(context.adcState, h.reader.adcState);
 }
 
-void TestAuthStateManager::refreshThatFindsNothingChangedEmitsNothing()
+void tst_AuthStateManager::refreshThatFindsNothingChangedEmitsNothing()
 {
     StateHarness h;
     fillTypicalSetup(h);
@@ -482,7 +482,7 @@ void TestAuthStateManager::refreshThatFindsNothingChangedEmitsNothing()
 
 // After a restart the list of the last run shows before gcloud has answered,
 // marked with the time it was fetched; gcloud's answer replaces it and is saved.
-void TestAuthStateManager::savedListShowsAtOnceUntilGCloudAnswers()
+void tst_AuthStateManager::savedListShowsAtOnceUntilGCloudAnswers()
 {
     StateHarness h;
     fillTypicalSetup(h);
@@ -520,13 +520,13 @@ void TestAuthStateManager::savedListShowsAtOnceUntilGCloudAnswers()
 
     // Later reloads neither show the saved list again nor read it.
     const int loads = h.projectCache.loads;
-    h.clock.advance(AuthStateManager::projectCacheTTLSeconds);
+    h.clock.advance(AuthStateManager::projectCacheTTL);
     awaitTask(h.state.reload());
     QCOMPARE(h.projectCache.loads, loads);
     QCOMPARE(h.state.projectsCachedAt(), std::nullopt);
 }
 
-void TestAuthStateManager::savedListIsShownOnlyForItsAccount_data()
+void tst_AuthStateManager::savedListIsShownOnlyForItsAccount_data()
 {
     QTest::addColumn<QString>("savedFor");
     QTest::addColumn<bool>("impersonating");
@@ -540,7 +540,7 @@ void TestAuthStateManager::savedListIsShownOnlyForItsAccount_data()
 
 // gcloud does not answer (offline): the saved list stays, marked, without a
 // banner; a list saved for another account is never shown.
-void TestAuthStateManager::savedListIsShownOnlyForItsAccount()
+void tst_AuthStateManager::savedListIsShownOnlyForItsAccount()
 {
     QFETCH(QString, savedFor);
     QFETCH(bool, impersonating);
@@ -576,12 +576,12 @@ void TestAuthStateManager::savedListIsShownOnlyForItsAccount()
     QCOMPARE(h.projectCache.saves, 1);
 }
 
-void TestAuthStateManager::watchLoopRereadsFilesOnly()
+void tst_AuthStateManager::watchLoopRereadsFilesOnly()
 {
     StateHarness h;
     fillTypicalSetup(h);
     awaitTask(h.state.reload());
-    h.clock.advance(AuthStateManager::projectCacheTTLSeconds); // a fetch would be due
+    h.clock.advance(AuthStateManager::projectCacheTTL); // a fetch would be due
     h.state.setLastError(boom);
     h.executor.executed.clear();
 
@@ -610,7 +610,7 @@ void TestAuthStateManager::watchLoopRereadsFilesOnly()
     QCOMPARE(h.state.currentContext().activeProject->id, QStringLiteral("p2"));
 }
 
-void TestAuthStateManager::startWatchingTwiceKeepsOneLoop()
+void tst_AuthStateManager::startWatchingTwiceKeepsOneLoop()
 {
     StateHarness h;
     fillTypicalSetup(h);
@@ -636,7 +636,7 @@ void TestAuthStateManager::startWatchingTwiceKeepsOneLoop()
     QCOMPARE(h.reader.readCount() - reads, 7);
 }
 
-void TestAuthStateManager::watcherThatCannotStartEndsTheLoop()
+void tst_AuthStateManager::watcherThatCannotStartEndsTheLoop()
 {
     StateHarness h;
     fillTypicalSetup(h);
@@ -653,7 +653,7 @@ void TestAuthStateManager::watcherThatCannotStartEndsTheLoop()
     QVERIFY(h.reader.readCount() > 0);
 }
 
-void TestAuthStateManager::noWatcherMeansNothingIsWatched()
+void tst_AuthStateManager::noWatcherMeansNothingIsWatched()
 {
     StateHarness h;
     AuthStateManager state(h.executor, h.reader, nullptr, h.favorites, h.recents, h.serviceAccounts,
@@ -665,7 +665,7 @@ void TestAuthStateManager::noWatcherMeansNothingIsWatched()
     QCOMPARE(h.reader.readCount(), 0);
 }
 
-void TestAuthStateManager::periodicRefreshRunsReload()
+void tst_AuthStateManager::periodicRefreshRunsReload()
 {
     StateHarness h;
     fillTypicalSetup(h);
@@ -688,7 +688,7 @@ void TestAuthStateManager::periodicRefreshRunsReload()
     QCOMPARE(reloads.count, counted);
 }
 
-void TestAuthStateManager::periodicRefreshReadsTheIntervalWhenEachWaitStarts()
+void tst_AuthStateManager::periodicRefreshReadsTheIntervalWhenEachWaitStarts()
 {
     StateHarness h;
     fillTypicalSetup(h);
@@ -707,7 +707,7 @@ void TestAuthStateManager::periodicRefreshReadsTheIntervalWhenEachWaitStarts()
     h.state.stopWatching();
 }
 
-void TestAuthStateManager::periodicRefreshNeverStacksReloads()
+void tst_AuthStateManager::periodicRefreshNeverStacksReloads()
 {
     StateHarness h;
     fillTypicalSetup(h);
@@ -728,7 +728,7 @@ void TestAuthStateManager::periodicRefreshNeverStacksReloads()
 
 // The stored interval is written unclamped; waits follow the range the
 // setting loads with (0 means 5 minutes, anything below 2 one minute).
-void TestAuthStateManager::periodicRefreshNeverBusyLoops_data()
+void tst_AuthStateManager::periodicRefreshNeverBusyLoops_data()
 {
     QTest::addColumn<qint64>("stored");
     QTest::addColumn<int>("expectedMinutes");
@@ -737,7 +737,7 @@ void TestAuthStateManager::periodicRefreshNeverBusyLoops_data()
     QTest::newRow("90") << qint64(90) << 60;
 }
 
-void TestAuthStateManager::periodicRefreshNeverBusyLoops()
+void tst_AuthStateManager::periodicRefreshNeverBusyLoops()
 {
     QFETCH(qint64, stored);
     QFETCH(int, expectedMinutes);
@@ -763,5 +763,5 @@ void TestAuthStateManager::periodicRefreshNeverBusyLoops()
              qPrintable(QString::number(firstReloadAfter)));
 }
 
-QTEST_GUILESS_MAIN(TestAuthStateManager)
+QTEST_GUILESS_MAIN(tst_AuthStateManager)
 #include "tst_AuthStateManager.moc"

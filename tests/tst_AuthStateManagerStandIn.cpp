@@ -85,7 +85,7 @@ struct StandInSetup {
 
 } // namespace
 
-class TestAuthStateManagerStandIn : public QObject {
+class tst_AuthStateManagerStandIn : public QObject {
     Q_OBJECT
 
 private slots:
@@ -94,7 +94,7 @@ private slots:
     void cancelEndsASignIn();
 };
 
-void TestAuthStateManagerStandIn::fiveRefreshesLeaveOneRunAlive()
+void tst_AuthStateManagerStandIn::fiveRefreshesLeaveOneRunAlive()
 {
     StandInSetup s;
     std::vector<QCoro::Task<>> reloads;
@@ -118,10 +118,10 @@ void TestAuthStateManagerStandIn::fiveRefreshesLeaveOneRunAlive()
     QCOMPARE(s.state.lastError(), std::nullopt); // cancelled, not failed
 }
 
-void TestAuthStateManagerStandIn::theTimeLimitEndsTheListingWithABanner()
+void tst_AuthStateManagerStandIn::theTimeLimitEndsTheListingWithABanner()
 {
     StandInSetup s;
-    s.settings.setGcloudTimeLimitSeconds(SettingsStore::minimumTimeLimitSeconds);
+    s.settings.setGcloudTimeLimitSeconds(SettingsStoring::minimumGcloudTimeLimitSeconds);
     auto reload = s.state.reload();
     QTRY_COMPARE(s.alive(), 1);
     awaitTask(reload, 30s);
@@ -133,7 +133,7 @@ void TestAuthStateManagerStandIn::theTimeLimitEndsTheListingWithABanner()
     QVERIFY(!s.state.isLoading());
 }
 
-void TestAuthStateManagerStandIn::cancelEndsASignIn()
+void tst_AuthStateManagerStandIn::cancelEndsASignIn()
 {
     StandInSetup s;
     auto login = s.state.triggerADCLogin();
@@ -146,5 +146,5 @@ void TestAuthStateManagerStandIn::cancelEndsASignIn()
     QCOMPARE(s.state.lastError(), std::nullopt);
 }
 
-QTEST_GUILESS_MAIN(TestAuthStateManagerStandIn)
+QTEST_GUILESS_MAIN(tst_AuthStateManagerStandIn)
 #include "tst_AuthStateManagerStandIn.moc"

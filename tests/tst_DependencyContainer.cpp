@@ -31,7 +31,7 @@ QStringList recordedRuns(const QString &recordFile)
 
 } // namespace
 
-class TestDependencyContainer : public QObject {
+class tst_DependencyContainer : public QObject {
     Q_OBJECT
 
 private slots:
@@ -50,7 +50,7 @@ private:
     QString m_recordFile;
 };
 
-void TestDependencyContainer::init()
+void tst_DependencyContainer::init()
 {
     m_gcloudDir = std::make_unique<TempGCloudDir>();
     m_gcloudDir->writeActiveConfig("default");
@@ -65,7 +65,7 @@ void TestDependencyContainer::init()
     qputenv("FAKE_GCLOUD_RECORD", m_recordFile.toUtf8());
 }
 
-void TestDependencyContainer::cleanup()
+void tst_DependencyContainer::cleanup()
 {
     for (const char *name :
          {"CLOUDSDK_CONFIG", "CORVEL_PREFERENCES_FILE", "FAKE_GCLOUD_STDOUT", "FAKE_GCLOUD_RECORD"})
@@ -74,7 +74,7 @@ void TestDependencyContainer::cleanup()
     m_gcloudDir.reset();
 }
 
-void TestDependencyContainer::storedGCloudPathIsReadOnceAtConstruction()
+void tst_DependencyContainer::storedGCloudPathIsReadOnceAtConstruction()
 {
     m_preferences->open()->setObject(SettingsStore::gcloudPathKey, fakeGCloud);
 
@@ -83,17 +83,17 @@ void TestDependencyContainer::storedGCloudPathIsReadOnceAtConstruction()
     // A later change is stored but used only from the next start.
     container.settingsStore().setGcloudPathOverride(QStringLiteral("/nonexistent/gcloud"));
 
-    const auto token = awaitTask(container.stateManager().fetchIdentityToken());
+    const auto token = awaitTask(container.stateManager().fetchIdentityToken(), realGCloudLimit);
     QCOMPARE(token.value(), projectList);
     QCOMPARE(recordedRuns(m_recordFile), QStringList{QStringLiteral("auth\tprint-identity-token")});
 }
 
-void TestDependencyContainer::withoutAStoredPathTheFakeIsNotUsed()
+void tst_DependencyContainer::withoutAStoredPathTheFakeIsNotUsed()
 {
     DependencyContainer container;
     QCOMPARE(container.settingsStore().gcloudPathOverride(), std::nullopt);
 
-    const auto token = awaitTask(container.stateManager().fetchIdentityToken());
+    const auto token = awaitTask(container.stateManager().fetchIdentityToken(), realGCloudLimit);
     QVERIFY(recordedRuns(m_recordFile).isEmpty());
     // The usual locations decide: the real gcloud when installed (which has no
     // credentials here), else nothing.
@@ -103,7 +103,7 @@ void TestDependencyContainer::withoutAStoredPathTheFakeIsNotUsed()
         QVERIFY(!token || *token != projectList);
 }
 
-void TestDependencyContainer::watchesTheReadersDirectory()
+void tst_DependencyContainer::watchesTheReadersDirectory()
 {
     DependencyContainer container;
     QCOMPARE(container.configReader().configDirectory(), m_gcloudDir->path());
@@ -118,7 +118,7 @@ void TestDependencyContainer::watchesTheReadersDirectory()
     QVERIFY(!container.fileWatcher().isWatching());
 }
 
-void TestDependencyContainer::startReturnsBeforeTheFirstReload()
+void tst_DependencyContainer::startReturnsBeforeTheFirstReload()
 {
     m_preferences->open()->setObject(SettingsStore::gcloudPathKey, fakeGCloud);
     DependencyContainer container;
@@ -141,7 +141,7 @@ void TestDependencyContainer::startReturnsBeforeTheFirstReload()
 
 // Quitting with a listing that gcloud never answers and a sign-in waiting for
 // the browser: neither child outlives stop().
-void TestDependencyContainer::stopEndsTheRunningChildren()
+void tst_DependencyContainer::stopEndsTheRunningChildren()
 {
     QTemporaryDir dir;
     const QString pids = dir.filePath("pids");
@@ -174,5 +174,5 @@ void TestDependencyContainer::stopEndsTheRunningChildren()
     QCOMPARE(container.stateManager().lastError(), std::nullopt);
 }
 
-QTEST_GUILESS_MAIN(TestDependencyContainer)
+QTEST_GUILESS_MAIN(tst_DependencyContainer)
 #include "tst_DependencyContainer.moc"

@@ -155,8 +155,8 @@ void tst_GCloudDirectoryScope::realGCloudRuns()
     SKIP_WITHOUT_GCLOUD();
     TempGCloudDir dir;
     const auto scope = std::make_shared<GCloudDirectoryScope>(dir.path());
-    FileWatcher scoped(scope->watchedDirectories(), 0.3, scope);
-    FileWatcher whole({dir.path()}, 0.3);
+    FileWatcher scoped(scope->watchedDirectories(), std::chrono::milliseconds(300), scope);
+    FileWatcher whole({dir.path()}, std::chrono::milliseconds(300));
     Recorder notified(scoped);
     Recorder everything(whole);
     QVERIFY(scoped.start());
