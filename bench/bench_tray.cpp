@@ -295,12 +295,9 @@ Following measureFollowing(Watcher &watcher, WatcherAdaptor &adaptor, const QStr
         runGCloud({"config", "configurations", "create", name});
         runGCloud({"config", "set", "project", QString::fromLatin1(name) + "-project"});
     }
-    // Many configurations, so that a needless re-read shows in the CPU time.
-    for (int i = 0; i < 1000; ++i) {
-        QFile file(gcloudDir + QStringLiteral("/configurations/config_bulk%1").arg(i));
-        if (file.open(QIODevice::WriteOnly))
-            file.write("[core]\nproject = bulk-" + QByteArray::number(i) + "\n");
-    }
+    // gcloud lays out the rest of its directory (the credential database) on
+    // its first run of such a command; that is a real change, not measured.
+    runGCloud({"auth", "list"});
 
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -364,7 +361,16 @@ Following measureFollowing(Watcher &watcher, WatcherAdaptor &adaptor, const QStr
     }
 
     // What the tray spends while gcloud runs read-only commands, beside as
-    // many outside changes of a configuration file (each a re-read).
+    // many outside changes of a configuration file (each a re-read), with
+    // many configurations, so that a needless re-read would show. (Not during
+    // the switches above: the popup's configuration list, rebuilt on every
+    // change of the list, would time the views instead of the path to the label.)
+    for (int i = 0; i < 1000; ++i) {
+        QFile file(gcloudDir + QStringLiteral("/configurations/config_bulk%1").arg(i));
+        if (file.open(QIODevice::WriteOnly))
+            file.write("[core]\nproject = bulk-" + QByteArray::number(i) + "\n");
+    }
+    runEvents(std::chrono::seconds(2));
     const QList<QStringList> readOnly{{"config", "list"},
                                       {"auth", "list"},
                                       {"config", "get-value", "project"},
@@ -554,7 +560,7 @@ int main(int argc, char **argv)
                                              "within 10 ms of a plain write: %.1f / %.1f / %.1f ms",
                                              floorMedian, percentileOf(following.floorMs, 0.95),
                                              percentileOf(following.floorMs, 1.0)),
-                         BenchReport::format(ratioText, "+%.1f ms over the floor (median)",
+                         BenchReport::format(ratioText, "%+.1f ms over the floor (median)",
                                              gcloudMedian - floorMedian));
         BenchReport::row("Tray CPU during 5 read-only gcloud commands (1,000 configurations)",
                          BenchReport::format(measured, "%.1f ms", following.readOnlyCpuMs),
