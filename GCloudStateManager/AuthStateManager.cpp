@@ -3,6 +3,7 @@
 #include "CLI/GCloudJSONParser.h"
 #include "GCloudStateManager/ContextLoader.h"
 #include "GCloudStateManager/SettingsStore.h"
+#include "Models/Logging.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -48,6 +49,11 @@ void AuthStateManager::setLastError(const std::optional<AppError> &error)
     if (m_lastError == error)
         return;
     m_lastError = error;
+    // Failures were logged where they happened; this is what the popup shows
+    // (its first line: gcloud's advice below it is in the popup).
+    if (error)
+        qCDebug(lcState).noquote()
+            << "the popup shows the error:" << error->errorDescription().section(u'\n', 0, 0);
     emit lastErrorChanged();
 }
 
@@ -56,6 +62,17 @@ void AuthStateManager::setCurrentContext(const AuthContext &context)
     if (m_currentContext == context)
         return;
     m_currentContext = context;
+    if (lcState().isDebugEnabled()) {
+        const auto name = [](const auto &record, auto field) {
+            return record ? (*record).*field : QStringLiteral("(none)");
+        };
+        qCDebug(lcState).noquote()
+            << "active context: configuration"
+            << name(context.activeConfiguration, &Configuration::name) << "project"
+            << name(context.activeProject, &Project::id) << "account"
+            << name(context.activeAccount, &Account::email) << "impersonating"
+            << name(context.impersonatedServiceAccount, &ServiceAccount::email);
+    }
     emit currentContextChanged();
 }
 
@@ -104,6 +121,7 @@ void AuthStateManager::setIsLoading(bool isLoading)
 QCoro::Task<> AuthStateManager::reload()
 {
     QPointer<AuthStateManager> self(this);
+    qCDebug(lcState) << "reloading";
     setIsLoading(true);
     setLastError(std::nullopt);
     loadContext();
@@ -157,6 +175,9 @@ QCoro::Task<> AuthStateManager::loadProjects(bool force)
     const auto result = checked(run);
     auto parsed =
         result ? GCloudJSONParser::parseProjects(result->stdOut) : std::unexpected(result.error());
+    // A failed run was logged by the executor; output it cannot read is new.
+    if (result && !parsed)
+        qCWarning(lcState).noquote() << parsed.error().errorDescription();
     if (parsed) {
         if (m_projectCache && account) {
             const ProjectCaching::Entry entry{
@@ -164,7 +185,7 @@ QCoro::Task<> AuthStateManager::loadProjects(bool force)
             // Only the next start is poorer for a failure: say so once, go on.
             const auto saved = m_projectCache->save(entry);
             if (!saved && !m_projectCacheFailed)
-                qWarning("%s", qPrintable(saved.error().errorDescription()));
+                qCWarning(lcState).noquote() << saved.error().errorDescription();
             m_projectCacheFailed = !saved;
         }
         const QSet<QString> pinned = m_favoritesStore.allPinned();
@@ -226,6 +247,9 @@ void AuthStateManager::startWatching()
     m_watchConnection =
         connect(m_fileWatcher, &FileWatching::changed, this, &AuthStateManager::loadContext);
     if (!m_fileWatcher->start()) {
+        qCWarning(lcState)
+            << "cannot watch gcloud's configuration folder: changes made with gcloud "
+               "elsewhere show only at the next reload";
         disconnect(m_watchConnection);
         m_watchConnection = {};
     }
