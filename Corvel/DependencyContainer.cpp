@@ -15,6 +15,7 @@ DependencyContainer::DependencyContainer()
                      m_serviceAccountStore, m_settingsStore)
 {
     m_stateManager.setProjectCache(&m_projectCache);
+    m_stateManager.setWatchScope(m_watchScope);
 }
 
 void DependencyContainer::start()

@@ -31,9 +31,9 @@ AuthStateManager::AuthStateManager(GCloudExecutor &executor,
                                    SettingsStoring &settingsStore, const Clock &clock,
                                    QObject *parent)
     : QObject(parent), m_executor(executor), m_configReader(configReader),
-      m_fileWatcher(fileWatcher), m_favoritesStore(favoritesStore), m_recentStore(recentStore),
-      m_serviceAccountStore(serviceAccountStore), m_settingsStore(settingsStore), m_clock(clock),
-      m_currentContext(AuthContext::empty)
+      m_cachedReader(configReader), m_fileWatcher(fileWatcher), m_favoritesStore(favoritesStore),
+      m_recentStore(recentStore), m_serviceAccountStore(serviceAccountStore),
+      m_settingsStore(settingsStore), m_clock(clock), m_currentContext(AuthContext::empty)
 {
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { periodicReload(); });
@@ -131,9 +131,10 @@ QCoro::Task<> AuthStateManager::reload()
         setIsLoading(false);
 }
 
-void AuthStateManager::loadContext()
+void AuthStateManager::loadContext(const ContextChanges &changes)
 {
-    const LoadedContext loaded = ContextLoader::load(m_configReader, m_projects);
+    m_cachedReader.forget(changes);
+    const LoadedContext loaded = ContextLoader::load(m_cachedReader, m_projects);
     // Publish whatever was read before a failure; the rest keeps its old value.
     if (loaded.configurations)
         setConfigurations(*loaded.configurations);
@@ -245,7 +246,7 @@ void AuthStateManager::startWatching()
     // Each notification re-reads the files at once; loadContext() never
     // suspends, so notifications are taken one at a time.
     m_watchConnection =
-        connect(m_fileWatcher, &FileWatching::changed, this, &AuthStateManager::loadContext);
+        connect(m_fileWatcher, &FileWatching::changed, this, &AuthStateManager::filesChanged);
     if (!m_fileWatcher->start()) {
         qCWarning(lcState)
             << "cannot watch gcloud's configuration folder: changes made with gcloud "
@@ -253,6 +254,14 @@ void AuthStateManager::startWatching()
         disconnect(m_watchConnection);
         m_watchConnection = {};
     }
+}
+
+void AuthStateManager::filesChanged(const FileChanges &files)
+{
+    const ContextChanges changes =
+        m_watchScope ? m_watchScope->contextChanges(files) : ContextChanges::all();
+    if (!changes.isEmpty())
+        loadContext(changes);
 }
 
 void AuthStateManager::stopWatching()

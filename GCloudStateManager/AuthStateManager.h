@@ -2,9 +2,11 @@
 
 #include "CLI/GCloudConfigReading.h"
 #include "CLI/GCloudExecutor.h"
+#include "GCloudStateManager/CachedConfigReader.h"
 #include "GCloudStateManager/Clock.h"
 #include "GCloudStateManager/FavoritesStoring.h"
 #include "GCloudStateManager/FileWatching.h"
+#include "GCloudStateManager/GCloudDirectoryScope.h"
 #include "GCloudStateManager/ProjectCaching.h"
 #include "GCloudStateManager/RecentStoring.h"
 #include "GCloudStateManager/ServiceAccountStoring.h"
@@ -62,6 +64,12 @@ public:
     // The views dismiss the banner with setLastError(std::nullopt).
     void setLastError(const std::optional<AppError> &error);
 
+    // What a change notification's files mean: with a scope, a notification
+    // re-reads only what changed; without one, everything. Set before startWatching().
+    void setWatchScope(std::shared_ptr<const GCloudDirectoryScope> scope)
+    {
+        m_watchScope = std::move(scope);
+    }
     // Where the project list is kept between runs; without one it is not.
     // Set before the first reload().
     void setProjectCache(ProjectCaching *projectCache) { m_projectCache = projectCache; }
@@ -119,8 +127,10 @@ signals:
     void lastErrorChanged();
 
 private:
-    // Re-reads gcloud's files; never runs gcloud and never suspends.
-    void loadContext();
+    // Re-reads gcloud's files (those the changes touch, the others are taken
+    // as last read); never runs gcloud and never suspends.
+    void loadContext(const ContextChanges &changes = ContextChanges::all());
+    void filesChanged(const FileChanges &files);
     // Fetches the project list unless it is fresh; `force` fetches anyway
     // (after a switch of account), though never two at once.
     QCoro::Task<> loadProjects(bool force = false);
@@ -152,6 +162,9 @@ private:
 
     GCloudExecutor &m_executor;
     const GCloudConfigReading &m_configReader;
+    // What was last read of the reader's files, for the partial re-reads.
+    CachedConfigReader m_cachedReader;
+    std::shared_ptr<const GCloudDirectoryScope> m_watchScope;
     FileWatching *m_fileWatcher;
     FavoritesStoring &m_favoritesStore;
     RecentStoring &m_recentStore;

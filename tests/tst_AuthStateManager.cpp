@@ -87,6 +87,7 @@ private slots:
 
     void watchLoopRereadsFilesOnly();
     void startWatchingTwiceKeepsOneLoop();
+    void aNotificationRereadsOnlyWhatChanged();
     void watcherThatCannotStartEndsTheLoop();
     void noWatcherMeansNothingIsWatched();
 
@@ -618,10 +619,11 @@ void tst_AuthStateManager::startWatchingTwiceKeepsOneLoop()
     h.state.startWatching();
     QCOMPARE(h.watcher.startCount(), 1);
 
-    // One notification, one re-read (a re-read of two configurations is 7 reads).
+    // One notification, one re-read (of two configurations: 6 reads, the
+    // active configuration's file read once).
     int reads = h.reader.readCount();
     h.watcher.notifyChange();
-    QCOMPARE(h.reader.readCount() - reads, 7);
+    QCOMPARE(h.reader.readCount() - reads, 6);
 
     // One stopWatching() ends the only loop.
     h.state.stopWatching();
@@ -633,7 +635,47 @@ void tst_AuthStateManager::startWatchingTwiceKeepsOneLoop()
     h.state.startWatching();
     QCOMPARE(h.watcher.startCount(), 2);
     h.watcher.notifyChange();
-    QCOMPARE(h.reader.readCount() - reads, 7);
+    QCOMPARE(h.reader.readCount() - reads, 6);
+}
+
+// A notification names the files that changed: only those are read again,
+// and the state is what a full read gives (see tst_CachedConfigReader).
+void tst_AuthStateManager::aNotificationRereadsOnlyWhatChanged()
+{
+    StateHarness h;
+    fillTypicalSetup(h);
+    awaitTask(h.state.reload());
+    h.state.startWatching();
+    const auto readsFor = [&](const QStringList &files) {
+        QSet<QString> paths;
+        for (const QString &file : files)
+            paths.insert(h.reader.directory + u'/' + file);
+        const int before = h.reader.readCount();
+        h.watcher.notifyChange(FileChanges::of(paths));
+        return h.reader.readCount() - before;
+    };
+
+    h.reader.configurations[QStringLiteral("work")].project = QStringLiteral("w2");
+    QCOMPARE(readsFor({"configurations/config_work"}), 2); // the names and that file
+    QCOMPARE(h.state.configurations().at(1).properties.project, QStringLiteral("w2"));
+
+    h.reader.activeName = QStringLiteral("work");
+    QCOMPARE(readsFor({"active_config", "config_sentinel"}), 1);
+    QCOMPARE(h.state.currentContext().activeProject->id, QStringLiteral("w2"));
+    QCOMPARE(h.state.currentContext().activeAccount->email, robot);
+
+    h.reader.authenticatedAccounts.removeAll(userA);
+    QCOMPARE(readsFor({"credentials.db"}), 1);
+    QCOMPARE(h.state.accounts().size(), 1);
+    h.reader.adcState = ADCState::empty;
+    QCOMPARE(readsFor({"application_default_credentials.json"}), 1);
+    QCOMPARE(h.state.currentContext().adcState, ADCState::empty);
+
+    // gcloud's housekeeping alone reads nothing; lost events read everything.
+    QCOMPARE(readsFor({"logs/2026.01.01/x.log", "gce"}), 0);
+    const int before = h.reader.readCount();
+    h.watcher.notifyChange();
+    QCOMPARE(h.reader.readCount() - before, 6);
 }
 
 void tst_AuthStateManager::watcherThatCannotStartEndsTheLoop()
