@@ -25,7 +25,9 @@
 // The user's preferences and gcloud's directory come from the environment:
 // $CORVEL_PREFERENCES_FILE (else the XDG configuration directory),
 // $CLOUDSDK_CONFIG (else ~/.config/gcloud) and $XDG_CACHE_HOME (else
-// ~/.cache), which keeps the last project list.
+// ~/.cache), which keeps the last project list. The context is read as gcloud
+// started in this process's environment would resolve it (CLOUDSDK_*,
+// GOOGLE_APPLICATION_CREDENTIALS), read once when the application starts.
 class DependencyContainer {
 public:
     DependencyContainer();

@@ -170,10 +170,10 @@ QCoro::Task<> AuthStateManager::loadProjects(bool force)
     // The list is saved for the account it was listed as, should it change meanwhile.
     const std::optional<QString> account = ProjectCaching::accountOf(m_currentContext);
     const RunOptions options = networkRun();
-    const auto run = co_await m_executor.execute(GCloudCommand::listProjects(), options);
+    const auto outcome = co_await run(GCloudCommand::listProjects(), options);
     if (!self)
         co_return; // the promise, going away unfinished, releases the waiters
-    const auto result = checked(run);
+    const auto result = checked(outcome);
     auto parsed =
         result ? GCloudJSONParser::parseProjects(result->stdOut) : std::unexpected(result.error());
     // A failed run was logged by the executor; output it cannot read is new.
@@ -297,13 +297,22 @@ QCoro::Task<> AuthStateManager::periodicReload()
 
 // --- Running commands ------------------------------------------------------------
 
+QCoro::Task<std::expected<GCloudResult, AppError>> AuthStateManager::run(GCloudCommand command,
+                                                                         RunOptions options)
+{
+    if (const auto refusal = command.refusal())
+        co_return std::unexpected(*refusal);
+    auto result = co_await m_executor.execute(std::move(command), std::move(options));
+    co_return result;
+}
+
 QCoro::Task<bool> AuthStateManager::runStep(GCloudCommand command, RunOptions options)
 {
     QPointer<AuthStateManager> self(this);
-    const auto run = co_await m_executor.execute(std::move(command), std::move(options));
+    const auto outcome = co_await run(std::move(command), std::move(options));
     if (!self)
         co_return false;
-    const auto result = checked(run);
+    const auto result = checked(outcome);
     // A run the user cancelled is no error to show.
     if (!result && !result.error().is<AppError::Cancelled>())
         setLastError(result.error());
@@ -335,39 +344,64 @@ void AuthStateManager::cancelSignIn()
         signIn->cancel();
 }
 
-bool AuthStateManager::refuseOptionLike(const QString &what, const QString &value)
+void AuthStateManager::reportEnvironmentOverride(Changed changed)
 {
-    // No project id, configuration name, account or service-account e-mail
-    // begins with "-"; gcloud would read such a value as an option (a
-    // configuration named "--help" prints the help and exits 0).
-    if (!value.startsWith(QLatin1Char('-')))
-        return false;
-    setLastError(AppError::unknown(
-        QStringLiteral("Invalid %1 \"%2\": it must not begin with \"-\"").arg(what, value)));
-    return true;
+    const AuthContext &context = m_currentContext;
+    const auto report = [this](const QString &uses, const std::optional<SourcedValue> &value,
+                               const QString &variable) {
+        if (!value || !value->isFromEnvironment())
+            return;
+        setLastError(AppError::unknown(
+            QStringLiteral("gcloud in Corvel's environment keeps %1 \"%2\": %3 is set")
+                .arg(uses, value->value, variable)));
+    };
+    switch (changed) {
+    case Changed::configuration:
+        report(QStringLiteral("using configuration"), context.activeConfigurationName,
+               QStringLiteral("CLOUDSDK_ACTIVE_CONFIG_NAME"));
+        return;
+    case Changed::project:
+        report(QStringLiteral("using project"), context.properties.project,
+               GCloudProperties::environmentVariable(GCloudProperty::project));
+        return;
+    case Changed::account:
+        report(QStringLiteral("using account"), context.properties.account,
+               GCloudProperties::environmentVariable(GCloudProperty::account));
+        return;
+    case Changed::impersonation:
+        report(QStringLiteral("impersonating"), context.properties.impersonateServiceAccount,
+               GCloudProperties::environmentVariable(GCloudProperty::impersonateServiceAccount));
+        return;
+    case Changed::adc:
+        if (context.adcState.source == ValueSource::environment && context.adcState.path) {
+            setLastError(AppError::unknown(
+                QStringLiteral("Client libraries in Corvel's environment keep using \"%1\": %2 "
+                               "is set")
+                    .arg(*context.adcState.path, ADCState::environmentVariable)));
+        }
+        return;
+    }
 }
 
 // --- Switching -------------------------------------------------------------------
 
 QCoro::Task<> AuthStateManager::switchProject(QString projectId)
 {
-    if (refuseOptionLike(QStringLiteral("project id"), projectId))
-        co_return;
     const bool ok = co_await runStep(GCloudCommand::setProject(projectId));
     if (!ok)
         co_return;
     m_recentStore.recordUsage(projectId);
     loadContext();
+    reportEnvironmentOverride(Changed::project);
 }
 
 QCoro::Task<> AuthStateManager::switchAccount(QString account)
 {
-    if (refuseOptionLike(QStringLiteral("account"), account))
-        co_return;
     const bool ok = co_await runStep(GCloudCommand::setAccount(account));
     if (!ok)
         co_return;
     loadContext();
+    reportEnvironmentOverride(Changed::account);
     // Another account sees other projects: fetch them however fresh the list is.
     m_projectCacheTime.reset();
     co_await loadProjects(true);
@@ -381,13 +415,14 @@ QCoro::Task<> AuthStateManager::forceRefreshProjects()
 
 QCoro::Task<> AuthStateManager::runConfigurationCommand(GCloudCommand command)
 {
-    if (refuseOptionLike(QStringLiteral("configuration name"),
-                         command.payload().value_or(QString())))
-        co_return;
+    // Creating a configuration activates it too.
+    const bool activates = command.kind() != GCloudCommand::Kind::deleteConfiguration;
     const bool ok = co_await runStep(std::move(command));
     if (!ok)
         co_return;
     loadContext();
+    if (activates)
+        reportEnvironmentOverride(Changed::configuration);
 }
 
 QCoro::Task<> AuthStateManager::activateConfiguration(QString name)
@@ -403,6 +438,14 @@ QCoro::Task<> AuthStateManager::createConfiguration(QString name)
 QCoro::Task<> AuthStateManager::deleteConfiguration(QString name)
 {
     return runConfigurationCommand(GCloudCommand::deleteConfiguration(name));
+}
+
+void AuthStateManager::reportImpersonationOverrides(ImpersonationMode mode)
+{
+    if (mode != ImpersonationMode::adcOnly)
+        reportEnvironmentOverride(Changed::impersonation);
+    if (mode != ImpersonationMode::cliOnly)
+        reportEnvironmentOverride(Changed::adc);
 }
 
 void AuthStateManager::togglePin(const QString &projectId)
@@ -426,8 +469,6 @@ void AuthStateManager::togglePin(const QString &projectId)
 
 QCoro::Task<> AuthStateManager::setImpersonation(QString email, ImpersonationMode mode)
 {
-    if (refuseOptionLike(QStringLiteral("service-account e-mail"), email))
-        co_return;
     if (mode != ImpersonationMode::adcOnly) {
         const bool ok = co_await runStep(GCloudCommand::setImpersonation(email));
         if (!ok)
@@ -441,6 +482,7 @@ QCoro::Task<> AuthStateManager::setImpersonation(QString email, ImpersonationMod
             co_return;
     }
     loadContext();
+    reportImpersonationOverrides(mode);
 }
 
 QCoro::Task<> AuthStateManager::clearImpersonation(ImpersonationMode mode)
@@ -452,7 +494,7 @@ QCoro::Task<> AuthStateManager::clearImpersonation(ImpersonationMode mode)
     }
     if (mode != ImpersonationMode::cliOnly) {
         QPointer<AuthStateManager> self(this);
-        const auto revoked = co_await m_executor.execute(GCloudCommand::revokeADC());
+        const auto revoked = co_await run(GCloudCommand::revokeADC());
         if (!self)
             co_return;
         if (!revoked) {
@@ -467,6 +509,7 @@ QCoro::Task<> AuthStateManager::clearImpersonation(ImpersonationMode mode)
         }
     }
     loadContext();
+    reportImpersonationOverrides(mode);
 }
 
 QCoro::Task<> AuthStateManager::triggerADCLogin()
@@ -475,27 +518,24 @@ QCoro::Task<> AuthStateManager::triggerADCLogin()
     if (!ok)
         co_return;
     loadContext();
+    reportEnvironmentOverride(Changed::adc);
 }
 
 QCoro::Task<> AuthStateManager::setQuotaProject(QString projectId)
 {
-    if (refuseOptionLike(QStringLiteral("project id"), projectId))
-        co_return;
     const RunOptions options = networkRun();
     const bool ok = co_await runStep(GCloudCommand::setQuotaProject(projectId), options);
     if (!ok)
         co_return;
     loadContext();
+    reportEnvironmentOverride(Changed::adc);
 }
 
 QCoro::Task<QList<ServiceAccount>> AuthStateManager::fetchServiceAccounts(QString projectId)
 {
-    // Such a value would reach gcloud as an option; like any failed listing it gives nothing.
-    if (projectId.startsWith(QLatin1Char('-')))
-        co_return {};
+    // A refused value, like any failed listing, gives nothing.
     const RunOptions options = networkRun();
-    const auto result =
-        co_await m_executor.execute(GCloudCommand::listServiceAccounts(projectId), options);
+    const auto result = co_await run(GCloudCommand::listServiceAccounts(projectId), options);
     if (!result || !result->isSuccess())
         co_return {};
     co_return GCloudJSONParser::parseServiceAccounts(result->stdOut, projectId)
@@ -505,8 +545,8 @@ QCoro::Task<QList<ServiceAccount>> AuthStateManager::fetchServiceAccounts(QStrin
 QCoro::Task<std::expected<QString, AppError>> AuthStateManager::fetchIdentityToken()
 {
     const RunOptions options = networkRun();
-    const auto run = co_await m_executor.execute(GCloudCommand::printIdentityToken(), options);
-    const auto result = checked(run);
+    const auto outcome = co_await run(GCloudCommand::printIdentityToken(), options);
+    const auto result = checked(outcome);
     if (!result)
         co_return std::unexpected(result.error());
     co_return result->stdOut.trimmed();

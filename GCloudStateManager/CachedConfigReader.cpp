@@ -24,6 +24,9 @@ void CachedConfigReader::forget(const ContextChanges &changes)
         m_activeName.reset();
         m_names.reset();
         m_properties.clear();
+        m_legacy.reset();
+        m_installation.reset();
+        m_environment.reset();
         m_adc.reset();
         m_accounts.reset();
         return;
@@ -42,7 +45,7 @@ void CachedConfigReader::forget(const ContextChanges &changes)
         m_adc.reset();
 }
 
-std::expected<QString, AppError> CachedConfigReader::readActiveConfigName() const
+std::expected<ActiveConfigName, AppError> CachedConfigReader::readActiveConfigName() const
 {
     return keptOrRead(m_activeName, [this] { return m_reader.readActiveConfigName(); });
 }
@@ -62,6 +65,24 @@ CachedConfigReader::readConfigProperties(const QString &name) const
 std::expected<QStringList, AppError> CachedConfigReader::readAllConfigNames() const
 {
     return keptOrRead(m_names, [this] { return m_reader.readAllConfigNames(); });
+}
+
+std::expected<std::optional<ConfigProperties>, AppError>
+CachedConfigReader::readLegacyProperties() const
+{
+    return keptOrRead(m_legacy, [this] { return m_reader.readLegacyProperties(); });
+}
+
+std::expected<ConfigProperties, AppError> CachedConfigReader::readInstallationProperties() const
+{
+    return keptOrRead(m_installation, [this] { return m_reader.readInstallationProperties(); });
+}
+
+ConfigProperties CachedConfigReader::readEnvironmentProperties() const
+{
+    if (!m_environment)
+        m_environment = m_reader.readEnvironmentProperties();
+    return *m_environment;
 }
 
 std::expected<ADCState, AppError> CachedConfigReader::readADCState() const

@@ -38,7 +38,15 @@ QStringList change(FakeConfigReader &fake, QRandomGenerator &random)
     const QString file = QStringLiteral("configurations/config_") + name;
     switch (random.bounded(11)) {
     case 0:
-        fake.activeName = name;
+        // active_config written, or removed (then nothing names one: gcloud
+        // would make "default", from the legacy file while there is one).
+        if (random.bounded(4) == 0) {
+            fake.activeName = QStringLiteral("default");
+            fake.activeNameIsImplicit = true;
+        } else {
+            fake.activeName = name;
+            fake.activeNameIsImplicit = false;
+        }
         return {"active_config", "config_sentinel"};
     case 1:
     case 2: {
@@ -81,7 +89,7 @@ QStringList change(FakeConfigReader &fake, QRandomGenerator &random)
         fake.adcFailure = fake.adcFailure ? std::nullopt : std::optional(unreadable);
         return {"application_default_credentials.json"};
     case 9:
-        fake.fallbackProperties =
+        fake.legacyProperties =
             random.bounded(2) == 0
                 ? std::nullopt
                 : std::optional(ConfigProperties{QStringLiteral("legacy"), {}, {}, {}, {}});

@@ -43,6 +43,7 @@ private slots:
     void watchesTheReadersDirectory();
     void startReturnsBeforeTheFirstReload();
     void stopEndsTheRunningChildren();
+    void anADCFileElsewhereIsFollowed();
 
 private:
     std::unique_ptr<TempGCloudDir> m_gcloudDir;
@@ -172,6 +173,32 @@ void tst_DependencyContainer::stopEndsTheRunningChildren()
     QCOMPARE(children().size(), 0);
     awaitTask(signIn);
     QCOMPARE(container.stateManager().lastError(), std::nullopt);
+}
+
+// GOOGLE_APPLICATION_CREDENTIALS may name a file anywhere: a change to it
+// reaches the state as a change in gcloud's directory does.
+void tst_DependencyContainer::anADCFileElsewhereIsFollowed()
+{
+    QTemporaryDir keys;
+    const QString file = keys.filePath(QStringLiteral("sa.json"));
+    const auto write = [&](const QByteArray &quota) {
+        QFile adc(file);
+        QVERIFY(adc.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        adc.write(R"({"type":"authorized_user","quota_project_id":")" + quota + R"("})");
+    };
+    write("q1");
+    qputenv("GOOGLE_APPLICATION_CREDENTIALS", file.toUtf8());
+    auto unset = qScopeGuard([] { qunsetenv("GOOGLE_APPLICATION_CREDENTIALS"); });
+    DependencyContainer container;
+    container.start();
+    QVERIFY(container.fileWatcher().watchedDirectories().contains(keys.path()));
+    AuthStateManager &state = container.stateManager();
+    QTRY_COMPARE(state.currentContext().adcState.quotaProject, std::optional<QString>("q1"));
+
+    write("q2");
+    QTRY_COMPARE_WITH_TIMEOUT(state.currentContext().adcState.quotaProject,
+                              std::optional<QString>("q2"), 2000);
+    container.stop();
 }
 
 QTEST_GUILESS_MAIN(tst_DependencyContainer)
