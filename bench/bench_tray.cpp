@@ -346,7 +346,8 @@ Following measureFollowing(Watcher &watcher, WatcherAdaptor &adaptor, const QStr
         runEvents(std::chrono::milliseconds(400));
     }
     for (int i = 0; i < switches; ++i) {
-        const QString name = i % 2 == 0 ? "follow-b" : "follow-a";
+        // Going on from where the switches left the label, so each write changes it.
+        const QString name = (switches + i) % 2 == 0 ? "follow-a" : "follow-b";
         recorder.labels.clear();
         {
             QFile file(activeConfig);
