@@ -26,6 +26,10 @@ constexpr uint32_t ancestorMask =
 // sixteen: a second notification, and through the rate limit a delay of the
 // next change's notification by most of the interval.
 constexpr std::chrono::milliseconds batchWindow{2};
+// A file written to counts when it is closed, so that a refresh never reads
+// it half-written (gcloud truncates, then writes); one kept open longer than
+// this after a write (SQLite's database, during a sign-in) counts all the same.
+constexpr std::chrono::milliseconds openWriteGrace{20};
 
 QString parentOf(const QString &path)
 {
@@ -60,6 +64,10 @@ FileWatcher::FileWatcher(QStringList paths, std::chrono::milliseconds debounceIn
     m_batchWindow.setInterval(batchWindow);
     connect(&m_notifier, &QSocketNotifier::activated, this, &FileWatcher::eventsPending);
     connect(&m_batchWindow, &QTimer::timeout, this, &FileWatcher::readEvents);
+    m_openWrites.setSingleShot(true);
+    m_openWrites.setTimerType(Qt::PreciseTimer);
+    m_openWrites.setInterval(openWriteGrace);
+    connect(&m_openWrites, &QTimer::timeout, this, &FileWatcher::stillOpenAfterWrites);
 }
 
 FileWatcher::~FileWatcher()
@@ -86,6 +94,7 @@ void FileWatcher::stop()
         return;
     m_debouncer.reset();
     m_batchWindow.stop();
+    m_openWrites.stop();
     // Disabled before the descriptor closes, so the event loop never polls a dead one.
     m_notifier.setEnabled(false);
     ::close(m_fd); // drops every watch of this inotify instance
@@ -93,6 +102,7 @@ void FileWatcher::stop()
     m_watches.clear();
     m_present.fill(false);
     m_written.clear();
+    m_writtenLately.clear();
     m_attributes.clear();
     m_pending = {};
 }
@@ -124,6 +134,7 @@ void FileWatcher::readEvents()
 
     FileChanges batch;
     bool restructured = false;
+    bool wroteWithoutClosing = false;
     for (ssize_t offset = 0; offset < length;) {
         const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);
         offset += ssize_t(sizeof(inotify_event) + event->len);
@@ -160,12 +171,15 @@ void FileWatcher::readEvents()
         bool counted = entryChanged || selfGone;
         if (event->mask & IN_MODIFY) {
             m_written.insert(path);
-            counted = true;
+            m_writtenLately.insert(path);
         }
         // gcloud opens its credential database for writing on every run; a
         // close counts only after a write.
         if ((event->mask & IN_CLOSE_WRITE) && m_written.remove(path))
             counted = true;
+        wroteWithoutClosing = wroteWithoutClosing || m_written.contains(path);
+        if (!m_written.contains(path))
+            m_writtenLately.remove(path);
         if (event->mask & (IN_CREATE | IN_MOVED_TO))
             noteAttributes(path);
         if (event->mask & (IN_DELETE | IN_MOVED_FROM)) {
@@ -178,6 +192,8 @@ void FileWatcher::readEvents()
         if (counted)
             batch.paths.insert(path);
     }
+    if (wroteWithoutClosing && !m_openWrites.isActive())
+        m_openWrites.start();
     if (restructured && reconcile())
         batch.everything = true;
     if (batch.everything)
@@ -186,6 +202,22 @@ void FileWatcher::readEvents()
         return;
     m_pending.merge(batch);
     // Last: a receiver may stop or restart the watcher.
+    m_debouncer.submit();
+}
+
+void FileWatcher::stillOpenAfterWrites()
+{
+    // Written to lately and not closed since: they count now, and their
+    // close will count once more.
+    FileChanges written;
+    for (const QString &path : std::as_const(m_writtenLately)) {
+        if (m_written.contains(path))
+            written.paths.insert(path);
+    }
+    m_writtenLately.clear();
+    if (written.isEmpty())
+        return;
+    m_pending.merge(written);
     m_debouncer.submit();
 }
 

@@ -87,17 +87,21 @@ private:
     // from what was noted before (or nothing was).
     bool noteAttributes(const QString &path);
     void notifyPending();
+    void stillOpenAfterWrites();
 
     const QStringList m_paths;
     const std::shared_ptr<const WatchScope> m_scope;
     Debouncer m_debouncer;
     QSocketNotifier m_notifier;
     QTimer m_batchWindow;
+    QTimer m_openWrites;
     int m_fd = -1;
     Watches m_watches;
     QList<bool> m_present; // per path, as of the last reconcile()
-    // Files written to since they were last closed: their close counts.
+    // Files written to since they were last closed: their close counts (or
+    // m_openWrites, when they stay open).
     QSet<QString> m_written;
+    QSet<QString> m_writtenLately; // since m_openWrites last ran
     QHash<QString, Attributes> m_attributes;
     // What changed since the last notification.
     FileChanges m_pending;

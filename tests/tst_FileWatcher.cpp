@@ -125,6 +125,7 @@ private slots:
     void singleWriteGivesExactlyOne();
     void notificationsNameWhatChanged();
     void openingForWritingAndSameModeAreNoChange();
+    void aWriteCountsWhenTheFileIsClosed();
     void scopeDecidesWhatIsWatchedAndCounted();
     void readingGivesNoneAndNothingIsWritten();
     void changeWithinTheIntervalIsDeliveredAtItsEnd();
@@ -252,6 +253,42 @@ void tst_FileWatcher::openingForWritingAndSameModeAreNoChange()
     QVERIFY(notifications.waitForCount(2));
     notifications.waitForQuiet();
     QCOMPARE(notifications.count(), 2);
+}
+
+// gcloud truncates a file, then writes it: read between the two, the file is
+// empty. A write counts when the file is closed, or a moment later when the
+// writer keeps it open (SQLite).
+void tst_FileWatcher::aWriteCountsWhenTheFileIsClosed()
+{
+    TempGCloudDir dir;
+    const QString path = dir.filePath(QStringLiteral("active_config"));
+    writeFile(path, "default");
+    FileWatcher watcher({dir.path()}, interval);
+    QList<QByteArray> seen; // what a refresh would read at each notification
+    connect(&watcher, &FileWatching::changed, this, [&] {
+        QFile file(path);
+        seen.append(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("?"));
+    });
+    QVERIFY(watcher.start());
+
+    const QByteArray encoded = QFile::encodeName(path);
+    int fd = ::open(encoded.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QTest::qWait(8); // past the batch window, within the grace
+    QCOMPARE(::write(fd, "work", 4), 4);
+    ::close(fd);
+    QTRY_COMPARE(seen.size(), 1);
+    QTest::qWait(int(settle.count()));
+    QCOMPARE(seen, QList<QByteArray>{"work"});
+
+    // Kept open: it counts within the grace, and again when closed.
+    fd = ::open(encoded.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "open", 4), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 2, 200);
+    QCOMPARE(seen.last(), QByteArray("open"));
+    ::close(fd);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 3, 1000);
 }
 
 void tst_FileWatcher::scopeDecidesWhatIsWatchedAndCounted()
