@@ -34,6 +34,7 @@ SettingsStore::SettingsStore(Preferences &defaults, QObject *parent)
       m_gcloudPathOverride(defaults.stringForKey(gcloudPathKey)),
       m_refreshIntervalMinutes(refreshInterval.load(defaults)),
       m_clipboardClearSeconds(clipboardClear.load(defaults)),
+      m_gcloudTimeLimitSeconds(gcloudTimeLimit.load(defaults)),
       m_labelTemplate(defaults.stringForKey(labelTemplateKey).value_or(defaultLabelTemplate)),
       m_contextRules(loadContextRules(defaults))
 {
@@ -111,6 +112,13 @@ void SettingsStore::setClipboardClearSeconds(qint64 value)
     m_defaults.setObject(clipboardClearKey, value);
     if (std::exchange(m_clipboardClearSeconds, value) != value)
         emit clipboardClearSecondsChanged();
+}
+
+void SettingsStore::setGcloudTimeLimitSeconds(qint64 value)
+{
+    m_defaults.setObject(gcloudTimeLimitKey, value);
+    if (std::exchange(m_gcloudTimeLimitSeconds, value) != value)
+        emit gcloudTimeLimitSecondsChanged();
 }
 
 void SettingsStore::setLabelTemplate(const QString &value)

@@ -16,6 +16,8 @@ public:
     inline static const QString refreshIntervalKey = QStringLiteral("com.tarnwick.refreshInterval");
     inline static const QString clipboardClearKey =
         QStringLiteral("com.tarnwick.clipboardClearSeconds");
+    inline static const QString gcloudTimeLimitKey =
+        QStringLiteral("com.tarnwick.gcloudTimeLimitSeconds");
     inline static const QString labelTemplateKey = QStringLiteral("com.tarnwick.labelTemplate");
     // A JSON array of rules (ContextRule::encode); anything unreadable loads as no rules.
     inline static const QString contextRulesKey = QStringLiteral("com.tarnwick.contextRules");
@@ -43,6 +45,9 @@ public:
         refreshIntervalKey, 5, minimumRefreshIntervalMinutes, maximumRefreshIntervalMinutes, true};
     inline static const IntegerSetting clipboardClear{
         clipboardClearKey, 30, minimumClipboardClearSeconds, maximumClipboardClearSeconds, false};
+    // 0 would mean "stop at once": it loads as the default.
+    inline static const IntegerSetting gcloudTimeLimit{
+        gcloudTimeLimitKey, 60, minimumGcloudTimeLimitSeconds, maximumGcloudTimeLimitSeconds, true};
 
     // The preferences are shared and must outlive the store.
     explicit SettingsStore(Preferences &defaults, QObject *parent = nullptr);
@@ -58,6 +63,8 @@ public:
     void setRefreshIntervalMinutes(qint64 value) override;
     qint64 clipboardClearSeconds() const override { return m_clipboardClearSeconds; }
     void setClipboardClearSeconds(qint64 value) override;
+    qint64 gcloudTimeLimitSeconds() const override { return m_gcloudTimeLimitSeconds; }
+    void setGcloudTimeLimitSeconds(qint64 value) override;
     QString labelTemplate() const override { return m_labelTemplate; }
     void setLabelTemplate(const QString &value) override;
     QList<ContextRule> contextRules() const override { return m_contextRules; }
@@ -80,6 +87,7 @@ private:
     std::optional<QString> m_gcloudPathOverride;
     qint64 m_refreshIntervalMinutes;
     qint64 m_clipboardClearSeconds;
+    qint64 m_gcloudTimeLimitSeconds;
     QString m_labelTemplate;
     QList<ContextRule> m_contextRules;
     QSet<NotificationKind> m_mutedNotifications;

@@ -32,6 +32,10 @@ public:
     // Seconds after which a copied identity token is taken off the clipboard; 0 keeps it.
     virtual qint64 clipboardClearSeconds() const = 0;
     virtual void setClipboardClearSeconds(qint64 value) = 0;
+    // How long a gcloud command that needs the network may take before it is
+    // stopped (the project and service-account lists, tokens, the quota project).
+    virtual qint64 gcloudTimeLimitSeconds() const = 0;
+    virtual void setGcloudTimeLimitSeconds(qint64 value) = 0;
     // The status item's label for the custom display format, in the syntax
     // of `corvel status --format`; stored as typed, also when it does not parse.
     virtual QString labelTemplate() const = 0;
@@ -51,11 +55,14 @@ public:
 
     // The ranges of the integer settings, for what loads and what the
     // settings offer: the refresh interval in minutes, and the seconds a
-    // copied token stays on the clipboard (0: until something replaces it).
+    // copied token stays on the clipboard (0: until something replaces it),
+    // and the seconds a network command of gcloud may take.
     static constexpr qint64 minimumRefreshIntervalMinutes = 1;
     static constexpr qint64 maximumRefreshIntervalMinutes = 60;
     static constexpr qint64 minimumClipboardClearSeconds = 0;
     static constexpr qint64 maximumClipboardClearSeconds = 600;
+    static constexpr qint64 minimumGcloudTimeLimitSeconds = 10;
+    static constexpr qint64 maximumGcloudTimeLimitSeconds = 600;
 
     // The custom label until the user writes one.
     static inline const QString defaultLabelTemplate = QStringLiteral("{configuration}:{project}");
@@ -66,6 +73,7 @@ signals:
     void gcloudPathOverrideChanged();
     void refreshIntervalMinutesChanged();
     void clipboardClearSecondsChanged();
+    void gcloudTimeLimitSecondsChanged();
     void labelTemplateChanged();
     void contextRulesChanged();
     void notificationsChanged();

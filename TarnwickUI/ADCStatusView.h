@@ -7,14 +7,17 @@
 
 class AuthStateManager;
 class ElidedLabel;
+class ProgressRow;
 class SmallButton;
 class StatusBadge;
 class SymbolLabel;
 
 // The popup's ADC section: what kind of Application Default Credentials are
 // in place, for whom, with which quota project; "ADC Login" and "Set Quota
-// Project" (to the active project). Below, one line for each way the ADC
-// disagree with gcloud's context (ADCDrift), with the fix where one command mends it.
+// Project" (to the active project). While a browser sign-in waits, a line
+// says so with a "Cancel" button that gives it up. Below, one line for each
+// way the ADC disagree with gcloud's context (ADCDrift), with the fix where
+// one command mends it.
 class ADCStatusView : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +25,7 @@ public:
 
 private:
     void updateStatus();
+    void updateSignIn();
     void updateDrift();
     void setQuotaProject();
 
@@ -32,6 +36,8 @@ private:
     StatusBadge *m_badge;
     SmallButton *m_login;
     SmallButton *m_setQuota;
+    QWidget *m_signInRow;
+    ProgressRow *m_signInProgress;
     QWidget *m_driftRows;
     QList<ADCDrift> m_drift;
 };

@@ -2,6 +2,7 @@
 
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/MenubarDisplayFormat.h"
+#include "GCloudStateManager/SettingsStore.h"
 #include "TarnwickUI/ADCManagerView.h"
 #include "TarnwickUI/ConfigurationEditorView.h"
 #include "TarnwickUI/ContextRulesEditor.h"
@@ -256,6 +257,17 @@ QWidget *ManagerWindowView::buildSettingsTab()
     Theme::style(note, Theme::TextStyle::caption, Theme::Weight::regular, Theme::Color::secondary);
     note->setWordWrap(true);
     cliLayout->addWidget(note);
+    // How long a command that needs the network may take before it is stopped.
+    m_timeLimit = bodyText(new QSpinBox(cli));
+    m_timeLimit->setObjectName(QStringLiteral("gcloudTimeLimit"));
+    m_timeLimit->setRange(int(SettingsStoring::minimumGcloudTimeLimitSeconds),
+                          int(SettingsStoring::maximumGcloudTimeLimitSeconds));
+    m_timeLimit->setSingleStep(10);
+    m_timeLimit->setPrefix(tr("Network time limit: "));
+    m_timeLimit->setSuffix(tr(" s"));
+    m_timeLimit->setAccessibleName(tr("Network time limit"));
+    m_timeLimit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    cliLayout->addWidget(m_timeLimit);
     layout->addWidget(cli);
 
     QGroupBox *rules = section(tr("Context Rules"), page);
@@ -303,6 +315,8 @@ QWidget *ManagerWindowView::buildSettingsTab()
             [store](int minutes) { store->setRefreshIntervalMinutes(minutes); });
     connect(m_clipboardClear, &QSpinBox::valueChanged, this,
             [store](int seconds) { store->setClipboardClearSeconds(seconds); });
+    connect(m_timeLimit, &QSpinBox::valueChanged, this,
+            [store](int seconds) { store->setGcloudTimeLimitSeconds(seconds); });
     // Only the user's edits are written: an empty field removes the override,
     // anything else is stored exactly as typed, unless the store refuses it
     // (a relative path); then the line below the field says why, and the
@@ -316,7 +330,8 @@ QWidget *ManagerWindowView::buildSettingsTab()
          {&SettingsStoring::launchAtLoginChanged, &SettingsStoring::menubarDisplayFormatChanged,
           &SettingsStoring::gcloudPathOverrideChanged,
           &SettingsStoring::refreshIntervalMinutesChanged,
-          &SettingsStoring::clipboardClearSecondsChanged, &SettingsStoring::labelTemplateChanged,
+          &SettingsStoring::clipboardClearSecondsChanged,
+          &SettingsStoring::gcloudTimeLimitSecondsChanged, &SettingsStoring::labelTemplateChanged,
           &SettingsStoring::notificationsChanged})
         connect(&settings, changed, this, &ManagerWindowView::syncSettings);
     return scroll;
@@ -348,6 +363,11 @@ void ManagerWindowView::syncSettings()
         m_clipboardClear->setValue(int(std::clamp(settings.clipboardClearSeconds(),
                                                   SettingsStoring::minimumClipboardClearSeconds,
                                                   SettingsStoring::maximumClipboardClearSeconds)));
+    }
+    {
+        const QSignalBlocker blocker(m_timeLimit);
+        m_timeLimit->setValue(
+            int(SettingsStore::gcloudTimeLimit.clamped(settings.gcloudTimeLimitSeconds())));
     }
     for (auto toggle = m_notificationToggles.cbegin(); toggle != m_notificationToggles.cend();
          ++toggle) {

@@ -95,6 +95,13 @@ void InMemorySettingsStore::setClipboardClearSeconds(qint64 value)
         emit clipboardClearSecondsChanged();
 }
 
+void InMemorySettingsStore::setGcloudTimeLimitSeconds(qint64 value)
+{
+    ++writes;
+    if (std::exchange(m_timeLimit, value) != value)
+        emit gcloudTimeLimitSecondsChanged();
+}
+
 void InMemorySettingsStore::setLabelTemplate(const QString &value)
 {
     ++writes;
