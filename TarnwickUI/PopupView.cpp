@@ -9,6 +9,8 @@
 #include "TarnwickUI/ImpersonationView.h"
 #include "TarnwickUI/ProjectSwitcherView.h"
 #include "TarnwickUI/Spinner.h"
+#include "TarnwickUI/SwitchConfirmation.h"
+#include "TarnwickUI/SwitchGuard.h"
 #include "TarnwickUI/Symbols.h"
 #include "TarnwickUI/Theme.h"
 
@@ -41,7 +43,8 @@ QToolButton *footerButton(const QString &text, const QString &symbol, QWidget *p
 
 PopupView::PopupView(AuthStateManager &stateManager, SecretClipboarding &clipboard,
                      std::function<void()> onOpenManager, QWidget *parent)
-    : QWidget(parent), m_state(stateManager), m_onOpenManager(std::move(onOpenManager))
+    : QWidget(parent), m_state(stateManager), m_onOpenManager(std::move(onOpenManager)),
+      m_switchGuard(new SwitchGuard(stateManager, this))
 {
     setFixedSize(fixedSize);
     setFocusPolicy(Qt::NoFocus);
@@ -72,6 +75,14 @@ PopupView::PopupView(AuthStateManager &stateManager, SecretClipboarding &clipboa
     bannerLayout->setContentsMargins(0, 0, 0, 4);
     m_column->addWidget(m_bannerSlot);
 
+    // Asks before a switch into a context a rule marks; hidden otherwise.
+    auto *confirmation = new SwitchConfirmation(*m_switchGuard, content);
+    m_column->addWidget(confirmation);
+    connect(m_switchGuard, &SwitchGuard::pendingChanged, this, [this, confirmation] {
+        if (m_switchGuard->pending())
+            m_scrollArea->ensureWidgetVisible(confirmation);
+    });
+
     const auto openManager = [this] {
         if (m_onOpenManager)
             m_onOpenManager();
@@ -81,6 +92,9 @@ PopupView::PopupView(AuthStateManager &stateManager, SecretClipboarding &clipboa
     m_configurations = new ConfigurationSwitcherView(m_state, openManager, content);
     m_impersonation = new ImpersonationView(m_state, content);
     m_adc = new ADCStatusView(m_state, content);
+    m_projects->setSwitchGuard(m_switchGuard);
+    m_accounts->setSwitchGuard(m_switchGuard);
+    m_configurations->setSwitchGuard(m_switchGuard);
     for (QWidget *section : std::initializer_list<QWidget *>{
              m_projects, m_accounts, m_configurations, m_impersonation, m_adc}) {
         m_column->addWidget(Theme::divider(content));

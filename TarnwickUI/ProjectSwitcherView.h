@@ -10,6 +10,7 @@ class ProjectListView;
 class QLabel;
 class QMenu;
 class SearchField;
+class SwitchGuard;
 
 // The popup's project section: pinned projects (with a star), then "Recently
 // Used", then "All Projects"; a filter field once there are more than five
@@ -26,6 +27,8 @@ public:
     // The row's context menu, with its one item "Pin" or "Unpin"; the caller
     // shows and owns it.
     QMenu *contextMenuFor(const QString &projectId);
+    // Switches pass through the guard, which may ask first; without one they run at once.
+    void setSwitchGuard(SwitchGuard *guard) { m_guard = guard; }
 
 private:
     void projectsChanged();
@@ -55,4 +58,5 @@ private:
     QLabel *m_emptyText;
     // Says that the list shown is the one saved at an earlier run.
     QLabel *m_cachedNote;
+    SwitchGuard *m_guard = nullptr;
 };
