@@ -8,6 +8,9 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace Theme {
 
 namespace {
@@ -152,14 +155,47 @@ QColor ruleColor(RuleColor which)
 
 QColor ruleCardBackground(RuleColor which)
 {
-    // A little of the colour over the window, so that the card says "careful"
-    // without taking the contrast from the text on it.
+    // As much of the colour over the window as the text on the card allows:
+    // the card says "careful" without taking the contrast from what it says.
     const QColor tint = ruleColor(which);
     const QColor base = color(Color::windowBackground);
-    constexpr qreal amount = 0.22;
-    return QColor::fromRgbF(base.redF() + (tint.redF() - base.redF()) * amount,
-                            base.greenF() + (tint.greenF() - base.greenF()) * amount,
-                            base.blueF() + (tint.blueF() - base.blueF()) * amount);
+    const auto mixed = [&](double amount) {
+        const auto channel = [amount](int from, int to) {
+            return int(std::lround(from + (to - from) * amount));
+        };
+        return QColor(channel(base.red(), tint.red()), channel(base.green(), tint.green()),
+                      channel(base.blue(), tint.blue()));
+    };
+    const auto readable = [](const QColor &card) {
+        for (Color text : {Color::primary, Color::secondary, Color::orange}) {
+            if (contrastRatio(color(text), card) < minimumTextContrast)
+                return false;
+        }
+        return true;
+    };
+    double amount = 0.22;
+    while (amount > 0.02 && !readable(mixed(amount)))
+        amount -= 0.02;
+    return mixed(amount);
+}
+
+double contrastRatio(const QColor &foreground, const QColor &background)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    // A translucent colour is what it looks like over the background.
+    const double a = foreground.alphaF();
+    const QColor drawn =
+        QColor::fromRgbF(float(foreground.redF() * a + background.redF() * (1 - a)),
+                         float(foreground.greenF() * a + background.greenF() * (1 - a)),
+                         float(foreground.blueF() * a + background.blueF() * (1 - a)));
+    const double l1 = luminance(drawn);
+    const double l2 = luminance(background);
+    return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
 }
 
 void setForeground(QWidget *widget, const QColor &foreground)

@@ -47,6 +47,11 @@ void setForeground(QWidget *widget, const QColor &foreground);
 // A one-pixel horizontal divider line in the separator colour.
 QWidget *divider(QWidget *parent);
 
+// WCAG's contrast ratio of a colour drawn over an opaque background, and
+// what text needs at least.
+double contrastRatio(const QColor &foreground, const QColor &background);
+inline constexpr double minimumTextContrast = 4.5;
+
 // A context rule's colour for text, marks and swatches on the popup's background.
 QColor ruleColor(RuleColor color);
 // The context card's background while a rule applies: the card tinted with

@@ -5,6 +5,7 @@
 #include "TarnwickUI/ActiveContextView.h"
 #include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/Spinner.h"
+#include "TarnwickUI/StatusBadge.h"
 #include "TarnwickUI/SymbolLabel.h"
 #include "TarnwickUI/Theme.h"
 #include "support/ViewFixtures.h"
@@ -16,6 +17,8 @@
 #include <QMimeData>
 #include <QTest>
 #include <QToolButton>
+
+#include <cmath>
 
 using ViewFixtures::child;
 using namespace std::chrono_literals;
@@ -31,12 +34,105 @@ void signIn(StateHarness &h)
     h.reader.active().account = account;
 }
 
+// WCAG's contrast ratio, worked out here rather than taken from the theme:
+// a translucent text colour counts as drawn over the opaque card.
+double contrast(const QColor &text, const QColor &card)
+{
+    const auto luminance = [](double r, double g, double b) {
+        const auto linear = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+    };
+    const double a = text.alphaF();
+    const auto over = [a](double top, double bottom) { return top * a + bottom * (1 - a); };
+    const double drawn =
+        luminance(over(text.redF(), card.redF()), over(text.greenF(), card.greenF()),
+                  over(text.blueF(), card.blueF()));
+    const double behind = luminance(card.redF(), card.greenF(), card.blueF());
+    return (std::max(drawn, behind) + 0.05) / (std::min(drawn, behind) + 0.05);
+}
+
 } // namespace
 
 class tst_ActiveContextView : public QObject {
     Q_OBJECT
 
 private slots:
+    void regionAndZoneShowWhenSet()
+    {
+        StateHarness h;
+        h.reader.active().project = QStringLiteral("p1");
+        ViewFixtures::loadProjects(h, {});
+        SecretClipboard clipboard;
+        ActiveContextView view(h.state, clipboard);
+        ViewFixtures::show(view);
+        QVERIFY(!view.regionRow().row->isVisible());
+        QVERIFY(!view.zoneRow().row->isVisible());
+
+        h.reader.active().region = QStringLiteral("europe-west1");
+        ViewFixtures::reload(h);
+        QVERIFY(view.regionRow().row->isVisible());
+        QCOMPARE(view.regionRow().label->text(), QStringLiteral("Region"));
+        QCOMPARE(view.regionRow().value->text(), QStringLiteral("europe-west1"));
+        QVERIFY(!view.zoneRow().row->isVisible());
+        // The environment's value is the one gcloud uses.
+        h.reader.environmentProperties.zone = QStringLiteral("europe-west1-b");
+        ViewFixtures::reload(h);
+        QVERIFY(view.zoneRow().row->isVisible());
+        QCOMPARE(view.zoneRow().value->text(), QStringLiteral("europe-west1-b"));
+    }
+
+    void theRuleThatAppliesTintsTheCardAndLabelsIt()
+    {
+        StateHarness h;
+        h.reader.active().project = QStringLiteral("acme-dev");
+        ViewFixtures::loadProjects(h, {});
+        h.settings.setContextRules({ContextRule::suggested()});
+        SecretClipboard clipboard;
+        ActiveContextView view(h.state, clipboard);
+        ViewFixtures::show(view);
+        const QColor plain = view.grab().toImage().pixelColor(20, 5);
+        QCOMPARE(view.rule(), std::nullopt);
+        QVERIFY(view.findChildren<StatusBadge *>("ruleBadge").isEmpty());
+
+        h.reader.active().project = QStringLiteral("acme-prod");
+        ViewFixtures::reload(h);
+        QVERIFY(view.rule());
+        QCOMPARE(view.rule()->value, QStringLiteral("acme-prod"));
+        auto *badge = child<StatusBadge>(view, "ruleBadge");
+        QCOMPARE(badge->text(), QStringLiteral("PROD"));
+        QCOMPARE(badge->color(), Theme::ruleColor(RuleColor::red));
+        // The card's own colour, inside its border.
+        const QColor tinted = view.grab().toImage().pixelColor(20, 5);
+        QCOMPARE(tinted.rgba(), Theme::ruleCardBackground(RuleColor::red).rgba());
+        QVERIFY(tinted != plain);
+
+        // Rules changed in the settings apply at once.
+        h.settings.setContextRules({});
+        QCOMPARE(view.rule(), std::nullopt);
+        QVERIFY(view.findChildren<StatusBadge *>("ruleBadge").isEmpty() ||
+                !child<StatusBadge>(view, "ruleBadge")->isVisible());
+    }
+
+    void everyTextStaysReadableOnEveryTint()
+    {
+        for (RuleColor color : RuleColors::allCases()) {
+            const QColor card = Theme::ruleCardBackground(color);
+            QCOMPARE(card.alpha(), 255);
+            for (Theme::Color text :
+                 {Theme::Color::primary, Theme::Color::secondary, Theme::Color::orange}) {
+                const double ratio = contrast(Theme::color(text), card);
+                QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3:1")
+                                                      .arg(int(text))
+                                                      .arg(RuleColors::stringValue(color))
+                                                      .arg(ratio, 0, 'f', 2)));
+            }
+            // The badge's text, in the rule's colour, on the tinted card too.
+            QVERIFY(contrast(Theme::ruleColor(color), card) >= 3.0);
+        }
+    }
+
     void emptyContextShowsNoneAndCannotCopy()
     {
         StateHarness h;
