@@ -1,5 +1,6 @@
 #include "Corvel/PopoverCommand.h"
 
+#include "Corvel/CommandLine.h"
 #include "Corvel/DependencyContainer.h"
 #include "TarnwickUI/PopoverView.h"
 
@@ -19,16 +20,30 @@ constexpr int screenshotTimeoutMs = 60000;
 
 int run(int &argc, char **argv, const QStringList &arguments)
 {
-    QString screenshotPath;
-    for (int i = 0; i < arguments.size(); ++i) {
-        if (arguments.at(i) == u"--screenshot" && i + 1 < arguments.size()) {
-            screenshotPath = arguments.at(++i);
-        } else {
-            QTextStream(stderr) << "corvel popover: unknown option \"" << arguments.at(i) << "\"\n"
-                                << "Usage: corvel popover [--screenshot FILE]\n";
-            return 2;
-        }
+    QCommandLineParser parser;
+    const QCommandLineOption help = CommandLine::helpOption();
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("Save the popup as a PNG and exit"),
+                                        QStringLiteral("FILE"));
+    parser.addOptions({help, screenshot});
+    if (const auto status = CommandLine::parse(parser, QStringLiteral("corvel popover"), arguments))
+        return *status;
+    if (parser.isSet(help)) {
+        CommandLine::print(QStringLiteral(
+            "Usage: corvel popover [--screenshot FILE]\n"
+            "\n"
+            "Shows the popup in a window of its own, on the real gcloud directory, gcloud\n"
+            "and preferences (for development).\n"
+            "\n"
+            "  --screenshot FILE  Save the popup as a PNG once it has loaded, and exit\n"
+            "  -h, --help         Show this help and exit\n"));
+        return 0;
     }
+    if (!parser.positionalArguments().isEmpty())
+        return CommandLine::usageError(
+            QStringLiteral("corvel popover"),
+            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0]));
+    const QString screenshotPath = parser.value(screenshot);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvel"));
