@@ -6,7 +6,7 @@
 #include "Corvel/PopupWindow.h"
 #include "Corvel/StatusItem.h"
 #include "TarnwickUI/ManagerWindowView.h"
-#include "TarnwickUI/PopoverView.h"
+#include "TarnwickUI/PopupView.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -36,7 +36,7 @@ AppDelegate::AppDelegate(QObject *parent) : QObject(parent) {}
 AppDelegate::~AppDelegate()
 {
     delete m_managerWindow;
-    delete m_popover;
+    delete m_popup;
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -45,14 +45,14 @@ void AppDelegate::applicationDidFinishLaunching()
     m_statusItem = new StatusItem(this);
     m_iconManager = new MenubarIconManager(*m_statusItem, m_container->stateManager(),
                                            m_container->settingsStore(), this);
-    setUpPopover();
+    setUpPopup();
     setUpStatusButton();
     m_container->start();
     m_iconManager->update();
 
     QPointer<AppDelegate> self(this);
     m_eventMonitor = new EventMonitor(
-        m_popover, Qt::LeftButton | Qt::RightButton, onWayland(),
+        m_popup, Qt::LeftButton | Qt::RightButton, onWayland(),
         [self] {
             if (self)
                 self->closeOnOutsideClick();
@@ -66,18 +66,18 @@ void AppDelegate::applicationWillTerminate()
         m_container->stop();
 }
 
-void AppDelegate::setUpPopover()
+void AppDelegate::setUpPopup()
 {
-    m_popover = new PopupWindow(!onWayland());
-    m_popover->resize(popoverSize);
+    m_popup = new PopupWindow(!onWayland());
+    m_popup->resize(popupSize);
     QPointer<AppDelegate> self(this);
-    m_popover->setView(new PopoverView(m_container->stateManager(), [self] {
+    m_popup->setView(new PopupView(m_container->stateManager(), [self] {
         if (self)
             self->openManagerWindow();
     }));
     // However the popup closes (the toggle, a press elsewhere, Escape), the
     // monitoring ends with it.
-    connect(m_popover, &PopupWindow::hidden, this, [this] {
+    connect(m_popup, &PopupWindow::hidden, this, [this] {
         if (m_eventMonitor)
             m_eventMonitor->stop();
     });
@@ -87,59 +87,59 @@ void AppDelegate::setUpStatusButton()
 {
     m_statusItem->setIconName(QStringLiteral("corvel"));
     m_statusItem->setToolTip(StatusItem::title());
-    connect(m_statusItem, &StatusItem::activated, this, &AppDelegate::togglePopover);
+    connect(m_statusItem, &StatusItem::activated, this, &AppDelegate::togglePopup);
     connect(m_statusItem, &StatusItem::showPopupRequested, this,
-            [this] { showPopover(m_statusItem->lastAnchor()); });
+            [this] { showPopup(m_statusItem->lastAnchor()); });
     connect(m_statusItem, &StatusItem::openManagerRequested, this, &AppDelegate::openManagerWindow);
     connect(m_statusItem, &StatusItem::refreshRequested, this, [this] { refresh(); });
     connect(m_statusItem, &StatusItem::quitRequested, qApp, &QCoreApplication::quit);
     m_statusItem->start();
 }
 
-bool AppDelegate::isPopoverShown() const
+bool AppDelegate::isPopupShown() const
 {
-    return m_popover && m_popover->isVisible();
+    return m_popup && m_popup->isVisible();
 }
 
-void AppDelegate::togglePopover(const PopupAnchor &anchor)
+void AppDelegate::togglePopup(const PopupAnchor &anchor)
 {
-    if (isPopoverShown()) {
-        closePopover();
+    if (isPopupShown()) {
+        closePopup();
         return;
     }
     if (m_sinceOutsideClose.isValid() && m_sinceOutsideClose.elapsed() < reopenGuardMs) {
         m_sinceOutsideClose.invalidate();
         return;
     }
-    showPopover(anchor);
+    showPopup(anchor);
 }
 
-void AppDelegate::showPopover(const PopupAnchor &anchor)
+void AppDelegate::showPopup(const PopupAnchor &anchor)
 {
-    if (!m_popover || isPopoverShown())
+    if (!m_popup || isPopupShown())
         return;
-    const QRect placed = PopupPlacement::place(popoverSize, anchor, QCursor::pos(), screenAreas());
-    m_popover->setGeometry(placed);
-    m_popover->show();
-    m_popover->raise();
-    m_popover->activateWindow();
+    const QRect placed = PopupPlacement::place(popupSize, anchor, QCursor::pos(), screenAreas());
+    m_popup->setGeometry(placed);
+    m_popup->show();
+    m_popup->raise();
+    m_popup->activateWindow();
     m_eventMonitor->start();
     reloadAndUpdateIcon();
 }
 
-void AppDelegate::closePopover()
+void AppDelegate::closePopup()
 {
-    if (!m_popover)
+    if (!m_popup)
         return;
-    m_popover->close();
+    m_popup->close();
     m_eventMonitor->stop();
 }
 
 void AppDelegate::closeOnOutsideClick()
 {
-    if (!isPopoverShown())
+    if (!isPopupShown())
         return;
-    m_popover->close();
+    m_popup->close();
     m_sinceOutsideClose.start();
 }
 
@@ -158,7 +158,7 @@ QCoro::Task<> AppDelegate::refresh()
 
 void AppDelegate::openManagerWindow()
 {
-    closePopover();
+    closePopup();
     if (m_managerWindow && m_managerWindow->isVisible()) {
         m_managerWindow->raise();
         m_managerWindow->activateWindow();

@@ -29,24 +29,24 @@ public:
     void applicationWillTerminate();
 
     // A click on the status item: opens the popup at the anchor, or closes it.
-    void togglePopover(const PopupAnchor &anchor);
+    void togglePopup(const PopupAnchor &anchor);
     // Opens the popup if it is closed (the menu's first item, a second start).
-    void showPopover(const PopupAnchor &anchor);
-    void closePopover();
-    bool isPopoverShown() const;
+    void showPopup(const PopupAnchor &anchor);
+    void closePopup();
+    bool isPopupShown() const;
 
     void openManagerWindow();
     // The manager window tells us here that it closes.
     void windowWillClose(QObject *window);
 
     StatusItem *statusItem() const { return m_statusItem; }
-    PopupWindow *popover() const { return m_popover; }
+    PopupWindow *popup() const { return m_popup; }
     DependencyContainer *container() const { return m_container.get(); }
     MenubarIconManager *iconManager() const { return m_iconManager; }
     EventMonitor *eventMonitor() const { return m_eventMonitor; }
     QWidget *managerWindow() const { return m_managerWindow; }
 
-    static constexpr QSize popoverSize{400, 750};
+    static constexpr QSize popupSize{400, 750};
     static constexpr QSize managerWindowSize{600, 450};
     // A click on the icon while the popup is open first closes it as an
     // outside click; the activation that follows must not reopen it.
@@ -56,7 +56,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void setUpPopover();
+    void setUpPopup();
     void setUpStatusButton();
     QCoro::Task<> reloadAndUpdateIcon();
     QCoro::Task<> refresh();
@@ -65,7 +65,7 @@ private:
     std::unique_ptr<DependencyContainer> m_container;
     StatusItem *m_statusItem = nullptr;
     MenubarIconManager *m_iconManager = nullptr;
-    PopupWindow *m_popover = nullptr;
+    PopupWindow *m_popup = nullptr;
     EventMonitor *m_eventMonitor = nullptr;
     QPointer<QWidget> m_managerWindow;
     QElapsedTimer m_sinceOutsideClose;

@@ -1,6 +1,6 @@
 #include "Corvel/GuiModule.h"
 
-#include "Corvel/PopoverCommand.h"
+#include "Corvel/PopupCommand.h"
 #include "Corvel/TarnwickApp.h"
 
 #include <QStringList>
@@ -11,7 +11,7 @@ extern "C" Q_DECL_EXPORT int corvelGuiMain(int argc, char **argv, int commandArg
     QStringList command;
     for (int i = 0; i < commandArgc; ++i)
         command.append(QString::fromLocal8Bit(commandArgv[i]));
-    if (command.value(0) == u"popover")
-        return PopoverCommand::run(argc, argv, command.mid(1));
+    if (command.value(0) == u"popup")
+        return PopupCommand::run(argc, argv, command.mid(1));
     return TarnwickApp::run(argc, argv);
 }

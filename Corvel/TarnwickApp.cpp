@@ -94,7 +94,7 @@ int run(int &argc, char **argv)
     AppDelegate delegate;
     quitOnTerminationSignals(&delegate);
     QObject::connect(&instance, &SingleInstance::activationRequested, &delegate,
-                     [&delegate] { delegate.showPopover(delegate.statusItem()->lastAnchor()); });
+                     [&delegate] { delegate.showPopup(delegate.statusItem()->lastAnchor()); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
     delegate.applicationDidFinishLaunching();

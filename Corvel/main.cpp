@@ -43,7 +43,7 @@ QString usage()
         "                    Print the configuration names, the signed-in accounts or the\n"
         "                    projects the tray application last fetched, one a line\n"
         "  help [COMMAND]    Show this help, or a command's\n"
-        "  popover           Show the popup in a window of its own (for development)\n"
+        "  popup           Show the popup in a window of its own (for development)\n"
         "\n"
         "Options:\n"
         "  -h, --help        Show this help and exit\n"
@@ -159,7 +159,7 @@ const std::map<QString, Command> &textCommands()
 
 bool isGuiCommand(const QString &command)
 {
-    return command.isEmpty() || command == u"popover";
+    return command.isEmpty() || command == u"popup";
 }
 
 int helpFor(const QStringList &arguments)

@@ -1,4 +1,4 @@
-# The Debian packages each README command needs; sourced by scripts/run and scripts/test.
+# The Debian packages each README command needs; sourced by the scripts that install them.
 build_packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qcoro-qt6-dev libgl-dev
@@ -10,6 +10,11 @@ build_packages=(
 # through, and the desktop entry validator.
 test_packages=(
     xvfb xauth trayer xdotool dbus dbus-x11 desktop-file-utils at-spi2-core
+)
+# What scripts/check adds: the formatter the checked-in .clang-format is read by
+# (Debian 12's clang-format, version 14).
+check_packages=(
+    clang-format
 )
 # libFuzzer and its sanitizer runtimes, for tests/fuzz/run only (clang 14
 # cannot compile the code base against libstdc++ 12).

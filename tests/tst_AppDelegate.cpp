@@ -64,7 +64,7 @@ private slots:
         QVERIFY(m_delegate->container());
         QVERIFY(m_delegate->statusItem());
         QVERIFY(m_delegate->iconManager());
-        QVERIFY(m_delegate->popover());
+        QVERIFY(m_delegate->popup());
         QVERIFY(m_delegate->eventMonitor());
         QVERIFY(!m_delegate->managerWindow());
         QVERIFY(visibleWindows().isEmpty());
@@ -77,19 +77,19 @@ private slots:
 
     void togglingTwiceOpensThenClosesAndLeavesNoMonitor()
     {
-        m_delegate->togglePopover({});
-        QVERIFY(m_delegate->isPopoverShown());
-        QCOMPARE(m_delegate->popover()->size(), AppDelegate::popoverSize);
+        m_delegate->togglePopup({});
+        QVERIFY(m_delegate->isPopupShown());
+        QCOMPARE(m_delegate->popup()->size(), AppDelegate::popupSize);
         QVERIFY(m_delegate->eventMonitor()->isInstalled());
 
-        m_delegate->togglePopover({});
-        QVERIFY(!m_delegate->isPopoverShown());
+        m_delegate->togglePopup({});
+        QVERIFY(!m_delegate->isPopupShown());
         QVERIFY(!m_delegate->eventMonitor()->isInstalled());
     }
 
     void openingReloadsThenUpdatesTheStatusItem()
     {
-        m_delegate->togglePopover({});
+        m_delegate->togglePopup({});
         QTRY_COMPARE(m_delegate->statusItem()->label(), QStringLiteral("shell-project"));
         QCOMPARE(m_delegate->statusItem()->toolTip(), QStringLiteral("shell-project"));
     }
@@ -101,57 +101,57 @@ private slots:
         other.show();
         QVERIFY(QTest::qWaitForWindowExposed(&other));
 
-        m_delegate->togglePopover({});
-        QVERIFY(m_delegate->isPopoverShown());
+        m_delegate->togglePopup({});
+        QVERIFY(m_delegate->isPopupShown());
         pressOn(&other);
-        QVERIFY(!m_delegate->isPopoverShown());
+        QVERIFY(!m_delegate->isPopupShown());
 
         // The activation that a press on the icon itself causes right after
         // does not reopen the popup.
-        m_delegate->togglePopover({});
-        QVERIFY(!m_delegate->isPopoverShown());
+        m_delegate->togglePopup({});
+        QVERIFY(!m_delegate->isPopupShown());
 
         QTest::qWait(AppDelegate::reopenGuardMs + 50);
-        m_delegate->togglePopover({});
-        QVERIFY(m_delegate->isPopoverShown());
+        m_delegate->togglePopup({});
+        QVERIFY(m_delegate->isPopupShown());
         QVERIFY(m_delegate->eventMonitor()->isInstalled());
         // A press on the popup itself keeps it open.
-        pressOn(m_delegate->popover()->view());
-        QVERIFY(m_delegate->isPopoverShown());
-        m_delegate->togglePopover({});
+        pressOn(m_delegate->popup()->view());
+        QVERIFY(m_delegate->isPopupShown());
+        m_delegate->togglePopup({});
         QVERIFY(!m_delegate->eventMonitor()->isInstalled());
     }
 
     void escapeCloses()
     {
-        m_delegate->togglePopover({});
-        QTest::keyClick(m_delegate->popover(), Qt::Key_Escape);
-        QVERIFY(!m_delegate->isPopoverShown());
+        m_delegate->togglePopup({});
+        QTest::keyClick(m_delegate->popup(), Qt::Key_Escape);
+        QVERIFY(!m_delegate->isPopupShown());
         QVERIFY(!m_delegate->eventMonitor()->isInstalled());
     }
 
     void showOpensButNeverCloses()
     {
-        m_delegate->showPopover({});
-        m_delegate->showPopover({});
-        QVERIFY(m_delegate->isPopoverShown());
+        m_delegate->showPopup({});
+        m_delegate->showPopup({});
+        QVERIFY(m_delegate->isPopupShown());
     }
 
     void popupIsPlacedOnTheScreen()
     {
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
         const QPoint corner = available.topRight() + QPoint(-30, 5);
-        m_delegate->togglePopover(
+        m_delegate->togglePopup(
             {.iconGeometry = QRect(corner, QSize(22, 22)), .activationPoint = std::nullopt});
-        QVERIFY(available.contains(m_delegate->popover()->geometry()));
-        QCOMPARE(m_delegate->popover()->geometry().right(), available.right());
+        QVERIFY(available.contains(m_delegate->popup()->geometry()));
+        QCOMPARE(m_delegate->popup()->geometry().right(), available.right());
     }
 
     void managerWindowIsReusedWhileOpenAndForgottenWhenClosed()
     {
-        m_delegate->togglePopover({});
+        m_delegate->togglePopup({});
         m_delegate->openManagerWindow();
-        QVERIFY(!m_delegate->isPopoverShown());
+        QVERIFY(!m_delegate->isPopupShown());
         QPointer<QWidget> first = m_delegate->managerWindow();
         QVERIFY(first);
         QVERIFY(first->isVisible());
@@ -181,10 +181,10 @@ private slots:
     {
         StatusItem *item = m_delegate->statusItem();
         item->menuActions().at(0)->trigger(); // "Show Corvel"
-        QVERIFY(m_delegate->isPopoverShown());
+        QVERIFY(m_delegate->isPopupShown());
         item->menuActions().at(1)->trigger(); // "Open Manager"
         QVERIFY(m_delegate->managerWindow());
-        QVERIFY(!m_delegate->isPopoverShown());
+        QVERIFY(!m_delegate->isPopupShown());
 
         // A reload runs the real gcloud, whose offline project list can take
         // seconds on a busy machine.

@@ -25,11 +25,11 @@ class Spinner;
 // in one scrolling column, and a footer with "Manager", "Quit" and "Refresh".
 // Fixed at 400 x 750, dark whatever the desktop theme. Every time it is shown
 // it reloads the state.
-class PopoverView : public QWidget {
+class PopupView : public QWidget {
     Q_OBJECT
 public:
-    PopoverView(AuthStateManager &stateManager, std::function<void()> onOpenManager,
-                QWidget *parent = nullptr);
+    PopupView(AuthStateManager &stateManager, std::function<void()> onOpenManager,
+              QWidget *parent = nullptr);
 
     static constexpr QSize fixedSize{400, 750};
     // How long "Done" stays after a successful refresh.

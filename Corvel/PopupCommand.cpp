@@ -1,14 +1,14 @@
-#include "Corvel/PopoverCommand.h"
+#include "Corvel/PopupCommand.h"
 
 #include "Corvel/CommandLine.h"
 #include "Corvel/DependencyContainer.h"
-#include "TarnwickUI/PopoverView.h"
+#include "TarnwickUI/PopupView.h"
 
 #include <QApplication>
 #include <QTextStream>
 #include <QTimer>
 
-namespace PopoverCommand {
+namespace PopupCommand {
 
 namespace {
 
@@ -26,11 +26,11 @@ int run(int &argc, char **argv, const QStringList &arguments)
                                         QStringLiteral("Save the popup as a PNG and exit"),
                                         QStringLiteral("FILE"));
     parser.addOptions({help, screenshot});
-    if (const auto status = CommandLine::parse(parser, QStringLiteral("corvel popover"), arguments))
+    if (const auto status = CommandLine::parse(parser, QStringLiteral("corvel popup"), arguments))
         return *status;
     if (parser.isSet(help)) {
         CommandLine::print(QStringLiteral(
-            "Usage: corvel popover [--screenshot FILE]\n"
+            "Usage: corvel popup [--screenshot FILE]\n"
             "\n"
             "Shows the popup in a window of its own, on the real gcloud directory, gcloud\n"
             "and preferences (for development).\n"
@@ -41,7 +41,7 @@ int run(int &argc, char **argv, const QStringList &arguments)
     }
     if (!parser.positionalArguments().isEmpty())
         return CommandLine::usageError(
-            QStringLiteral("corvel popover"),
+            QStringLiteral("corvel popup"),
             QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0]));
     const QString screenshotPath = parser.value(screenshot);
 
@@ -52,31 +52,30 @@ int run(int &argc, char **argv, const QStringList &arguments)
     AuthStateManager &state = container.stateManager();
     container.start();
 
-    PopoverView popover(state, [] {
-        QTextStream(stdout)
-            << "corvel popover: the manager window opens from the tray application\n";
+    PopupView popup(state, [] {
+        QTextStream(stdout) << "corvel popup: the manager window opens from the tray application\n";
     });
-    popover.setWindowTitle(QStringLiteral("Corvel"));
-    popover.show();
+    popup.setWindowTitle(QStringLiteral("Corvel"));
+    popup.show();
 
     int status = 0;
     bool saved = false;
     const auto save = [&] {
         if (std::exchange(saved, true))
             return;
-        if (!popover.grab().save(screenshotPath, "PNG")) {
-            QTextStream(stderr) << "corvel popover: could not write " << screenshotPath << '\n';
+        if (!popup.grab().save(screenshotPath, "PNG")) {
+            QTextStream(stderr) << "corvel popup: could not write " << screenshotPath << '\n';
             status = 1;
         }
         QApplication::quit();
     };
     if (!screenshotPath.isEmpty()) {
         // show() has started a reload; the picture is taken when it ends.
-        QObject::connect(&state, &AuthStateManager::isLoadingChanged, &popover, [&] {
+        QObject::connect(&state, &AuthStateManager::isLoadingChanged, &popup, [&] {
             if (!state.isLoading())
-                QTimer::singleShot(0, &popover, save);
+                QTimer::singleShot(0, &popup, save);
         });
-        QTimer::singleShot(screenshotTimeoutMs, &popover, save);
+        QTimer::singleShot(screenshotTimeoutMs, &popup, save);
     }
 
     const int exitCode = QApplication::exec();
@@ -84,4 +83,4 @@ int run(int &argc, char **argv, const QStringList &arguments)
     return status != 0 ? status : exitCode;
 }
 
-} // namespace PopoverCommand
+} // namespace PopupCommand

@@ -1,4 +1,4 @@
-#include "TarnwickUI/PopoverView.h"
+#include "TarnwickUI/PopupView.h"
 
 #include "GCloudStateManager/AuthStateManager.h"
 #include "TarnwickUI/ADCStatusView.h"
@@ -39,8 +39,8 @@ QToolButton *footerButton(const QString &text, const QString &symbol, QWidget *p
 
 } // namespace
 
-PopoverView::PopoverView(AuthStateManager &stateManager, std::function<void()> onOpenManager,
-                         QWidget *parent)
+PopupView::PopupView(AuthStateManager &stateManager, std::function<void()> onOpenManager,
+                     QWidget *parent)
     : QWidget(parent), m_state(stateManager), m_onOpenManager(std::move(onOpenManager))
 {
     setFixedSize(fixedSize);
@@ -108,20 +108,20 @@ PopoverView::PopoverView(AuthStateManager &stateManager, std::function<void()> o
     connect(m_managerButton, &QToolButton::clicked, this, openManager);
     connect(m_quitButton, &QToolButton::clicked, this, [] { QCoreApplication::quit(); });
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { refreshWithFeedback(); });
-    connect(&m_state, &AuthStateManager::lastErrorChanged, this, &PopoverView::updateBanner);
-    connect(&m_state, &AuthStateManager::isLoadingChanged, this, &PopoverView::updateLoading);
+    connect(&m_state, &AuthStateManager::lastErrorChanged, this, &PopupView::updateBanner);
+    connect(&m_state, &AuthStateManager::isLoadingChanged, this, &PopupView::updateLoading);
 
     Theme::applyDarkAppearance(this);
     updateBanner();
     updateLoading();
 }
 
-ErrorBanner *PopoverView::errorBanner() const
+ErrorBanner *PopupView::errorBanner() const
 {
     return m_banner;
 }
 
-void PopoverView::showEvent(QShowEvent *event)
+void PopupView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // Opening the popup always reloads the context.
@@ -129,7 +129,7 @@ void PopoverView::showEvent(QShowEvent *event)
         m_state.reload();
 }
 
-void PopoverView::updateBanner()
+void PopupView::updateBanner()
 {
     const std::optional<AppError> &error = m_state.lastError();
     if (m_banner && error && m_banner->error() == *error)
@@ -149,13 +149,13 @@ void PopoverView::updateBanner()
     m_bannerSlot->setVisible(error.has_value());
 }
 
-void PopoverView::updateLoading()
+void PopupView::updateLoading()
 {
     m_spinner->setVisible(m_state.isLoading());
     m_refreshButton->setEnabled(!m_state.isLoading());
 }
 
-void PopoverView::setShowRefreshSuccess(bool shown)
+void PopupView::setShowRefreshSuccess(bool shown)
 {
     m_showRefreshSuccess = shown;
     const QString text = shown ? tr("Done") : tr("Refresh");
@@ -166,10 +166,10 @@ void PopoverView::setShowRefreshSuccess(bool shown)
                       Theme::color(Theme::Color::accent)));
 }
 
-QCoro::Task<> PopoverView::refreshWithFeedback()
+QCoro::Task<> PopupView::refreshWithFeedback()
 {
     // Runs to its end even when the popup closes or goes away.
-    QPointer<PopoverView> self(this);
+    QPointer<PopupView> self(this);
     AuthStateManager *state = &m_state;
     co_await state->reload();
     if (!self || state->lastError())
