@@ -2,6 +2,7 @@
 
 #include "Corvel/CommandLine.h"
 #include "Corvel/PromptStamp.h"
+#include "Corvel/StatusPrompt.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -80,6 +81,19 @@ std::optional<QString> script(const QString &shell, const QString &program,
     QString text = QString::fromUtf8(file.readAll());
     text.replace(QStringLiteral("@CORVEL@"), quoted(shell, program));
     text.replace(QStringLiteral("@STAMPS@"), quoted(shell, stampDirectory));
+    // The variables the answer depends on, and the template, as one word whose
+    // change the shell notices: "=value" in its place for each that is set,
+    // even to nothing.
+    QStringList variables = StatusPrompt::variables();
+    variables.append(QStringLiteral("CORVEL_PROMPT_FORMAT"));
+    if (shell == u"fish") {
+        text.replace(QStringLiteral("@VARIABLES@"), variables.join(u' '));
+    } else {
+        QStringList parts;
+        for (const QString &name : variables)
+            parts.append(QStringLiteral("${%1+=$%1}").arg(name));
+        text.replace(QStringLiteral("@KEY@"), parts.join(u'|'));
+    }
     return text;
 }
 

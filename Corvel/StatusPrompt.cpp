@@ -6,30 +6,33 @@
 #include "Corvel/PromptStamp.h"
 #include "GCloudStateManager/ContextLoader.h"
 
+#include <QFileInfo>
+
 namespace StatusPrompt {
 
 namespace {
 
-// Every file whose change can change the label. The directories are there for
-// files that appear, vanish or are replaced by a rename: their own time does
-// not change then, the directory's does.
+// Every file whose change can change the label. A file that is missing now
+// can only appear through its directory, whose time then changes: it is
+// listed only when its directory is not.
 QStringList watchedFiles(const GCloudConfigReader &reader, const QString &activeName,
                          const ContextTemplate &format)
 {
     const QString directory = reader.configDirectory();
     const auto in = [&](const QString &relative) { return directory + u'/' + relative; };
-    QStringList files{
-        directory,
-        in(QStringLiteral("active_config")),
-        in(QStringLiteral("configurations")),
-        in(QStringLiteral("configurations/config_") + activeName),
-        in(QStringLiteral("properties")),
+    QStringList files{directory, in(QStringLiteral("configurations"))};
+    const auto addIfPresent = [&](const QString &file) {
+        if (QFileInfo::exists(file))
+            files.append(file);
     };
+    addIfPresent(in(QStringLiteral("active_config")));
+    addIfPresent(in(QStringLiteral("configurations/config_") + activeName));
+    addIfPresent(in(QStringLiteral("properties")));
     if (format.uses(ContextTemplate::Field::account))
-        files.append(in(QStringLiteral("credentials.db")));
+        addIfPresent(in(QStringLiteral("credentials.db")));
     if (format.uses(ContextTemplate::Field::adcType) ||
         format.uses(ContextTemplate::Field::quotaProject))
-        files.append(in(QStringLiteral("application_default_credentials.json")));
+        addIfPresent(in(QStringLiteral("application_default_credentials.json")));
     // A path with a line break cannot be passed on one line; leaving it out
     // only means its change is seen with the next other one.
     files.removeIf([](const QString &file) { return file.contains(u'\n'); });
@@ -61,6 +64,21 @@ int run(const QString &stampPath, const ContextTemplate &format)
     if (problem)
         return CommandLine::failure(commandName, *problem);
     return 0;
+}
+
+QStringList variables()
+{
+    return {
+        QStringLiteral("HOME"),
+        QStringLiteral("CLOUDSDK_CONFIG"),
+        QStringLiteral("CLOUDSDK_ACTIVE_CONFIG_NAME"),
+        QStringLiteral("CLOUDSDK_CORE_PROJECT"),
+        QStringLiteral("CLOUDSDK_CORE_ACCOUNT"),
+        QStringLiteral("CLOUDSDK_COMPUTE_REGION"),
+        QStringLiteral("CLOUDSDK_COMPUTE_ZONE"),
+        QStringLiteral("CLOUDSDK_AUTH_IMPERSONATE_SERVICE_ACCOUNT"),
+        QStringLiteral("GOOGLE_APPLICATION_CREDENTIALS"),
+    };
 }
 
 } // namespace StatusPrompt

@@ -3,6 +3,7 @@
 #include "GCloudStateManager/ContextTemplate.h"
 
 #include <QString>
+#include <QStringList>
 
 // `corvel status --prompt STAMP`, what the shell integration runs when
 // something may have changed: prints the label on the first line and then
@@ -17,5 +18,9 @@ namespace StatusPrompt {
 inline const QString defaultFormat = QStringLiteral("{configuration}:{project}");
 
 int run(const QString &stampPath, const ContextTemplate &format);
+
+// The environment variables the answer depends on: the shell asks again when
+// one of them is set, changed or unset.
+QStringList variables();
 
 } // namespace StatusPrompt

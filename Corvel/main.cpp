@@ -172,6 +172,8 @@ int helpFor(const QStringList &arguments)
         CommandLine::print(usage());
         return 0;
     }
+    if (arguments[0] == u"popup")
+        return runGuiCommand({programName}, {arguments[0], QStringLiteral("--help")});
     const auto found = textCommands().find(arguments[0]);
     if (found == textCommands().end())
         return CommandLine::usageError(programName,

@@ -5,32 +5,14 @@
 #   PS1='\w${CORVEL_PROMPT:+ ($CORVEL_PROMPT)} \$ '
 # and $CORVEL_PROMPT_FORMAT, when set, the template it is made with. Before each
 # prompt `corvel status` runs again only if a file it read is newer than this
-# shell's stamp (which it dates when it reads), or a CLOUDSDK_* variable
-# changed; otherwise the prompt costs a few tests and no process.
+# shell's stamp (which it dates when it reads), or a variable it reads changed;
+# otherwise the prompt costs a few tests and no process.
 
 __corvel_bin=@CORVEL@
 __corvel_stamp=@STAMPS@/prompt-$$
 __corvel_key=
 __corvel_watch=()
 CORVEL_PROMPT=
-
-# What the answer depends on besides the files.
-__corvel_prompt_key() {
-    local name
-    __corvel_new_key="${CORVEL_PROMPT_FORMAT-}|${HOME-}|${GOOGLE_APPLICATION_CREDENTIALS-}"
-    for name in ${!CLOUDSDK_*}; do
-        __corvel_new_key+="|$name=${!name}"
-    done
-}
-
-__corvel_prompt_changed() {
-    [[ $__corvel_new_key != "$__corvel_key" || ! -e $__corvel_stamp ]] && return 0
-    local file
-    for file in "${__corvel_watch[@]}"; do
-        [[ $file -nt $__corvel_stamp ]] && return 0
-    done
-    return 1
-}
 
 # Line 1 of the answer is the segment, the others the files it was read from.
 __corvel_prompt_refresh() {
@@ -40,7 +22,7 @@ __corvel_prompt_refresh() {
     else
         output=$("$__corvel_bin" status --prompt "$__corvel_stamp")
     fi
-    __corvel_key=$__corvel_new_key
+    __corvel_key=$1
     CORVEL_PROMPT=${output%%$'\n'*}
     __corvel_watch=()
     if [[ $output == *$'\n'* ]]; then
@@ -48,12 +30,27 @@ __corvel_prompt_refresh() {
     fi
 }
 
+# Whether a file past the first four is newer than the stamp.
+__corvel_prompt_stale_beyond_four() {
+    local file
+    for file in "${__corvel_watch[@]:4}"; do
+        [[ $file -nt $__corvel_stamp ]] && return 0
+    done
+    return 1
+}
+
+# Runs before every prompt, so it is tests alone, in one function: the
+# variables the answer depends on, then the files (usually four, and the
+# tests written out: a loop costs as much as they do).
 __corvel_prompt_update() {
-    local status=$?
-    __corvel_prompt_key
-    if __corvel_prompt_changed; then
-        __corvel_prompt_refresh
+    local status=$? key="@KEY@"
+    if [[ $key == "$__corvel_key" ]] &&
+        ! [[ ${__corvel_watch[0]} -nt $__corvel_stamp || ${__corvel_watch[1]} -nt $__corvel_stamp ||
+            ${__corvel_watch[2]} -nt $__corvel_stamp || ${__corvel_watch[3]} -nt $__corvel_stamp ]] &&
+        { ((${#__corvel_watch[@]} <= 4)) || ! __corvel_prompt_stale_beyond_four; }; then
+        return $status
     fi
+    __corvel_prompt_refresh "$key"
     return $status
 }
 

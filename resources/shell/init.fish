@@ -5,8 +5,8 @@
 # fish_prompt:  echo -n (prompt_pwd) "($CORVEL_PROMPT)" '> '
 # and $CORVEL_PROMPT_FORMAT, when set, the template it is made with. Before each
 # prompt `corvel status` runs again only if a file it read is newer than this
-# shell's stamp (which it dates when it reads), or a CLOUDSDK_* variable
-# changed; otherwise the prompt costs a few tests and no process.
+# shell's stamp (which it dates when it reads), or a variable it reads changed;
+# otherwise the prompt costs a few tests and no process.
 
 set -g __corvel_bin @CORVEL@
 set -g __corvel_stamp @STAMPS@/prompt-$fish_pid
@@ -14,28 +14,25 @@ set -g __corvel_key
 set -g __corvel_watch
 set -g CORVEL_PROMPT
 
-# What the answer depends on besides the files.
-function __corvel_prompt_key
-    set -l key "$CORVEL_PROMPT_FORMAT|$HOME|$GOOGLE_APPLICATION_CREDENTIALS"
-    for name in (set --names | string match 'CLOUDSDK_*')
-        set key "$key|$name=$$name"
-    end
-    printf '%s\n' $key
-end
-
-function __corvel_prompt_changed --argument-names key
-    test "$key" != "$__corvel_key"; and return 0
-    test -e $__corvel_stamp; or return 0
-    for file in $__corvel_watch
-        test $file -nt $__corvel_stamp; and return 0
-    end
-    return 1
-end
+set -g __corvel_variables @VARIABLES@
 
 # Line 1 of the answer is the segment, the others the files it was read from.
 function __corvel_prompt_update --on-event fish_prompt
-    set -l key (__corvel_prompt_key)
-    __corvel_prompt_changed "$key"; or return 0
+    set -l key
+    for name in $__corvel_variables
+        set -q $name; and set -a key "$name=$$name"
+    end
+    set key "$key"
+    if test "$key" = "$__corvel_key"
+        set -l stale 0
+        for file in $__corvel_watch
+            if test $file -nt $__corvel_stamp
+                set stale 1
+                break
+            end
+        end
+        test $stale = 1; or return 0
+    end
     set -l output
     if test -n "$CORVEL_PROMPT_FORMAT"
         set output ($__corvel_bin status --prompt $__corvel_stamp --format "$CORVEL_PROMPT_FORMAT")

@@ -6,32 +6,14 @@
 #   setopt prompt_subst; PROMPT='%~${CORVEL_PROMPT:+ ($CORVEL_PROMPT)} %# '
 # and $CORVEL_PROMPT_FORMAT, when set, the template it is made with. Before each
 # prompt `corvel status` runs again only if a file it read is newer than this
-# shell's stamp (which it dates when it reads), or a CLOUDSDK_* variable
-# changed; otherwise the prompt costs a few tests and no process.
+# shell's stamp (which it dates when it reads), or a variable it reads changed;
+# otherwise the prompt costs a few tests and no process.
 
 typeset -g __corvel_bin=@CORVEL@
 typeset -g __corvel_stamp=@STAMPS@/prompt-$$
-typeset -g __corvel_key= __corvel_new_key=
+typeset -g __corvel_key=
 typeset -ga __corvel_watch=()
 typeset -g CORVEL_PROMPT=
-
-# What the answer depends on besides the files.
-__corvel_prompt_key() {
-    local name
-    __corvel_new_key="${CORVEL_PROMPT_FORMAT-}|${HOME-}|${GOOGLE_APPLICATION_CREDENTIALS-}"
-    for name in ${(ok)parameters[(I)CLOUDSDK_*]}; do
-        __corvel_new_key+="|$name=${(P)name}"
-    done
-}
-
-__corvel_prompt_changed() {
-    [[ $__corvel_new_key != "$__corvel_key" || ! -e $__corvel_stamp ]] && return 0
-    local file
-    for file in "${__corvel_watch[@]}"; do
-        [[ $file -nt $__corvel_stamp ]] && return 0
-    done
-    return 1
-}
 
 # Line 1 of the answer is the segment, the others the files it was read from.
 __corvel_prompt_refresh() {
@@ -41,7 +23,7 @@ __corvel_prompt_refresh() {
     else
         output=$("$__corvel_bin" status --prompt "$__corvel_stamp")
     fi
-    __corvel_key=$__corvel_new_key
+    __corvel_key=$1
     local segment=${output%%$'\n'*}
     CORVEL_PROMPT=${segment//\%/%%}
     __corvel_watch=()
@@ -50,11 +32,27 @@ __corvel_prompt_refresh() {
     fi
 }
 
+# Whether a file past the first four is newer than the stamp.
+__corvel_prompt_stale_beyond_four() {
+    local file
+    for file in "${(@)__corvel_watch[5,-1]}"; do
+        [[ $file -nt $__corvel_stamp ]] && return 0
+    done
+    return 1
+}
+
+# Runs before every prompt, so it is tests alone, in one function: the
+# variables the answer depends on, then the files (usually four, and the
+# tests written out: a loop costs as much as they do).
 __corvel_prompt_update() {
-    __corvel_prompt_key
-    if __corvel_prompt_changed; then
-        __corvel_prompt_refresh
+    local key="@KEY@"
+    if [[ $key == "$__corvel_key" ]] &&
+        ! [[ $__corvel_watch[1] -nt $__corvel_stamp || $__corvel_watch[2] -nt $__corvel_stamp ||
+            $__corvel_watch[3] -nt $__corvel_stamp || $__corvel_watch[4] -nt $__corvel_stamp ]] &&
+        { (( $#__corvel_watch <= 4 )) || ! __corvel_prompt_stale_beyond_four; }; then
+        return
     fi
+    __corvel_prompt_refresh "$key"
 }
 
 autoload -Uz add-zsh-hook
