@@ -208,6 +208,7 @@ int run(const QString &program, const QStringList &arguments)
 
     if (parser.isSet(verbose))
         QLoggingCategory::setFilterRules(QStringLiteral("corvel.*.debug=true"));
+    qCDebug(lcCommandLine) << "arguments" << arguments;
     if (parser.isSet(help)) {
         CommandLine::print(usage());
         return 0;
@@ -227,9 +228,6 @@ int run(const QString &program, const QStringList &arguments)
     }
     const QStringList words = parser.positionalArguments();
     const QString command = words.value(0);
-    qCDebug(lcCommandLine) << "command" << (command.isEmpty() ? QStringLiteral("(tray)") : command)
-                           << "Qt arguments" << qtArguments.mid(1);
-
     if (isGuiCommand(command))
         return runGuiCommand(qtArguments, words);
     if (qtArguments.size() > 1) {

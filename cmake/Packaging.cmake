@@ -12,6 +12,13 @@ install(FILES ${CMAKE_SOURCE_DIR}/resources/corvel.desktop
 # icons, so that panels can draw them by name from the hicolor theme.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/icons/hicolor
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+# Completion, where bash-completion, zsh and fish look for a command's own.
+install(FILES ${CMAKE_SOURCE_DIR}/resources/completions/corvel.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME corvel)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/completions/_corvel
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/completions/corvel.fish
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/corvel)
 # Debian looks for the licence here.
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/corvel
