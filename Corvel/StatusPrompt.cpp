@@ -70,6 +70,8 @@ QStringList variables()
 {
     return {
         QStringLiteral("HOME"),
+        // The gcloud on it decides which installation's properties apply.
+        QStringLiteral("PATH"),
         QStringLiteral("CLOUDSDK_CONFIG"),
         QStringLiteral("CLOUDSDK_ACTIVE_CONFIG_NAME"),
         QStringLiteral("CLOUDSDK_CORE_PROJECT"),
