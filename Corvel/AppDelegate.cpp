@@ -33,11 +33,7 @@ QList<ScreenArea> screenAreas()
 
 AppDelegate::AppDelegate(QObject *parent) : QObject(parent) {}
 
-AppDelegate::~AppDelegate()
-{
-    delete m_managerWindow;
-    delete m_popup;
-}
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching()
 {
@@ -52,7 +48,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     QPointer<AppDelegate> self(this);
     m_eventMonitor = new EventMonitor(
-        m_popup, Qt::LeftButton | Qt::RightButton, onWayland(),
+        m_popup.get(), Qt::LeftButton | Qt::RightButton, onWayland(),
         [self] {
             if (self)
                 self->closeOnOutsideClick();
@@ -68,7 +64,7 @@ void AppDelegate::applicationWillTerminate()
 
 void AppDelegate::setUpPopup()
 {
-    m_popup = new PopupWindow(!onWayland());
+    m_popup = std::make_unique<PopupWindow>(!onWayland());
     m_popup->resize(popupSize);
     QPointer<AppDelegate> self(this);
     m_popup->setView(new PopupView(m_container->stateManager(), [self] {
@@ -77,7 +73,7 @@ void AppDelegate::setUpPopup()
     }));
     // However the popup closes (the toggle, a press elsewhere, Escape), the
     // monitoring ends with it.
-    connect(m_popup, &PopupWindow::hidden, this, [this] {
+    connect(m_popup.get(), &PopupWindow::hidden, this, [this] {
         if (m_eventMonitor)
             m_eventMonitor->stop();
     });
@@ -107,7 +103,8 @@ void AppDelegate::togglePopup(const PopupAnchor &anchor)
         closePopup();
         return;
     }
-    if (m_sinceOutsideClose.isValid() && m_sinceOutsideClose.elapsed() < reopenGuardMs) {
+    if (m_sinceOutsideClose.isValid() &&
+        std::chrono::milliseconds(m_sinceOutsideClose.elapsed()) < reopenGuard) {
         m_sinceOutsideClose.invalidate();
         return;
     }
@@ -165,7 +162,8 @@ void AppDelegate::openManagerWindow()
         return;
     }
 
-    auto *window = new ManagerWindowView(m_container->stateManager());
+    auto window = std::make_unique<ManagerWindowView>(m_container->stateManager(),
+                                                      m_container->launchAtLogin());
     window->setWindowTitle(tr("Corvel"));
     window->setAccessibleName(tr("Corvel"));
     window->resize(managerWindowSize);
@@ -177,26 +175,24 @@ void AppDelegate::openManagerWindow()
     window->installEventFilter(this);
     // An earlier window that is no longer visible is replaced, not kept.
     if (m_managerWindow)
-        m_managerWindow->deleteLater();
-    m_managerWindow = window;
-    window->show();
-    window->raise();
-    window->activateWindow();
+        m_managerWindow.release()->deleteLater();
+    m_managerWindow = std::move(window);
+    m_managerWindow->show();
+    m_managerWindow->raise();
+    m_managerWindow->activateWindow();
 }
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Close && watched == m_managerWindow)
+    if (event->type() == QEvent::Close && watched == m_managerWindow.get())
         windowWillClose(watched);
     return QObject::eventFilter(watched, event);
 }
 
 void AppDelegate::windowWillClose(QObject *window)
 {
-    auto *widget = qobject_cast<QWidget *>(window);
-    if (widget != m_managerWindow)
+    if (!m_managerWindow || window != m_managerWindow.get())
         return;
-    m_managerWindow = nullptr;
-    if (widget)
-        widget->deleteLater();
+    // Still inside its close event: deleted once that has returned.
+    m_managerWindow.release()->deleteLater();
 }

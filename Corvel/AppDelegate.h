@@ -5,9 +5,9 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 class DependencyContainer;
@@ -40,17 +40,17 @@ public:
     void windowWillClose(QObject *window);
 
     StatusItem *statusItem() const { return m_statusItem; }
-    PopupWindow *popup() const { return m_popup; }
+    PopupWindow *popup() const { return m_popup.get(); }
     DependencyContainer *container() const { return m_container.get(); }
     MenubarIconManager *iconManager() const { return m_iconManager; }
     EventMonitor *eventMonitor() const { return m_eventMonitor; }
-    QWidget *managerWindow() const { return m_managerWindow; }
+    QWidget *managerWindow() const { return m_managerWindow.get(); }
 
     static constexpr QSize popupSize{400, 750};
     static constexpr QSize managerWindowSize{600, 450};
     // A click on the icon while the popup is open first closes it as an
     // outside click; the activation that follows must not reopen it.
-    static constexpr int reopenGuardMs = 400;
+    static constexpr std::chrono::milliseconds reopenGuard{400};
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -65,8 +65,10 @@ private:
     std::unique_ptr<DependencyContainer> m_container;
     StatusItem *m_statusItem = nullptr;
     MenubarIconManager *m_iconManager = nullptr;
-    PopupWindow *m_popup = nullptr;
+    // Top-level windows have no parent widget: the delegate owns them. Declared
+    // after the container, whose state they show, so they are destroyed first.
+    std::unique_ptr<PopupWindow> m_popup;
     EventMonitor *m_eventMonitor = nullptr;
-    QPointer<QWidget> m_managerWindow;
+    std::unique_ptr<QWidget> m_managerWindow;
     QElapsedTimer m_sinceOutsideClose;
 };

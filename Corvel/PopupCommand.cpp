@@ -8,13 +8,15 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <chrono>
+
 namespace PopupCommand {
 
 namespace {
 
 // The popup appears, reloads, and is saved once that reload has finished (or
 // after a bound, so a gcloud that hangs cannot keep the command alive).
-constexpr int screenshotTimeoutMs = 60000;
+constexpr std::chrono::milliseconds screenshotTimeout = std::chrono::minutes(1);
 
 } // namespace
 
@@ -75,7 +77,7 @@ int run(int &argc, char **argv, const QStringList &arguments)
             if (!state.isLoading())
                 QTimer::singleShot(0, &popup, save);
         });
-        QTimer::singleShot(screenshotTimeoutMs, &popup, save);
+        QTimer::singleShot(screenshotTimeout, &popup, save);
     }
 
     const int exitCode = QApplication::exec();

@@ -91,7 +91,7 @@ SingleInstance::Role SingleInstance::handOver()
 {
     // The running instance may have taken the lock a moment ago and not be
     // listening yet: keep trying until the deadline.
-    const QDeadlineTimer deadline(answerTimeoutMs);
+    const QDeadlineTimer deadline(answerTimeout);
     QLocalSocket socket;
     while (!deadline.hasExpired()) {
         socket.connectToServer(socketPath());

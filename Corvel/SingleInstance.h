@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+
 class QLocalServer;
 
 // One running instance per user. The first start holds a lock file and
@@ -33,7 +35,7 @@ public:
     QString socketPath() const;
 
     // How long a later start waits for the running instance to answer.
-    static constexpr int answerTimeoutMs = 3000;
+    static constexpr std::chrono::milliseconds answerTimeout{3000};
 
 signals:
     // A later start asked for the popup.

@@ -17,7 +17,7 @@ qint64 SettingsStore::clampedRefreshInterval(qint64 stored)
 {
     if (stored == 0)
         return 5;
-    return std::clamp<qint64>(stored, 1, 60);
+    return std::clamp(stored, minimumRefreshIntervalMinutes, maximumRefreshIntervalMinutes);
 }
 
 void SettingsStore::setLaunchAtLogin(bool value)

@@ -26,7 +26,7 @@ public:
     void setRefreshIntervalMinutes(qint64 value) override;
 
     // What a stored interval loads as: 0 (also a missing or unreadable value)
-    // means 5, anything else is held to 1...60.
+    // means 5, anything else is held to the range.
     static qint64 clampedRefreshInterval(qint64 stored);
 
 private:

@@ -23,6 +23,11 @@ public:
     virtual qint64 refreshIntervalMinutes() const = 0;
     virtual void setRefreshIntervalMinutes(qint64 value) = 0;
 
+    // The refresh interval's range, in minutes, for what loads and what the
+    // settings offer.
+    static constexpr qint64 minimumRefreshIntervalMinutes = 1;
+    static constexpr qint64 maximumRefreshIntervalMinutes = 60;
+
 signals:
     void launchAtLoginChanged();
     void menubarDisplayFormatChanged();

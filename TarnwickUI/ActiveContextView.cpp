@@ -41,6 +41,8 @@ ActiveContextView::ActiveContextView(AuthStateManager &stateManager, QWidget *pa
     : QWidget(parent), m_state(stateManager), m_rows(new QWidget(this)),
       m_copyButton(new QToolButton(this)), m_spinner(new Spinner(12, this))
 {
+    m_copyButton->setObjectName(QStringLiteral("copyButton"));
+    m_spinner->setObjectName(QStringLiteral("copySpinner"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(6);

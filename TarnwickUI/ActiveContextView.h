@@ -33,10 +33,7 @@ public:
     const Row &accountRow() const { return m_account; }
     const Row &impersonationRow() const { return m_impersonation; }
     const Row &adcRow() const { return m_adc; }
-    QToolButton *copyButton() const { return m_copyButton; }
-    Spinner *copySpinner() const { return m_spinner; }
     bool tokenCopied() const { return m_tokenCopied; }
-    bool isCopyingToken() const { return m_isCopyingToken; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

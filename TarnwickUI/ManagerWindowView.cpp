@@ -1,11 +1,11 @@
 #include "TarnwickUI/ManagerWindowView.h"
 
 #include "GCloudStateManager/AuthStateManager.h"
-#include "GCloudStateManager/LaunchAtLogin.h"
 #include "GCloudStateManager/MenubarDisplayFormat.h"
 #include "TarnwickUI/ADCManagerView.h"
 #include "TarnwickUI/ConfigurationEditorView.h"
 #include "TarnwickUI/ErrorBanner.h"
+#include "TarnwickUI/LaunchingAtLogin.h"
 #include "TarnwickUI/ServiceAccountManagerView.h"
 #include "TarnwickUI/Symbols.h"
 #include "TarnwickUI/Theme.h"
@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr int minimumRefreshMinutes = 1;
-constexpr int maximumRefreshMinutes = 60;
 constexpr int aboutIconSize = 96;
 constexpr qreal aboutIconCornerRadius = 20;
 
@@ -95,10 +93,12 @@ template <typename Widget> Widget *bodyText(Widget *widget)
 
 } // namespace
 
-ManagerWindowView::ManagerWindowView(AuthStateManager &stateManager, QWidget *parent)
-    : QWidget(parent), m_state(stateManager), m_layout(new QVBoxLayout(this)),
-      m_tabs(new QTabWidget(this))
+ManagerWindowView::ManagerWindowView(AuthStateManager &stateManager,
+                                     LaunchingAtLogin &launchAtLogin, QWidget *parent)
+    : QWidget(parent), m_state(stateManager), m_launchAtLogin(launchAtLogin),
+      m_layout(new QVBoxLayout(this)), m_tabs(new QTabWidget(this))
 {
+    m_tabs->setObjectName(QStringLiteral("tabs"));
     setMinimumSize(minimumWidth, minimumHeight);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -168,10 +168,12 @@ QWidget *ManagerWindowView::buildSettingsTab()
     generalForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     generalForm->setSpacing(10);
 
-    m_launchAtLogin = bodyText(new QCheckBox(tr("Launch at Login"), general));
-    m_launchAtLogin->setAccessibleName(m_launchAtLogin->text());
-    generalForm->addRow(m_launchAtLogin);
+    m_launchAtLoginToggle = bodyText(new QCheckBox(tr("Launch at Login"), general));
+    m_launchAtLoginToggle->setObjectName(QStringLiteral("launchAtLoginToggle"));
+    m_launchAtLoginToggle->setAccessibleName(m_launchAtLoginToggle->text());
+    generalForm->addRow(m_launchAtLoginToggle);
     m_settingsError = new QLabel(general);
+    m_settingsError->setObjectName(QStringLiteral("settingsErrorLine"));
     Theme::style(m_settingsError, Theme::TextStyle::caption, Theme::Weight::regular,
                  Theme::Color::red);
     m_settingsError->setWordWrap(true);
@@ -179,6 +181,7 @@ QWidget *ManagerWindowView::buildSettingsTab()
     generalForm->addRow(m_settingsError);
 
     m_displayFormat = bodyText(new QComboBox(general));
+    m_displayFormat->setObjectName(QStringLiteral("menubarDisplayPicker"));
     for (MenubarDisplayFormat format : MenubarDisplayFormats::allCases())
         m_displayFormat->addItem(MenubarDisplayFormats::label(format),
                                  MenubarDisplayFormats::rawValue(format));
@@ -187,7 +190,9 @@ QWidget *ManagerWindowView::buildSettingsTab()
 
     // The stepper reads as its own label: "Refresh interval: 5 min".
     m_refreshInterval = bodyText(new QSpinBox(general));
-    m_refreshInterval->setRange(minimumRefreshMinutes, maximumRefreshMinutes);
+    m_refreshInterval->setObjectName(QStringLiteral("refreshIntervalStepper"));
+    m_refreshInterval->setRange(int(SettingsStoring::minimumRefreshIntervalMinutes),
+                                int(SettingsStoring::maximumRefreshIntervalMinutes));
     m_refreshInterval->setSingleStep(1);
     m_refreshInterval->setPrefix(tr("Refresh interval: "));
     m_refreshInterval->setSuffix(tr(" min"));
@@ -200,6 +205,7 @@ QWidget *ManagerWindowView::buildSettingsTab()
     auto *cliLayout = new QVBoxLayout(cli);
     cliLayout->setSpacing(6);
     m_gcloudPath = bodyText(new QLineEdit(cli));
+    m_gcloudPath->setObjectName(QStringLiteral("gcloudPathField"));
     m_gcloudPath->setPlaceholderText(tr("gcloud path (auto-detected if empty)"));
     m_gcloudPath->setAccessibleName(tr("gcloud path"));
     cliLayout->addWidget(m_gcloudPath);
@@ -213,7 +219,7 @@ QWidget *ManagerWindowView::buildSettingsTab()
 
     syncSettings();
 
-    connect(m_launchAtLogin, &QCheckBox::toggled, this, &ManagerWindowView::setLaunchAtLogin);
+    connect(m_launchAtLoginToggle, &QCheckBox::toggled, this, &ManagerWindowView::setLaunchAtLogin);
     // The store outlives the window (it belongs to the application), so a
     // pointer to it is safe in these connections.
     SettingsStoring *store = &settings;
@@ -240,9 +246,9 @@ void ManagerWindowView::syncSettings()
     const SettingsStoring &settings = m_state.settingsStore();
     {
         // Where the desktop starts programs at login, the entry is the setting.
-        const QSignalBlocker blocker(m_launchAtLogin);
-        m_launchAtLogin->setChecked(LaunchAtLogin::isSupported() ? LaunchAtLogin::isEnabled()
-                                                                 : settings.launchAtLogin());
+        const QSignalBlocker blocker(m_launchAtLoginToggle);
+        m_launchAtLoginToggle->setChecked(
+            m_launchAtLogin.isSupported() ? m_launchAtLogin.isEnabled() : settings.launchAtLogin());
     }
     {
         const QSignalBlocker blocker(m_displayFormat);
@@ -252,8 +258,9 @@ void ManagerWindowView::syncSettings()
     {
         // A stored value outside the range is shown at the nearest bound.
         const QSignalBlocker blocker(m_refreshInterval);
-        m_refreshInterval->setValue(int(std::clamp<qint64>(
-            settings.refreshIntervalMinutes(), minimumRefreshMinutes, maximumRefreshMinutes)));
+        m_refreshInterval->setValue(int(std::clamp(
+            settings.refreshIntervalMinutes(), SettingsStoring::minimumRefreshIntervalMinutes,
+            SettingsStoring::maximumRefreshIntervalMinutes)));
     }
     const QString path = settings.gcloudPathOverride().value_or(QString());
     if (m_gcloudPath->text() != path)
@@ -265,18 +272,18 @@ void ManagerWindowView::setLaunchAtLogin(bool enabled)
     SettingsStoring &settings = m_state.settingsStore();
     bool actual = enabled;
     m_settingsError->hide();
-    if (LaunchAtLogin::isSupported()) {
-        if (const std::expected<void, AppError> result = LaunchAtLogin::setEnabled(enabled);
+    if (m_launchAtLogin.isSupported()) {
+        if (const std::expected<void, AppError> result = m_launchAtLogin.setEnabled(enabled);
             !result) {
             m_settingsError->setText(result.error().errorDescription());
             m_settingsError->show();
         }
-        actual = LaunchAtLogin::isEnabled();
+        actual = m_launchAtLogin.isEnabled();
     }
     // The stored flag follows what the desktop will really do.
     settings.setLaunchAtLogin(actual);
-    const QSignalBlocker blocker(m_launchAtLogin);
-    m_launchAtLogin->setChecked(actual);
+    const QSignalBlocker blocker(m_launchAtLoginToggle);
+    m_launchAtLoginToggle->setChecked(actual);
 }
 
 QWidget *ManagerWindowView::buildAboutTab()
@@ -309,6 +316,7 @@ QWidget *ManagerWindowView::buildAboutTab()
 
     const QUrl url = websiteUrl();
     m_websiteLink = new QLabel(page);
+    m_websiteLink->setObjectName(QStringLiteral("websiteLink"));
     m_websiteLink->setFont(Theme::font(Theme::TextStyle::callout));
     m_websiteLink->setTextFormat(Qt::RichText);
     m_websiteLink->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2\">%3</a>")

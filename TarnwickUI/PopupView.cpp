@@ -52,6 +52,7 @@ PopupView::PopupView(AuthStateManager &stateManager, std::function<void()> onOpe
     root->setSpacing(0);
 
     m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setObjectName(QStringLiteral("scrollArea"));
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -95,9 +96,13 @@ PopupView::PopupView(AuthStateManager &stateManager, std::function<void()> onOpe
     footer->setContentsMargins(12, 10, 12, 8);
     footer->setSpacing(12);
     m_managerButton = footerButton(tr("Manager"), QStringLiteral("arrow.up.forward.square"), this);
+    m_managerButton->setObjectName(QStringLiteral("managerButton"));
     m_quitButton = footerButton(tr("Quit"), QStringLiteral("power"), this);
+    m_quitButton->setObjectName(QStringLiteral("quitButton"));
     m_spinner = new Spinner(14, this);
+    m_spinner->setObjectName(QStringLiteral("loadingSpinner"));
     m_refreshButton = footerButton(tr("Refresh"), QStringLiteral("arrow.clockwise"), this);
+    m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
     footer->addWidget(m_managerButton);
     footer->addWidget(m_quitButton);
     footer->addStretch(1);
@@ -114,11 +119,6 @@ PopupView::PopupView(AuthStateManager &stateManager, std::function<void()> onOpe
     Theme::applyDarkAppearance(this);
     updateBanner();
     updateLoading();
-}
-
-ErrorBanner *PopupView::errorBanner() const
-{
-    return m_banner;
 }
 
 void PopupView::showEvent(QShowEvent *event)

@@ -35,19 +35,6 @@ public:
     // How long "Done" stays after a successful refresh.
     static constexpr std::chrono::milliseconds refreshFeedbackDuration{1500};
 
-    ActiveContextView *activeContextView() const { return m_context; }
-    // Null while there is no error.
-    ErrorBanner *errorBanner() const;
-    ProjectSwitcherView *projectSwitcher() const { return m_projects; }
-    AccountSwitcherView *accountSwitcher() const { return m_accounts; }
-    ConfigurationSwitcherView *configurationSwitcher() const { return m_configurations; }
-    ImpersonationView *impersonationView() const { return m_impersonation; }
-    ADCStatusView *adcStatusView() const { return m_adc; }
-    QScrollArea *scrollArea() const { return m_scrollArea; }
-    QToolButton *managerButton() const { return m_managerButton; }
-    QToolButton *quitButton() const { return m_quitButton; }
-    QToolButton *refreshButton() const { return m_refreshButton; }
-    Spinner *loadingSpinner() const { return m_spinner; }
     bool showRefreshSuccess() const { return m_showRefreshSuccess; }
 
 protected:

@@ -19,8 +19,6 @@
 #include "GCloudStateManager/SettingsStore.h"
 #include "TarnwickUI/PopupView.h"
 #include "TarnwickUI/ProjectListView.h"
-#include "TarnwickUI/ProjectSwitcherView.h"
-#include "TarnwickUI/SearchField.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -181,7 +179,7 @@ int printResidentMemory(int projects)
     popup.show();
     settle();
     // Scrolled through once, so every part of the list has been painted.
-    popup.projectSwitcher()->otherList()->update();
+    popup.findChild<ProjectListView *>(QStringLiteral("otherList"))->update();
     settle();
     std::printf("%lld\n", qlonglong(residentKilobytes()));
     return 0;
@@ -227,7 +225,7 @@ int main(int argc, char **argv)
     PopupView popup(loaded.state, [] {});
     popup.show();
     settle();
-    QLineEdit *filter = popup.projectSwitcher()->searchField()->lineEdit();
+    auto *filter = popup.findChild<QLineEdit *>(QStringLiteral("searchEdit"));
     filter->setFocus();
     const QString query = QStringLiteral("service-42");
     std::vector<double> narrowing, widening;

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QToolButton>
 
+using ViewFixtures::child;
 using namespace std::chrono_literals;
 
 namespace {
@@ -29,7 +30,7 @@ void signIn(StateHarness &h)
 
 } // namespace
 
-class TestActiveContextView : public QObject {
+class tst_ActiveContextView : public QObject {
     Q_OBJECT
 
 private slots:
@@ -44,9 +45,10 @@ private slots:
         QCOMPARE(view.accountRow().value->text(), QStringLiteral("None"));
         QVERIFY(!view.impersonationRow().row->isVisible());
         QCOMPARE(view.adcRow().value->text(), QStringLiteral("Not configured"));
-        QCOMPARE(view.copyButton()->text(), QStringLiteral("Copy Identity Token"));
-        QVERIFY(!view.copyButton()->isEnabled());
-        QVERIFY(!view.copySpinner()->isVisible());
+        QCOMPARE(child<QToolButton>(view, "copyButton")->text(),
+                 QStringLiteral("Copy Identity Token"));
+        QVERIFY(!child<QToolButton>(view, "copyButton")->isEnabled());
+        QVERIFY(!child<Spinner>(view, "copySpinner")->isVisible());
     }
 
     void rowsShowTheIdTheAccountAndAnOrangeImpersonation()
@@ -69,7 +71,7 @@ private slots:
         QCOMPARE(view.impersonationRow().symbol->color(), orange);
         QCOMPARE(view.impersonationRow().value->palette().color(QPalette::WindowText), orange);
         QCOMPARE(view.projectRow().symbol->color(), Theme::color(Theme::Color::secondary));
-        QVERIFY(view.copyButton()->isEnabled());
+        QVERIFY(child<QToolButton>(view, "copyButton")->isEnabled());
     }
 
     void adcRowPerKind_data()
@@ -104,24 +106,25 @@ private slots:
         ViewFixtures::show(view);
         QGuiApplication::clipboard()->setText(QStringLiteral("what was there before"));
 
-        QTest::mouseClick(view.copyButton(), Qt::LeftButton);
+        auto *copyButton = child<QToolButton>(view, "copyButton");
+        QTest::mouseClick(copyButton, Qt::LeftButton);
         // Fetching: disabled, spinner, the label unchanged.
-        QVERIFY(!view.copyButton()->isEnabled());
-        QVERIFY(view.copySpinner()->isVisible());
-        QCOMPARE(view.copyButton()->text(), QStringLiteral("Copy Identity Token"));
+        QVERIFY(!copyButton->isEnabled());
+        auto *copySpinner = child<Spinner>(view, "copySpinner");
+        QVERIFY(copySpinner->isVisible());
+        QCOMPARE(copyButton->text(), QStringLiteral("Copy Identity Token"));
 
-        QTRY_COMPARE(view.copyButton()->text(), QStringLiteral("Copied!"));
+        QTRY_COMPARE(copyButton->text(), QStringLiteral("Copied!"));
         QElapsedTimer copied;
         copied.start();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("eyJ.token.sig"));
-        QVERIFY(!view.copyButton()->isEnabled());
-        QVERIFY(view.copySpinner()->isVisible());
+        QVERIFY(!copyButton->isEnabled());
+        QVERIFY(copySpinner->isVisible());
 
-        QTRY_COMPARE_WITH_TIMEOUT(view.copyButton()->text(), QStringLiteral("Copy Identity Token"),
-                                  5000);
+        QTRY_COMPARE_WITH_TIMEOUT(copyButton->text(), QStringLiteral("Copy Identity Token"), 5000);
         QVERIFY2(copied.elapsed() >= 1400, qPrintable(QString::number(copied.elapsed())));
-        QVERIFY(view.copyButton()->isEnabled());
-        QVERIFY(!view.copySpinner()->isVisible());
+        QVERIFY(copyButton->isEnabled());
+        QVERIFY(!copySpinner->isVisible());
         QCOMPARE(h.state.lastError(), std::nullopt);
     }
 
@@ -137,15 +140,16 @@ private slots:
         ViewFixtures::show(view);
         QGuiApplication::clipboard()->setText(QStringLiteral("keep me"));
 
-        QTest::mouseClick(view.copyButton(), Qt::LeftButton);
+        auto *copyButton = child<QToolButton>(view, "copyButton");
+        QTest::mouseClick(copyButton, Qt::LeftButton);
         QTRY_VERIFY(h.state.lastError().has_value());
         QCOMPARE(*h.state.lastError(),
                  AppError::commandFailed(1, QStringLiteral("ERROR: Reauthentication required.")));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("keep me"));
         QVERIFY(!view.tokenCopied());
-        QCOMPARE(view.copyButton()->text(), QStringLiteral("Copy Identity Token"));
-        QVERIFY(view.copyButton()->isEnabled());
-        QVERIFY(!view.copySpinner()->isVisible());
+        QCOMPARE(copyButton->text(), QStringLiteral("Copy Identity Token"));
+        QVERIFY(copyButton->isEnabled());
+        QVERIFY(!child<Spinner>(view, "copySpinner")->isVisible());
     }
 
     // The fetch outlives the card: it still copies, and touches nothing of it.
@@ -159,19 +163,20 @@ private slots:
         ViewFixtures::loadProjects(h, {});
         auto *view = new ActiveContextView(h.state);
         ViewFixtures::show(*view);
-        QTest::mouseClick(view->copyButton(), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(view, "copyButton"), Qt::LeftButton);
         delete view;
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("late-token"));
 
         // And once more with the card gone during the "Copied!" pause.
         view = new ActiveContextView(h.state);
         ViewFixtures::show(*view);
-        QTest::mouseClick(view->copyButton(), Qt::LeftButton);
-        QTRY_COMPARE(view->copyButton()->text(), QStringLiteral("Copied!"));
+        auto *copyButton = child<QToolButton>(view, "copyButton");
+        QTest::mouseClick(copyButton, Qt::LeftButton);
+        QTRY_COMPARE(copyButton->text(), QStringLiteral("Copied!"));
         delete view;
         QTest::qWait(int(ActiveContextView::copiedFeedbackDuration.count()) + 200);
     }
 };
 
-QTEST_MAIN(TestActiveContextView)
+QTEST_MAIN(tst_ActiveContextView)
 #include "tst_ActiveContextView.moc"

@@ -8,6 +8,7 @@
 #include "CLI/GCloudConfigReader.h"
 #include "CLI/GCloudPathResolver.h"
 #include "CLI/ProcessExecutor.h"
+#include "Corvel/DependencyContainer.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/FileWatcher.h"
 
@@ -26,7 +27,8 @@ const QString robot = QStringLiteral("robot@p1.iam.gserviceaccount.com");
 struct RealSetup {
     explicit RealSetup(const TempGCloudDir &dir)
         : executor(std::make_shared<GCloudPathResolver>(TempGCloudDir::gcloudPath())),
-          reader(dir.path()), watcher(QStringList{dir.path()}, 0.3),
+          reader(dir.path()),
+          watcher(QStringList{dir.path()}, DependencyContainer::fileWatchDebounce),
           state(executor, reader, &watcher, favorites, recents, serviceAccounts, settings)
     {
     }
@@ -66,7 +68,7 @@ QStringList names(const QList<Configuration> &configurations)
 
 } // namespace
 
-class TestAuthStateManagerGCloud : public QObject {
+class tst_AuthStateManagerGCloud : public QObject {
     Q_OBJECT
 
 private slots:
@@ -83,7 +85,7 @@ private:
     QStringList m_variables;
 };
 
-void TestAuthStateManagerGCloud::init()
+void tst_AuthStateManagerGCloud::init()
 {
     SKIP_WITHOUT_GCLOUD();
     m_dir = std::make_unique<TempGCloudDir>();
@@ -98,14 +100,14 @@ void TestAuthStateManagerGCloud::init()
     m_dir->writeConfiguration(QStringLiteral("default"), "[core]\nproject = p1\n");
 }
 
-void TestAuthStateManagerGCloud::cleanup()
+void tst_AuthStateManagerGCloud::cleanup()
 {
     for (const QString &name : std::as_const(m_variables))
         qunsetenv(name.toUtf8().constData());
     m_dir.reset();
 }
 
-void TestAuthStateManagerGCloud::switchProject()
+void tst_AuthStateManagerGCloud::switchProject()
 {
     RealSetup s(*m_dir);
     awaitTask(s.state.switchProject(QStringLiteral("p2")));
@@ -119,7 +121,7 @@ void TestAuthStateManagerGCloud::switchProject()
     QCOMPARE(s.recents.recentProjectIds(), QStringList{QStringLiteral("p2")});
 }
 
-void TestAuthStateManagerGCloud::createActivateAndDeleteConfigurations()
+void tst_AuthStateManagerGCloud::createActivateAndDeleteConfigurations()
 {
     RealSetup s(*m_dir);
 
@@ -160,7 +162,7 @@ void TestAuthStateManagerGCloud::createActivateAndDeleteConfigurations()
     QCOMPARE(names(s.state.configurations()), QStringList{"default*"});
 }
 
-void TestAuthStateManagerGCloud::impersonationForTheCLI()
+void tst_AuthStateManagerGCloud::impersonationForTheCLI()
 {
     RealSetup s(*m_dir);
     const QString file = QStringLiteral("configurations/config_default");
@@ -180,7 +182,7 @@ void TestAuthStateManagerGCloud::impersonationForTheCLI()
 }
 
 // gcloud run by the user in a terminal: the watcher alone brings the change.
-void TestAuthStateManagerGCloud::outsideChangeArrivesThroughTheWatcher()
+void tst_AuthStateManagerGCloud::outsideChangeArrivesThroughTheWatcher()
 {
     RealSetup s(*m_dir);
     s.state.startWatching();
@@ -211,5 +213,5 @@ void TestAuthStateManagerGCloud::outsideChangeArrivesThroughTheWatcher()
     QCOMPARE(s.state.currentContext().activeProject->id, QStringLiteral("p3"));
 }
 
-QTEST_GUILESS_MAIN(TestAuthStateManagerGCloud)
+QTEST_GUILESS_MAIN(tst_AuthStateManagerGCloud)
 #include "tst_AuthStateManagerGCloud.moc"

@@ -25,6 +25,9 @@
 #include <QTest>
 #include <QToolButton>
 
+using ViewFixtures::child;
+using ViewFixtures::projectModel;
+using ViewFixtures::shownBanner;
 using namespace std::chrono_literals;
 
 namespace {
@@ -100,7 +103,7 @@ void fillRichContext(StateHarness &h)
 
 } // namespace
 
-class TestPopupView : public QObject {
+class tst_PopupView : public QObject {
     Q_OBJECT
 
 private slots:
@@ -112,9 +115,9 @@ private slots:
         ViewFixtures::show(popup);
         QCOMPARE(popup.size(), QSize(400, 750));
         QCOMPARE(popup.minimumSize(), popup.maximumSize());
-        QCOMPARE(popup.errorBanner(), nullptr);
+        QCOMPARE(shownBanner(popup), nullptr);
         QCOMPARE(popup.focusPolicy(), Qt::NoFocus);
-        QCOMPARE(popup.refreshButton()->text(), QStringLiteral("Refresh"));
+        QCOMPARE(child<QToolButton>(popup, "refreshButton")->text(), QStringLiteral("Refresh"));
     }
 
     void bannerShowsTheErrorDismissesWithoutReloadAndRetries()
@@ -126,20 +129,20 @@ private slots:
         QSignalSpy loading(&h.state, &AuthStateManager::isLoadingChanged);
 
         h.state.setLastError(offline);
-        QVERIFY(popup.errorBanner());
-        QCOMPARE(popup.errorBanner()->error(), offline);
-        QVERIFY(popup.errorBanner()->retryButton());
+        QVERIFY(shownBanner(popup));
+        QCOMPARE(shownBanner(popup)->error(), offline);
+        QVERIFY(shownBanner(popup)->findChild<SmallButton *>("retryButton"));
 
-        QTest::mouseClick(popup.errorBanner()->dismissButton(), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(shownBanner(popup), "dismissButton"), Qt::LeftButton);
         QCOMPARE(h.state.lastError(), std::nullopt);
-        QCOMPARE(popup.errorBanner(), nullptr);
+        QCOMPARE(shownBanner(popup), nullptr);
         QCOMPARE(loading.count(), 0);
 
         h.state.setLastError(offline);
-        QTest::mouseClick(popup.errorBanner()->retryButton(), Qt::LeftButton);
+        QTest::mouseClick(child<SmallButton>(shownBanner(popup), "retryButton"), Qt::LeftButton);
         // The retry reloaded, which cleared the error, which removed the banner.
         QTRY_COMPARE(loading.count(), 2);
-        QCOMPARE(popup.errorBanner(), nullptr);
+        QCOMPARE(shownBanner(popup), nullptr);
     }
 
     void opensWithAReload()
@@ -163,11 +166,11 @@ private slots:
         PopupView popup(h.state, {});
         ViewFixtures::show(popup);
         QVERIFY(h.state.isLoading());
-        QVERIFY(popup.loadingSpinner()->isVisible());
-        QVERIFY(!popup.refreshButton()->isEnabled());
+        QVERIFY(child<Spinner>(popup, "loadingSpinner")->isVisible());
+        QVERIFY(!child<QToolButton>(popup, "refreshButton")->isEnabled());
         QTRY_VERIFY(!h.state.isLoading());
-        QVERIFY(!popup.loadingSpinner()->isVisible());
-        QVERIFY(popup.refreshButton()->isEnabled());
+        QVERIFY(!child<Spinner>(popup, "loadingSpinner")->isVisible());
+        QVERIFY(child<QToolButton>(popup, "refreshButton")->isEnabled());
     }
 
     void doneShowsForOneAndAHalfSecondsAfterASuccessfulRefresh()
@@ -177,14 +180,15 @@ private slots:
         PopupView popup(h.state, {});
         ViewFixtures::show(popup);
 
-        QTest::mouseClick(popup.refreshButton(), Qt::LeftButton);
-        QTRY_COMPARE(popup.refreshButton()->text(), QStringLiteral("Done"));
+        auto *refreshButton = child<QToolButton>(popup, "refreshButton");
+        QTest::mouseClick(refreshButton, Qt::LeftButton);
+        QTRY_COMPARE(refreshButton->text(), QStringLiteral("Done"));
         QElapsedTimer shown;
         shown.start();
         QVERIFY(popup.showRefreshSuccess());
         // Closing the popup does not stop the timer.
         popup.hide();
-        QTRY_COMPARE_WITH_TIMEOUT(popup.refreshButton()->text(), QStringLiteral("Refresh"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(refreshButton->text(), QStringLiteral("Refresh"), 5000);
         QVERIFY2(shown.elapsed() >= 1400, qPrintable(QString::number(shown.elapsed())));
         QVERIFY(!popup.showRefreshSuccess());
     }
@@ -198,11 +202,11 @@ private slots:
 
         h.reader.activeNameFailure =
             AppError::configFileUnreadable(QStringLiteral("/fake/gcloud/active_config"));
-        QTest::mouseClick(popup.refreshButton(), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(popup, "refreshButton"), Qt::LeftButton);
         QTRY_VERIFY(!h.state.isLoading() && h.state.lastError());
-        QVERIFY(popup.errorBanner());
+        QVERIFY(shownBanner(popup));
         for (int sample = 0; sample < 10; ++sample) {
-            QCOMPARE(popup.refreshButton()->text(), QStringLiteral("Refresh"));
+            QCOMPARE(child<QToolButton>(popup, "refreshButton")->text(), QStringLiteral("Refresh"));
             QTest::qWait(50);
         }
     }
@@ -214,19 +218,19 @@ private slots:
         h.executor.answer(
             GCloudCommand::listProjects(),
             {.outcome = GCloudResult{0, projectListJson({{"p1", "P"}}), {}}, .delay = 50ms});
-        h.clock.advance(AuthStateManager::projectCacheTTLSeconds + 1);
+        h.clock.advance(AuthStateManager::projectCacheTTL + 1s);
         auto *popup = new PopupView(h.state, {});
         ViewFixtures::show(*popup);
         QTRY_VERIFY(!h.state.isLoading());
-        h.clock.advance(AuthStateManager::projectCacheTTLSeconds + 1);
+        h.clock.advance(AuthStateManager::projectCacheTTL + 1s);
         // Gone while the refresh runs, then another gone during "Done".
-        QTest::mouseClick(popup->refreshButton(), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(popup, "refreshButton"), Qt::LeftButton);
         delete popup;
         QTRY_VERIFY(!h.state.isLoading());
         popup = new PopupView(h.state, {});
         ViewFixtures::show(*popup);
         QTRY_VERIFY(!h.state.isLoading());
-        QTest::mouseClick(popup->refreshButton(), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(popup, "refreshButton"), Qt::LeftButton);
         QTRY_VERIFY(popup->showRefreshSuccess());
         delete popup;
         QTest::qWait(int(PopupView::refreshFeedbackDuration.count()) + 200);
@@ -239,9 +243,9 @@ private slots:
         int opened = 0;
         PopupView popup(h.state, [&] { ++opened; });
         ViewFixtures::show(popup);
-        QCOMPARE(popup.managerButton()->text(), QStringLiteral("Manager"));
-        QCOMPARE(popup.quitButton()->text(), QStringLiteral("Quit"));
-        QTest::mouseClick(popup.managerButton(), Qt::LeftButton);
+        QCOMPARE(child<QToolButton>(popup, "managerButton")->text(), QStringLiteral("Manager"));
+        QCOMPARE(child<QToolButton>(popup, "quitButton")->text(), QStringLiteral("Quit"));
+        QTest::mouseClick(child<QToolButton>(popup, "managerButton"), Qt::LeftButton);
         QCOMPARE(opened, 1);
     }
 
@@ -257,7 +261,7 @@ private slots:
         ViewFixtures::show(popup);
         QTRY_VERIFY(!state.isLoading());
         QCOMPARE(state.lastError(), std::optional(AppError::gcloudNotFound()));
-        QVERIFY(popup.errorBanner());
+        QVERIFY(shownBanner(popup));
         verifySymbolsAreKnown(popup);
         verifyAccessibleNames(popup);
         saveScreenshot(popup, QStringLiteral("popup-empty-no-gcloud"));
@@ -270,15 +274,16 @@ private slots:
         PopupView popup(h.state, {});
         ViewFixtures::show(popup);
         QTRY_VERIFY(!h.state.isLoading());
-        QCOMPARE(popup.errorBanner(), nullptr);
-        QCOMPARE(popup.projectSwitcher()->pinnedList()->projectModel()->rowCount(), 2);
+        QCOMPARE(shownBanner(popup), nullptr);
+        QCOMPARE(projectModel(child<ProjectListView>(popup, "pinnedList"))->rowCount(), 2);
         verifySymbolsAreKnown(popup);
         verifyAccessibleNames(popup);
         saveScreenshot(popup, QStringLiteral("popup-rich"));
 
         // And scrolled to its end, where the impersonation and ADC sections are.
-        popup.scrollArea()->verticalScrollBar()->setValue(
-            popup.scrollArea()->verticalScrollBar()->maximum());
+        child<QScrollArea>(popup, "scrollArea")
+            ->verticalScrollBar()
+            ->setValue(child<QScrollArea>(popup, "scrollArea")->verticalScrollBar()->maximum());
         saveScreenshot(popup, QStringLiteral("popup-rich-scrolled"));
     }
 
@@ -295,10 +300,10 @@ private slots:
         ViewFixtures::show(popup);
         QTRY_VERIFY(!h.state.isLoading());
         QCOMPARE(h.state.lastError(), std::optional(offline));
-        QVERIFY(popup.errorBanner() && popup.errorBanner()->retryButton());
+        QVERIFY(shownBanner(popup) && shownBanner(popup)->findChild<SmallButton *>("retryButton"));
         saveScreenshot(popup, QStringLiteral("popup-error"));
     }
 };
 
-QTEST_MAIN(TestPopupView)
+QTEST_MAIN(tst_PopupView)
 #include "tst_PopupView.moc"

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 
@@ -113,7 +114,8 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         QCOMPARE(next.start(), SingleInstance::Role::failed);
-        QVERIFY(timer.elapsed() < SingleInstance::answerTimeoutMs + 2000);
+        QVERIFY(std::chrono::milliseconds(timer.elapsed()) <
+                SingleInstance::answerTimeout + std::chrono::seconds(2));
         QCOMPARE(next.errorString(),
                  QStringLiteral("another Corvel is running but does not answer"));
         hung.kill();
