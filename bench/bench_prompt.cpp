@@ -2,7 +2,7 @@
 // and zsh, beside the other ways a prompt learns the gcloud project, and
 // `corvel status` as a whole process as the configurations grow.
 //
-//   bench_prompt CORVEL FILE_READER [--quick]
+//   bench_prompt CORVEL FILE_READER QT_CORE_FLOOR [--quick]
 //
 // Each way runs as a function in one shell process, called once to warm up
 // and then 200 times, each call timed with the shell's $EPOCHREALTIME; the
@@ -163,13 +163,14 @@ double medianSpawnMs(int runs, const QString &program, const QStringList &argume
 
 int main(int argc, char **argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_prompt CORVEL FILE_READER [--quick]\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: bench_prompt CORVEL FILE_READER QT_CORE_FLOOR [--quick]\n");
         return 2;
     }
     const QString corvel = QFile::decodeName(argv[1]);
     const QString reader = QFile::decodeName(argv[2]);
-    const bool quick = argc > 3 && qstrcmp(argv[3], "--quick") == 0;
+    const QString floor = QFile::decodeName(argv[3]);
+    const bool quick = argc > 4 && qstrcmp(argv[4], "--quick") == 0;
     const int prompts = quick ? 50 : 200;
     const int gcloudPrompts = quick ? 5 : 20;
     const bool haveGCloud = !QStandardPaths::findExecutable("gcloud").isEmpty();
@@ -258,6 +259,18 @@ int main(int argc, char **argv)
                                     gcloud.medianMs / unchanged.medianMs,
                                     gcloud.medianMs / changed.medianMs));
     }
+
+    // What any process on Qt Core costs before it does anything, beside the
+    // C reader: the part of the changed prompt no reading can save.
+    const double floorMs = medianSpawnMs(51, floor, {}, directory);
+    const double readerMs = medianSpawnMs(51, reader, {directory}, directory);
+    std::printf("\nWhole processes (median of 51): an empty program on Qt Core %.2f ms, the C "
+                "reader %.2f ms (%.1fx)\n",
+                floorMs, readerMs, floorMs / readerMs);
+    BenchReport::row(
+        "an empty program on Qt Core, whole process",
+        BenchReport::format(measured, "%.2f ms", floorMs), "the floor of corvel status",
+        BenchReport::format(ratio, "%.1fx the C reader (%.2f ms)", floorMs / readerMs, readerMs));
 
     std::printf("\ncorvel status as a whole process (median of 21 runs)\n");
     double at10 = 0;
