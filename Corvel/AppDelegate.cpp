@@ -4,6 +4,7 @@
 #include "Corvel/EventMonitor.h"
 #include "Corvel/MenubarIconManager.h"
 #include "Corvel/PopupWindow.h"
+#include "Corvel/SecretClipboard.h"
 #include "Corvel/StatusItem.h"
 #include "TarnwickUI/ManagerWindowView.h"
 #include "TarnwickUI/PopupView.h"
@@ -38,6 +39,7 @@ AppDelegate::~AppDelegate() = default;
 void AppDelegate::applicationDidFinishLaunching()
 {
     m_container = std::make_unique<DependencyContainer>();
+    m_secretClipboard = new SecretClipboard(this);
     m_statusItem = new StatusItem(this);
     m_iconManager = new MenubarIconManager(*m_statusItem, m_container->stateManager(),
                                            m_container->settingsStore(), this);
@@ -67,7 +69,7 @@ void AppDelegate::setUpPopup()
     m_popup = std::make_unique<PopupWindow>(!onWayland());
     m_popup->resize(popupSize);
     QPointer<AppDelegate> self(this);
-    m_popup->setView(new PopupView(m_container->stateManager(), [self] {
+    m_popup->setView(new PopupView(m_container->stateManager(), *m_secretClipboard, [self] {
         if (self)
             self->openManagerWindow();
     }));

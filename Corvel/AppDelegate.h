@@ -14,11 +14,13 @@ class DependencyContainer;
 class EventMonitor;
 class MenubarIconManager;
 class PopupWindow;
+class SecretClipboard;
 class StatusItem;
 
 // The application itself: builds the system at launch, owns the status item,
-// the popup, the icon manager and the outside-click monitor, opens the
-// manager window on demand, and stops watching gcloud's files at quit.
+// the popup, the clipboard for secrets, the icon manager and the outside-click
+// monitor, opens the manager window on demand, and stops watching gcloud's
+// files at quit.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -68,6 +70,8 @@ private:
     // Top-level windows have no parent widget: the delegate owns them. Declared
     // after the container, whose state they show, so they are destroyed first.
     std::unique_ptr<PopupWindow> m_popup;
+    // Outlives the popup, so a copied token is cleared with the popup closed.
+    SecretClipboard *m_secretClipboard = nullptr;
     EventMonitor *m_eventMonitor = nullptr;
     std::unique_ptr<QWidget> m_managerWindow;
     QElapsedTimer m_sinceOutsideClose;

@@ -2,6 +2,7 @@
 
 #include "Corvel/CommandLine.h"
 #include "Corvel/DependencyContainer.h"
+#include "Corvel/SecretClipboard.h"
 #include "TarnwickUI/PopupView.h"
 
 #include <QApplication>
@@ -54,7 +55,8 @@ int run(int &argc, char **argv, const QStringList &arguments)
     AuthStateManager &state = container.stateManager();
     container.start();
 
-    PopupView popup(state, [] {
+    SecretClipboard clipboard;
+    PopupView popup(state, clipboard, [] {
         QTextStream(stdout) << "corvel popup: the manager window opens from the tray application\n";
     });
     popup.setWindowTitle(QStringLiteral("Corvel"));

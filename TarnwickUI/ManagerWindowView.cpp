@@ -199,6 +199,19 @@ QWidget *ManagerWindowView::buildSettingsTab()
     m_refreshInterval->setAccessibleName(tr("Refresh interval"));
     m_refreshInterval->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     generalForm->addRow(m_refreshInterval);
+
+    // Reads "Clear copied token after: 30 s"; at 0 it says the token stays.
+    m_clipboardClear = bodyText(new QSpinBox(general));
+    m_clipboardClear->setObjectName(QStringLiteral("clipboardClearStepper"));
+    m_clipboardClear->setRange(int(SettingsStoring::minimumClipboardClearSeconds),
+                               int(SettingsStoring::maximumClipboardClearSeconds));
+    m_clipboardClear->setSingleStep(5);
+    m_clipboardClear->setPrefix(tr("Clear copied token after: "));
+    m_clipboardClear->setSuffix(tr(" s"));
+    m_clipboardClear->setSpecialValueText(tr("Keep copied token on the clipboard"));
+    m_clipboardClear->setAccessibleName(tr("Clear copied token after"));
+    m_clipboardClear->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    generalForm->addRow(m_clipboardClear);
     layout->addWidget(general);
 
     QGroupBox *cli = section(tr("gcloud CLI"), page);
@@ -209,6 +222,13 @@ QWidget *ManagerWindowView::buildSettingsTab()
     m_gcloudPath->setPlaceholderText(tr("gcloud path (auto-detected if empty)"));
     m_gcloudPath->setAccessibleName(tr("gcloud path"));
     cliLayout->addWidget(m_gcloudPath);
+    m_gcloudPathError = new QLabel(cli);
+    m_gcloudPathError->setObjectName(QStringLiteral("gcloudPathError"));
+    Theme::style(m_gcloudPathError, Theme::TextStyle::caption, Theme::Weight::regular,
+                 Theme::Color::red);
+    m_gcloudPathError->setWordWrap(true);
+    m_gcloudPathError->hide();
+    cliLayout->addWidget(m_gcloudPathError);
     auto *note = new QLabel(
         tr("Leave empty to auto-detect. Common locations are searched automatically."), cli);
     Theme::style(note, Theme::TextStyle::caption, Theme::Weight::regular, Theme::Color::secondary);
@@ -228,15 +248,22 @@ QWidget *ManagerWindowView::buildSettingsTab()
     });
     connect(m_refreshInterval, &QSpinBox::valueChanged, this,
             [store](int minutes) { store->setRefreshIntervalMinutes(minutes); });
+    connect(m_clipboardClear, &QSpinBox::valueChanged, this,
+            [store](int seconds) { store->setClipboardClearSeconds(seconds); });
     // Only the user's edits are written: an empty field removes the override,
-    // anything else is stored exactly as typed.
-    connect(m_gcloudPath, &QLineEdit::textEdited, this, [store](const QString &text) {
-        store->setGcloudPathOverride(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+    // anything else is stored exactly as typed, unless the store refuses it
+    // (a relative path); then the line below the field says why, and the
+    // stored value stays as it was.
+    connect(m_gcloudPath, &QLineEdit::textEdited, this, [this, store](const QString &text) {
+        const std::expected<void, AppError> stored = store->setGcloudPathOverride(
+            text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+        showGcloudPathProblem(stored);
     });
     for (auto changed :
          {&SettingsStoring::launchAtLoginChanged, &SettingsStoring::menubarDisplayFormatChanged,
           &SettingsStoring::gcloudPathOverrideChanged,
-          &SettingsStoring::refreshIntervalMinutesChanged})
+          &SettingsStoring::refreshIntervalMinutesChanged,
+          &SettingsStoring::clipboardClearSecondsChanged})
         connect(&settings, changed, this, &ManagerWindowView::syncSettings);
     return page;
 }
@@ -262,9 +289,25 @@ void ManagerWindowView::syncSettings()
             settings.refreshIntervalMinutes(), SettingsStoring::minimumRefreshIntervalMinutes,
             SettingsStoring::maximumRefreshIntervalMinutes)));
     }
+    {
+        const QSignalBlocker blocker(m_clipboardClear);
+        m_clipboardClear->setValue(int(std::clamp(settings.clipboardClearSeconds(),
+                                                  SettingsStoring::minimumClipboardClearSeconds,
+                                                  SettingsStoring::maximumClipboardClearSeconds)));
+    }
     const QString path = settings.gcloudPathOverride().value_or(QString());
-    if (m_gcloudPath->text() != path)
+    if (m_gcloudPath->text() != path) {
         m_gcloudPath->setText(path);
+        // A path edited into the file by hand is not used either; say so.
+        showGcloudPathProblem(SettingsStoring::checkGcloudPath(settings.gcloudPathOverride()));
+    }
+}
+
+void ManagerWindowView::showGcloudPathProblem(const std::expected<void, AppError> &check)
+{
+    m_gcloudPathError->setVisible(!check);
+    if (!check)
+        m_gcloudPathError->setText(check.error().errorDescription());
 }
 
 void ManagerWindowView::setLaunchAtLogin(bool enabled)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "Models/AppError.h"
+
 #include <QUrl>
 #include <QWidget>
+
+#include <expected>
 
 class AuthStateManager;
 class ErrorBanner;
@@ -39,6 +43,7 @@ private:
     void showLastError();
     void setLaunchAtLogin(bool enabled);
     void syncSettings();
+    void showGcloudPathProblem(const std::expected<void, AppError> &check);
 
     AuthStateManager &m_state;
     LaunchingAtLogin &m_launchAtLogin;
@@ -49,7 +54,9 @@ private:
     QCheckBox *m_launchAtLoginToggle = nullptr;
     QComboBox *m_displayFormat = nullptr;
     QSpinBox *m_refreshInterval = nullptr;
+    QSpinBox *m_clipboardClear = nullptr;
     QLineEdit *m_gcloudPath = nullptr;
+    QLabel *m_gcloudPathError = nullptr;
     // The one line that says why the autostart entry could not be changed.
     QLabel *m_settingsError = nullptr;
     QLabel *m_websiteLink = nullptr;

@@ -39,8 +39,8 @@ QToolButton *footerButton(const QString &text, const QString &symbol, QWidget *p
 
 } // namespace
 
-PopupView::PopupView(AuthStateManager &stateManager, std::function<void()> onOpenManager,
-                     QWidget *parent)
+PopupView::PopupView(AuthStateManager &stateManager, SecretClipboarding &clipboard,
+                     std::function<void()> onOpenManager, QWidget *parent)
     : QWidget(parent), m_state(stateManager), m_onOpenManager(std::move(onOpenManager))
 {
     setFixedSize(fixedSize);
@@ -62,7 +62,7 @@ PopupView::PopupView(AuthStateManager &stateManager, std::function<void()> onOpe
     m_column->setContentsMargins(12, 12, 12, 12);
     m_column->setSpacing(2);
 
-    m_context = new ActiveContextView(m_state, content);
+    m_context = new ActiveContextView(m_state, clipboard, content);
     m_column->addWidget(m_context);
     m_column->addSpacing(4);
 

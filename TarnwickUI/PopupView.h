@@ -18,6 +18,7 @@ class ProjectSwitcherView;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
+class SecretClipboarding;
 class Spinner;
 
 // The whole popup: the context card, the error banner while there is an
@@ -28,8 +29,9 @@ class Spinner;
 class PopupView : public QWidget {
     Q_OBJECT
 public:
-    PopupView(AuthStateManager &stateManager, std::function<void()> onOpenManager,
-              QWidget *parent = nullptr);
+    // The clipboard (for the identity token) belongs to the application.
+    PopupView(AuthStateManager &stateManager, SecretClipboarding &clipboard,
+              std::function<void()> onOpenManager, QWidget *parent = nullptr);
 
     static constexpr QSize fixedSize{400, 750};
     // How long "Done" stays after a successful refresh.

@@ -110,7 +110,7 @@ void tst_AuthStateManagerGCloud::cleanup()
 void tst_AuthStateManagerGCloud::switchProject()
 {
     RealSetup s(*m_dir);
-    awaitTask(s.state.switchProject(QStringLiteral("p2")));
+    awaitTask(s.state.switchProject(QStringLiteral("p2")), realGCloudLimit);
 
     QVERIFY2(!s.state.lastError(), qPrintable(errorText(s.state)));
     QVERIFY(fileText(*m_dir, QStringLiteral("configurations/config_default"))
@@ -126,14 +126,14 @@ void tst_AuthStateManagerGCloud::createActivateAndDeleteConfigurations()
     RealSetup s(*m_dir);
 
     // gcloud would print its help for this name and exit 0: it is never run.
-    awaitTask(s.state.createConfiguration(QStringLiteral("--help")));
+    awaitTask(s.state.createConfiguration(QStringLiteral("--help")), realGCloudLimit);
     QVERIFY2(errorText(s.state).startsWith(u"Invalid configuration name \"--help\""),
              qPrintable(errorText(s.state)));
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("configurations/config_--help"))));
     s.state.setLastError(std::nullopt);
 
     // gcloud makes a new configuration the active one.
-    awaitTask(s.state.createConfiguration(QStringLiteral("work")));
+    awaitTask(s.state.createConfiguration(QStringLiteral("work")), realGCloudLimit);
     QVERIFY2(!s.state.lastError(), qPrintable(errorText(s.state)));
     QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("configurations/config_work"))));
     QCOMPARE(fileText(*m_dir, QStringLiteral("active_config")).trimmed(), QStringLiteral("work"));
@@ -142,21 +142,21 @@ void tst_AuthStateManagerGCloud::createActivateAndDeleteConfigurations()
     QVERIFY(!s.state.currentContext().activeProject);
 
     // gcloud refuses to delete the active configuration: shown, nothing changes.
-    awaitTask(s.state.deleteConfiguration(QStringLiteral("work")));
+    awaitTask(s.state.deleteConfiguration(QStringLiteral("work")), realGCloudLimit);
     QVERIFY(s.state.lastError() && s.state.lastError()->is<AppError::CommandFailed>());
     QVERIFY2(errorText(s.state).contains(u"is set as active"), qPrintable(errorText(s.state)));
     QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("configurations/config_work"))));
     QCOMPARE(names(s.state.configurations()), (QStringList{"default", "work*"}));
     s.state.setLastError(std::nullopt);
 
-    awaitTask(s.state.activateConfiguration(QStringLiteral("default")));
+    awaitTask(s.state.activateConfiguration(QStringLiteral("default")), realGCloudLimit);
     QVERIFY2(!s.state.lastError(), qPrintable(errorText(s.state)));
     QCOMPARE(fileText(*m_dir, QStringLiteral("active_config")).trimmed(),
              QStringLiteral("default"));
     QCOMPARE(names(s.state.configurations()), (QStringList{"default*", "work"}));
     QCOMPARE(s.state.currentContext().activeProject->id, QStringLiteral("p1"));
 
-    awaitTask(s.state.deleteConfiguration(QStringLiteral("work")));
+    awaitTask(s.state.deleteConfiguration(QStringLiteral("work")), realGCloudLimit);
     QVERIFY2(!s.state.lastError(), qPrintable(errorText(s.state)));
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("configurations/config_work"))));
     QCOMPARE(names(s.state.configurations()), QStringList{"default*"});
@@ -167,14 +167,14 @@ void tst_AuthStateManagerGCloud::impersonationForTheCLI()
     RealSetup s(*m_dir);
     const QString file = QStringLiteral("configurations/config_default");
 
-    awaitTask(s.state.setImpersonation(robot, ImpersonationMode::cliOnly));
+    awaitTask(s.state.setImpersonation(robot, ImpersonationMode::cliOnly), realGCloudLimit);
     QVERIFY2(!s.state.lastError(), qPrintable(errorText(s.state)));
     QVERIFY(
         fileText(*m_dir, file).contains(QStringLiteral("impersonate_service_account = ") + robot));
     QCOMPARE(s.state.currentContext().impersonatedServiceAccount,
              (ServiceAccount{robot, QStringLiteral("p1"), std::nullopt}));
 
-    awaitTask(s.state.clearImpersonation(ImpersonationMode::cliOnly));
+    awaitTask(s.state.clearImpersonation(ImpersonationMode::cliOnly), realGCloudLimit);
     QVERIFY2(!s.state.lastError(), qPrintable(errorText(s.state)));
     QVERIFY(!fileText(*m_dir, file).contains(u"impersonate_service_account"));
     QCOMPARE(s.state.currentContext().impersonatedServiceAccount, std::nullopt);

@@ -78,7 +78,7 @@ void tst_DependencyContainer::storedGCloudPathIsReadOnceAtConstruction()
     // A later change is stored but used only from the next start.
     container.settingsStore().setGcloudPathOverride(QStringLiteral("/nonexistent/gcloud"));
 
-    const auto token = awaitTask(container.stateManager().fetchIdentityToken());
+    const auto token = awaitTask(container.stateManager().fetchIdentityToken(), realGCloudLimit);
     QCOMPARE(token.value(), projectList);
     QCOMPARE(recordedRuns(m_recordFile), QStringList{QStringLiteral("auth\tprint-identity-token")});
 }
@@ -88,7 +88,7 @@ void tst_DependencyContainer::withoutAStoredPathTheFakeIsNotUsed()
     DependencyContainer container;
     QCOMPARE(container.settingsStore().gcloudPathOverride(), std::nullopt);
 
-    const auto token = awaitTask(container.stateManager().fetchIdentityToken());
+    const auto token = awaitTask(container.stateManager().fetchIdentityToken(), realGCloudLimit);
     QVERIFY(recordedRuns(m_recordFile).isEmpty());
     // The usual locations decide: the real gcloud when installed (which has no
     // credentials here), else nothing.

@@ -155,6 +155,8 @@ private slots:
     void pickerAndStepperWriteThrough();
     void storedIntervalOutsideTheRangeShowsAtTheBound();
     void gcloudPathFieldConvertsEmptyToNone();
+    void relativeGcloudPathIsRefusedWithItsReason();
+    void clipboardClearingStepperWritesThroughAndSaysKeepAtZero();
     void launchAtLoginWritesAndRemovesTheAutostartEntry();
     void launchAtLoginShowsTheEntryNotTheFlag();
     void launchAtLoginFailureIsOneLineAndTheToggleTellsTheTruth();
@@ -302,13 +304,79 @@ void tst_ManagerWindowView::gcloudPathFieldConvertsEmptyToNone()
     QVERIFY(!h.file.contains(SettingsStore::gcloudPathKey));
     QCOMPARE(h.settings.gcloudPathOverride(), std::nullopt);
 
-    // Not trimmed: one space is an override of one space.
-    QTest::keyClick(field, Qt::Key_Space);
-    QCOMPARE(h.settingsAfterRestart()->gcloudPathOverride(), QStringLiteral(" "));
+    // Not trimmed: a trailing space is part of the path.
+    QTest::keyClicks(field, QStringLiteral("/usr/bin/gcloud "));
+    QCOMPARE(h.settingsAfterRestart()->gcloudPathOverride(), QStringLiteral("/usr/bin/gcloud "));
 
     // A new window shows what is stored.
     ManagerWindowView again(h.state, h.launchAtLogin);
-    QCOMPARE(child<QLineEdit>(again, "gcloudPathField")->text(), QStringLiteral(" "));
+    QCOMPARE(child<QLineEdit>(again, "gcloudPathField")->text(),
+             QStringLiteral("/usr/bin/gcloud "));
+}
+
+void tst_ManagerWindowView::relativeGcloudPathIsRefusedWithItsReason()
+{
+    WindowHarness h;
+    ManagerWindowView view(h.state, h.launchAtLogin);
+    child<QTabWidget>(view, "tabs")->setCurrentIndex(3);
+    view.show();
+    QLineEdit *field = child<QLineEdit>(view, "gcloudPathField");
+    auto *reason = child<QLabel>(view, "gcloudPathError");
+    QVERIFY(!reason->isVisible());
+    const QString why = QStringLiteral("The gcloud path must be a full path, starting with \"/\".");
+
+    // One space, or a name to be found in whatever folder Corvel started in.
+    QTest::keyClick(field, Qt::Key_Space);
+    QVERIFY(reason->isVisible());
+    QCOMPARE(reason->text(), why);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QVERIFY(!reason->isVisible());
+    QTest::keyClicks(field, QStringLiteral("bin/gcloud"));
+    QVERIFY(reason->isVisible());
+    QCOMPARE(field->text(), QStringLiteral("bin/gcloud"));
+    QVERIFY(!h.file.contains(SettingsStore::gcloudPathKey));
+    QCOMPARE(h.settings.gcloudPathOverride(), std::nullopt);
+
+    // Made absolute, it is stored and the reason goes.
+    field->setCursorPosition(0);
+    QTest::keyClick(field, Qt::Key_Slash);
+    QVERIFY(!reason->isVisible());
+    QCOMPARE(h.settingsAfterRestart()->gcloudPathOverride(), QStringLiteral("/bin/gcloud"));
+
+    // A relative path edited into the file by hand (unused, see the
+    // resolver) is shown with the reason after the next start.
+    h.file.writeRaw(SettingsStore::gcloudPathKey, QStringLiteral("string:gcloud"));
+    const auto restarted = h.settingsAfterRestart();
+    AuthStateManager restartedState{h.executor, h.reader,          &h.watcher, h.favorites,
+                                    h.recents,  h.serviceAccounts, *restarted, h.clock};
+    ManagerWindowView afterRestart(restartedState, h.launchAtLogin);
+    QCOMPARE(child<QLineEdit>(afterRestart, "gcloudPathField")->text(), QStringLiteral("gcloud"));
+    const auto *shown = child<QLabel>(afterRestart, "gcloudPathError");
+    QVERIFY(!shown->isHidden());
+    QCOMPARE(shown->text(), why);
+}
+
+void tst_ManagerWindowView::clipboardClearingStepperWritesThroughAndSaysKeepAtZero()
+{
+    WindowHarness h;
+    ManagerWindowView view(h.state, h.launchAtLogin);
+    child<QTabWidget>(view, "tabs")->setCurrentIndex(3);
+    view.show();
+    auto *stepper = child<QSpinBox>(view, "clipboardClearStepper");
+    QCOMPARE(stepper->text(), QStringLiteral("Clear copied token after: 30 s"));
+
+    stepper->setValue(0);
+    QCOMPARE(stepper->text(), QStringLiteral("Keep copied token on the clipboard"));
+    QCOMPARE(h.settingsAfterRestart()->clipboardClearSeconds(), 0);
+    QTest::keyClick(stepper, Qt::Key_Up);
+    QCOMPARE(stepper->text(), QStringLiteral("Clear copied token after: 5 s"));
+    stepper->setValue(10000);
+    QCOMPARE(stepper->value(), 600);
+    QCOMPARE(h.settingsAfterRestart()->clipboardClearSeconds(), 600);
+
+    // A change made elsewhere shows at once.
+    h.settings.setClipboardClearSeconds(45);
+    QCOMPARE(stepper->text(), QStringLiteral("Clear copied token after: 45 s"));
 }
 
 void tst_ManagerWindowView::launchAtLoginWritesAndRemovesTheAutostartEntry()

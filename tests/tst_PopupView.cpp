@@ -2,6 +2,7 @@
 // loading state, and pictures of it in three states (saved under the build
 // directory's "screenshots").
 #include "CLI/GCloudConfigReader.h"
+#include "Corvel/SecretClipboard.h"
 #include "TarnwickUI/ErrorBanner.h"
 #include "TarnwickUI/PopupView.h"
 #include "TarnwickUI/ProjectListModel.h"
@@ -105,13 +106,15 @@ void fillRichContext(StateHarness &h)
 
 class tst_PopupView : public QObject {
     Q_OBJECT
+    // The application's clipboard for the context card's token.
+    SecretClipboard m_clipboard;
 
 private slots:
     void isFixedAndHasNoBannerWithoutAnError()
     {
         StateHarness h;
         ViewFixtures::loadProjects(h, {});
-        PopupView popup(h.state, {});
+        PopupView popup(h.state, m_clipboard, {});
         ViewFixtures::show(popup);
         QCOMPARE(popup.size(), QSize(400, 750));
         QCOMPARE(popup.minimumSize(), popup.maximumSize());
@@ -124,7 +127,7 @@ private slots:
     {
         StateHarness h;
         ViewFixtures::loadProjects(h, {});
-        PopupView popup(h.state, {});
+        PopupView popup(h.state, m_clipboard, {});
         ViewFixtures::show(popup);
         QSignalSpy loading(&h.state, &AuthStateManager::isLoadingChanged);
 
@@ -148,7 +151,7 @@ private slots:
     void opensWithAReload()
     {
         StateHarness h;
-        PopupView popup(h.state, {});
+        PopupView popup(h.state, m_clipboard, {});
         QSignalSpy loading(&h.state, &AuthStateManager::isLoadingChanged);
         h.executor.answer(GCloudCommand::listProjects(),
                           ScriptedExecutor::success(projectListJson({{"p1", "P"}})));
@@ -163,7 +166,7 @@ private slots:
         h.executor.answer(
             GCloudCommand::listProjects(),
             {.outcome = GCloudResult{0, projectListJson({{"p1", "P"}}), {}}, .delay = 300ms});
-        PopupView popup(h.state, {});
+        PopupView popup(h.state, m_clipboard, {});
         ViewFixtures::show(popup);
         QVERIFY(h.state.isLoading());
         QVERIFY(child<Spinner>(popup, "loadingSpinner")->isVisible());
@@ -177,7 +180,7 @@ private slots:
     {
         StateHarness h;
         ViewFixtures::loadProjects(h, {{"p1", "P"}});
-        PopupView popup(h.state, {});
+        PopupView popup(h.state, m_clipboard, {});
         ViewFixtures::show(popup);
 
         auto *refreshButton = child<QToolButton>(popup, "refreshButton");
@@ -197,7 +200,7 @@ private slots:
     {
         StateHarness h;
         ViewFixtures::loadProjects(h, {{"p1", "P"}});
-        PopupView popup(h.state, {});
+        PopupView popup(h.state, m_clipboard, {});
         ViewFixtures::show(popup);
 
         h.reader.activeNameFailure =
@@ -219,7 +222,7 @@ private slots:
             GCloudCommand::listProjects(),
             {.outcome = GCloudResult{0, projectListJson({{"p1", "P"}}), {}}, .delay = 50ms});
         h.clock.advance(AuthStateManager::projectCacheTTL + 1s);
-        auto *popup = new PopupView(h.state, {});
+        auto *popup = new PopupView(h.state, m_clipboard, {});
         ViewFixtures::show(*popup);
         QTRY_VERIFY(!h.state.isLoading());
         h.clock.advance(AuthStateManager::projectCacheTTL + 1s);
@@ -227,7 +230,7 @@ private slots:
         QTest::mouseClick(child<QToolButton>(popup, "refreshButton"), Qt::LeftButton);
         delete popup;
         QTRY_VERIFY(!h.state.isLoading());
-        popup = new PopupView(h.state, {});
+        popup = new PopupView(h.state, m_clipboard, {});
         ViewFixtures::show(*popup);
         QTRY_VERIFY(!h.state.isLoading());
         QTest::mouseClick(child<QToolButton>(popup, "refreshButton"), Qt::LeftButton);
@@ -241,7 +244,7 @@ private slots:
         StateHarness h;
         ViewFixtures::loadProjects(h, {});
         int opened = 0;
-        PopupView popup(h.state, [&] { ++opened; });
+        PopupView popup(h.state, m_clipboard, [&] { ++opened; });
         ViewFixtures::show(popup);
         QCOMPARE(child<QToolButton>(popup, "managerButton")->text(), QStringLiteral("Manager"));
         QCOMPARE(child<QToolButton>(popup, "quitButton")->text(), QStringLiteral("Quit"));
@@ -257,7 +260,7 @@ private slots:
         h.executor.answerByDefault(ScriptedExecutor::failure(AppError::gcloudNotFound()));
         AuthStateManager state(h.executor, reader, nullptr, h.favorites, h.recents,
                                h.serviceAccounts, h.settings, h.clock);
-        PopupView popup(state, {});
+        PopupView popup(state, m_clipboard, {});
         ViewFixtures::show(popup);
         QTRY_VERIFY(!state.isLoading());
         QCOMPARE(state.lastError(), std::optional(AppError::gcloudNotFound()));
@@ -271,7 +274,7 @@ private slots:
     {
         StateHarness h;
         fillRichContext(h);
-        PopupView popup(h.state, {});
+        PopupView popup(h.state, m_clipboard, {});
         ViewFixtures::show(popup);
         QTRY_VERIFY(!h.state.isLoading());
         QCOMPARE(shownBanner(popup), nullptr);
@@ -296,7 +299,7 @@ private slots:
         h.executor.answer(
             GCloudCommand::listProjects(),
             {.outcome = GCloudResult{1, {}, offline.as<AppError::CommandFailed>()->stderrText}});
-        PopupView popup(h.state, {});
+        PopupView popup(h.state, m_clipboard, {});
         ViewFixtures::show(popup);
         QTRY_VERIFY(!h.state.isLoading());
         QCOMPARE(h.state.lastError(), std::optional(offline));
