@@ -115,7 +115,16 @@ int run(const QStringList &arguments)
     if (words.size() > 1)
         return CommandLine::usageError(commandName,
                                        QStringLiteral("unexpected argument '%1'").arg(words[1]));
-    const auto text = script(words[0], programPath(), PromptStamp::directory());
+    const auto stamps = PromptStamp::directory();
+    // Without a private place for its stamps the prompt still works: it asks
+    // `corvel status` at every prompt.
+    if (!stamps)
+        CommandLine::printError(QStringLiteral("corvel init: no private directory for the "
+                                               "prompt's stamps (%1); every prompt will run "
+                                               "corvel status\n")
+                                    .arg(stamps.error().errorDescription()));
+    const auto text = script(words[0], programPath(),
+                             stamps.value_or(QStringLiteral("/nonexistent/corvel-prompt")));
     if (!text)
         return CommandLine::usageError(
             commandName, QStringLiteral("unknown shell '%1' (bash, zsh or fish)").arg(words[0]));

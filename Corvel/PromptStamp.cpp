@@ -1,5 +1,7 @@
 #include "Corvel/PromptStamp.h"
 
+#include "Corvel/RuntimeDirectory.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,16 +16,6 @@
 namespace {
 
 const QString stampPrefix = QStringLiteral("prompt-");
-
-// A directory we made or may use: ours alone, not a link to elsewhere.
-bool isPrivateDirectory(const QByteArray &path)
-{
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat info {};
-    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
-}
 
 // Stamps of shells that have exited; looked for only when a new shell's first
 // stamp is made, so it costs one directory listing per shell.
@@ -51,7 +43,7 @@ PromptStamp::PromptStamp(QString path) : m_path(std::move(path))
 void PromptStamp::mark() const
 {
     const QString directory = QFileInfo(m_path).absolutePath();
-    if (!isPrivateDirectory(QFile::encodeName(directory)))
+    if (!RuntimeDirectory::ensure(directory))
         return;
     const QByteArray path = QFile::encodeName(m_path);
     bool created = true;
@@ -78,13 +70,10 @@ void PromptStamp::mark() const
         removeStaleStamps(directory);
 }
 
-QString PromptStamp::directory()
+std::expected<QString, AppError> PromptStamp::directory()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.startsWith(u'/'))
-        return QDir::cleanPath(runtime) + QStringLiteral("/corvel");
-    QString temporary = qEnvironmentVariable("TMPDIR");
-    if (!temporary.startsWith(u'/'))
-        temporary = QStringLiteral("/tmp");
-    return QDir::cleanPath(temporary) + QStringLiteral("/corvel-") + QString::number(::getuid());
+    const auto located = RuntimeDirectory::locate(RuntimeDirectory::Environment::ofCurrentUser());
+    if (!located)
+        return std::unexpected(located.error());
+    return *located + QStringLiteral("/corvel-prompt");
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Models/AppError.h"
+
 #include <QString>
+
+#include <expected>
 
 #include <ctime>
 
@@ -21,9 +25,10 @@ public:
     // costs time and nothing else.
     void mark() const;
 
-    // Where `corvel init` puts the stamps: $XDG_RUNTIME_DIR/corvel, else
-    // ${TMPDIR:-/tmp}/corvel-<uid>.
-    static QString directory();
+    // Where `corvel init` puts the stamps: "corvel-prompt" in the user's
+    // private runtime directory ($XDG_RUNTIME_DIR, else Corvel's fallback
+    // under the cache directory), or why there is none.
+    static std::expected<QString, AppError> directory();
 
     // How much earlier than the read the stamp is dated.
     static constexpr long marginMs = 50;

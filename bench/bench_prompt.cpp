@@ -197,7 +197,7 @@ int main(int argc, char **argv)
         QFile init(initScript);
         if (!init.open(QIODevice::WriteOnly))
             qFatal("cannot write the integration");
-        init.write(InitCommand::script(shell, corvel, runtime + "/corvel")->toUtf8());
+        init.write(InitCommand::script(shell, corvel, runtime + "/corvel-prompt")->toUtf8());
         init.close();
         const auto measure = [&](const char *function, int count, const char *mode) {
             return figures(

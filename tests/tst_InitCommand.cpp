@@ -39,7 +39,7 @@ public:
                                QByteArray(CORVEL_BINARY) + "' \"$@\"\n");
         QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const auto script =
-            InitCommand::script(shell, wrapper, runtime() + QStringLiteral("/corvel"));
+            InitCommand::script(shell, wrapper, runtime() + QStringLiteral("/corvel-prompt"));
         if (!script)
             qFatal("no integration for %s", qPrintable(shell));
         writeFile(m_home.filePath(QStringLiteral("corvel-init")), script->toUtf8());
@@ -176,17 +176,19 @@ private slots:
 
 void tst_InitCommand::printsTheIntegrationOfThisProgram()
 {
+    QTemporaryDir runtime;
     for (const QString shell : {"bash", "zsh", "fish"}) {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("/run/user/4242"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(CORVEL_BINARY), {QStringLiteral("init"), shell});
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitCode(), 0);
         const QString printed = QString::fromUtf8(process.readAllStandardOutput());
         const QString binary = QFileInfo(QStringLiteral(CORVEL_BINARY)).canonicalFilePath();
-        QCOMPARE(printed, InitCommand::script(shell, binary, "/run/user/4242/corvel").value());
+        QCOMPARE(printed,
+                 InitCommand::script(shell, binary, runtime.path() + "/corvel-prompt").value());
         QVERIFY(printed.contains(u'\'' + binary + u'\''));
     }
     // A quote in the program's path stays inside the quoted word.

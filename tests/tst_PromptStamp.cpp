@@ -82,12 +82,14 @@ void tst_PromptStamp::makesItsDirectoryPrivate()
 void tst_PromptStamp::leavesForeignPlacesAlone()
 {
     QTemporaryDir root;
-    // A directory others may write to: someone could have put anything there.
-    const QString shared = root.filePath("shared");
-    QVERIFY(QDir().mkpath(shared));
-    QFile::setPermissions(shared, QFile::permissions(shared) | QFile::WriteOther);
-    PromptStamp(shared + "/prompt-1").mark();
-    QVERIFY(!QFileInfo::exists(shared + "/prompt-1"));
+    // Another user's directory (made so where the test may change owners).
+    if (::geteuid() == 0) {
+        const QString foreign = root.filePath("foreign");
+        QVERIFY(QDir().mkpath(foreign));
+        QVERIFY(::chown(QFile::encodeName(foreign).constData(), 65534, 65534) == 0);
+        PromptStamp(foreign + "/prompt-1").mark();
+        QVERIFY(!QFileInfo::exists(foreign + "/prompt-1"));
+    }
 
     // A link in place of the directory, or of the stamp, is not followed.
     const QString elsewhere = root.filePath("elsewhere");
@@ -135,14 +137,18 @@ void tst_PromptStamp::removesTheStampsOfShellsThatHaveExited()
 
 void tst_PromptStamp::directoryFollowsTheRuntimeDirectory()
 {
-    qputenv("XDG_RUNTIME_DIR", "/run/user/4242/");
-    QCOMPARE(PromptStamp::directory(), QString("/run/user/4242/corvel"));
-    qputenv("XDG_RUNTIME_DIR", "relative");
-    qputenv("TMPDIR", "/var/tmp");
-    QCOMPARE(PromptStamp::directory(), "/var/tmp/corvel-" + QString::number(::getuid()));
+    QTemporaryDir root;
+    const QString runtime = root.filePath("runtime");
+    QVERIFY(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    QCOMPARE(PromptStamp::directory().value(), runtime + "/corvel-prompt");
+    // One that others may enter is not used; Corvel's own fallback is.
+    QFile::setPermissions(runtime, QFile::permissions(runtime) | QFile::ExeOther);
+    qputenv("XDG_CACHE_HOME", root.filePath("cache").toUtf8());
+    QVERIFY(PromptStamp::directory().value().startsWith(root.filePath("cache/corvel/runtime-")));
     qunsetenv("XDG_RUNTIME_DIR");
-    qunsetenv("TMPDIR");
-    QCOMPARE(PromptStamp::directory(), "/tmp/corvel-" + QString::number(::getuid()));
+    qunsetenv("XDG_CACHE_HOME");
 }
 
 QTEST_GUILESS_MAIN(tst_PromptStamp)
