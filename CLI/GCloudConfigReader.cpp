@@ -1,6 +1,7 @@
 #include "CLI/GCloudConfigReader.h"
 
 #include "CLI/INIParser.h"
+#include "Models/Logging.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 
@@ -30,19 +32,28 @@ const QString credentialsDatabase = QStringLiteral("credentials.db");
 
 enum class ReadFailure { missing, unreadable };
 
+// A missing file is normal (nothing is set); one that cannot be read is not.
+ReadFailure reportUnreadable(const QString &path, const char *reason)
+{
+    qCWarning(lcFiles).noquote() << "cannot read" << path + u':' << reason;
+    return ReadFailure::unreadable;
+}
+
 // The whole file, read with as few system calls as possible: a context read
 // opens every configuration file, and status bars call it often. A path that
 // names a directory is unreadable, not missing.
 std::expected<QByteArray, ReadFailure> readBytes(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR))
+        return std::unexpected(ReadFailure::missing);
     if (fd < 0)
-        return std::unexpected(errno == ENOENT || errno == ENOTDIR ? ReadFailure::missing
-                                                                   : ReadFailure::unreadable);
+        return std::unexpected(reportUnreadable(path, std::strerror(errno)));
     struct stat info {};
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const char *reason = S_ISDIR(info.st_mode) ? "a folder, not a file" : std::strerror(errno);
         ::close(fd);
-        return std::unexpected(ReadFailure::unreadable);
+        return std::unexpected(reportUnreadable(path, reason));
     }
     QByteArray bytes;
     bytes.resize(qMax<qsizetype>(qsizetype(info.st_size), 4096));
@@ -56,8 +67,9 @@ std::expected<QByteArray, ReadFailure> readBytes(const QString &path)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
+            const int error = errno;
             ::close(fd);
-            return std::unexpected(ReadFailure::unreadable);
+            return std::unexpected(reportUnreadable(path, std::strerror(error)));
         }
         if (got == 0)
             break;
@@ -77,7 +89,7 @@ std::expected<QString, ReadFailure> readUtf8(const QString &path)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(*bytes);
     if (decoder.hasError())
-        return std::unexpected(ReadFailure::unreadable);
+        return std::unexpected(reportUnreadable(path, "not UTF-8 text"));
     return text;
 }
 
@@ -184,8 +196,10 @@ std::expected<QStringList, AppError> GCloudConfigReader::readAllConfigNames() co
         return QStringList{QStringLiteral("default")};
     // QDir gives an empty listing for a directory it cannot read, so tell the
     // two apart first.
-    if (!info.isDir() || !info.isReadable() || !info.isExecutable())
+    if (!info.isDir() || !info.isReadable() || !info.isExecutable()) {
+        reportUnreadable(directory, info.isDir() ? "permission denied" : "not a folder");
         return std::unexpected(AppError::configFileUnreadable(directory));
+    }
 
     const QStringList entries = QDir(directory).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
@@ -208,8 +222,13 @@ std::expected<ADCState, AppError> GCloudConfigReader::readADCState() const
         return std::unexpected(AppError::configFileUnreadable(file));
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
+    if (parseError.error != QJsonParseError::NoError) {
+        // The parser's message and offset only: the file holds credentials.
+        qCWarning(lcFiles).noquote()
+            << "cannot read" << file + u':' << "not JSON," << parseError.errorString()
+            << "at offset" << parseError.offset;
         return std::unexpected(AppError::configFileUnreadable(file));
+    }
     if (!document.isObject())
         return ADCState::empty;
 
@@ -243,6 +262,7 @@ std::expected<QStringList, AppError> GCloudConfigReader::readAuthenticatedAccoun
                         nullptr) != SQLITE_OK) {
         const QString message = sqliteMessage(db);
         sqlite3_close(db);
+        qCWarning(lcFiles).noquote() << "cannot open" << file + u':' << message;
         return std::unexpected(
             AppError::configFileUnreadable(file + QStringLiteral(": ") + message));
     }
@@ -256,12 +276,14 @@ std::expected<QStringList, AppError> GCloudConfigReader::readAuthenticatedAccoun
         // that follows brings another refresh.
         sqlite3_finalize(statement);
         sqlite3_close(db);
+        qCDebug(lcFiles).noquote() << file << "is locked by a gcloud write; read again later";
         return QStringList{};
     }
     if (prepared != SQLITE_OK) {
         const QString message = sqliteMessage(db);
         sqlite3_finalize(statement);
         sqlite3_close(db);
+        qCWarning(lcFiles).noquote() << "cannot read" << file + u':' << message;
         return std::unexpected(
             AppError::parseError(QStringLiteral("SQLite prepare failed: ") + message));
     }

@@ -1,5 +1,6 @@
 #include "Corvel/PopupCommand.h"
 
+#include "Corvel/AppIdentity.h"
 #include "Corvel/CommandLine.h"
 #include "Corvel/DependencyContainer.h"
 #include "Corvel/SecretClipboard.h"
@@ -49,7 +50,7 @@ int run(int &argc, char **argv, const QStringList &arguments)
     const QString screenshotPath = parser.value(screenshot);
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Corvel"));
+    AppIdentity::apply();
 
     DependencyContainer container;
     AuthStateManager &state = container.stateManager();

@@ -2,6 +2,7 @@
 
 #include "CLI/GCloudConfigReader.h"
 #include "GCloudStateManager/ContextLoader.h"
+#include "Models/Logging.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -123,6 +124,10 @@ int run(const QStringList &arguments)
         }
     }
 
+    // The error line below names a file that cannot be read; the log's line
+    // about it, with the reason, only with --verbose.
+    if (!lcFiles().isDebugEnabled())
+        QLoggingCategory::setFilterRules(QStringLiteral("corvel.files.warning=false"));
     const GCloudConfigReader reader;
     // No project list here: the active project is named by its id.
     const LoadedContext loaded = ContextLoader::load(reader, {});

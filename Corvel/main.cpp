@@ -5,18 +5,16 @@
 #include "Corvel/StatusCommand.h"
 #include "Corvel/StatusPrompt.h"
 #include "Corvel/SwitchCommand.h"
+#include "Models/Logging.h"
 
 #include <QFileInfo>
 #include <QLibrary>
-#include <QLoggingCategory>
 
 #include <functional>
 #include <map>
 #include <vector>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcCommandLine, "corvel.commandline", QtInfoMsg)
 
 const QString programName = QStringLiteral("corvel");
 
@@ -207,8 +205,7 @@ int run(const QString &program, const QStringList &arguments)
         return *status;
 
     if (parser.isSet(verbose))
-        QLoggingCategory::setFilterRules(QStringLiteral("corvel.*.debug=true"));
-    qCDebug(lcCommandLine) << "arguments" << arguments;
+        Logging::setVerbose();
     if (parser.isSet(help)) {
         CommandLine::print(usage());
         return 0;

@@ -3,6 +3,7 @@
 #include "CLI/GCloudJSONParser.h"
 #include "GCloudStateManager/ContextLoader.h"
 #include "GCloudStateManager/SettingsStore.h"
+#include "Models/Logging.h"
 
 #include <QPointer>
 
@@ -46,6 +47,11 @@ void AuthStateManager::setLastError(const std::optional<AppError> &error)
     if (m_lastError == error)
         return;
     m_lastError = error;
+    // Failures were logged where they happened; this is what the popup shows
+    // (its first line: gcloud's advice below it is in the popup).
+    if (error)
+        qCDebug(lcState).noquote()
+            << "the popup shows the error:" << error->errorDescription().section(u'\n', 0, 0);
     emit lastErrorChanged();
 }
 
@@ -54,6 +60,17 @@ void AuthStateManager::setCurrentContext(const AuthContext &context)
     if (m_currentContext == context)
         return;
     m_currentContext = context;
+    if (lcState().isDebugEnabled()) {
+        const auto name = [](const auto &record, auto field) {
+            return record ? (*record).*field : QStringLiteral("(none)");
+        };
+        qCDebug(lcState).noquote()
+            << "active context: configuration"
+            << name(context.activeConfiguration, &Configuration::name) << "project"
+            << name(context.activeProject, &Project::id) << "account"
+            << name(context.activeAccount, &Account::email) << "impersonating"
+            << name(context.impersonatedServiceAccount, &ServiceAccount::email);
+    }
     emit currentContextChanged();
 }
 
@@ -94,6 +111,7 @@ void AuthStateManager::setIsLoading(bool isLoading)
 QCoro::Task<> AuthStateManager::reload()
 {
     QPointer<AuthStateManager> self(this);
+    qCDebug(lcState) << "reloading";
     setIsLoading(true);
     setLastError(std::nullopt);
     loadContext();
@@ -128,6 +146,9 @@ QCoro::Task<> AuthStateManager::loadProjects()
     const auto result = checked(run);
     auto parsed =
         result ? GCloudJSONParser::parseProjects(result->stdOut) : std::unexpected(result.error());
+    // A failed run was logged by the executor; output it cannot read is new.
+    if (result && !parsed)
+        qCWarning(lcState).noquote() << parsed.error().errorDescription();
     if (!parsed) {
         // A stale list is better than none: the error shows only while there is no list.
         if (m_projects.isEmpty())
@@ -154,6 +175,9 @@ void AuthStateManager::startWatching()
     m_watchConnection =
         connect(m_fileWatcher, &FileWatching::changed, this, &AuthStateManager::loadContext);
     if (!m_fileWatcher->start()) {
+        qCWarning(lcState)
+            << "cannot watch gcloud's configuration folder: changes made with gcloud "
+               "elsewhere show only at the next reload";
         disconnect(m_watchConnection);
         m_watchConnection = {};
     }

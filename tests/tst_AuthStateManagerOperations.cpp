@@ -2,6 +2,7 @@
 // ADC, tokens) against a scripted gcloud: which commands run in which order,
 // what a failing step skips, and what the state holds afterwards.
 #include "support/AwaitTask.h"
+#include "support/LogCapture.h"
 #include "support/StateHarness.h"
 
 #include <QCoroTask>
@@ -570,8 +571,10 @@ void tst_AuthStateManagerOperations::fetchIdentityToken()
     h.executor.answer(GCloudCommand::printIdentityToken(), answers[answer]);
     QSignalSpy errorChanged(&h.state, &AuthStateManager::lastErrorChanged);
 
+    LogCapture capture;
     const auto token = awaitTask(h.state.fetchIdentityToken());
 
+    QVERIFY2(!capture.anyContains(QStringLiteral("eyJ.token")), qPrintable(capture.all()));
     QCOMPARE(h.executor.executed, QList{GCloudCommand::printIdentityToken()});
     if (expectedError)
         QCOMPARE(token.error(), *expectedError);

@@ -226,16 +226,21 @@ void tst_CommandLine::writeErrorsAreReported()
 
 void tst_CommandLine::verboseLogsTheCorvelCategories()
 {
+    // A file that cannot be read: the error line always, the log's line about
+    // it (corvel.files) only in the detail --verbose turns on.
     TempGCloudDir dir;
     QProcessEnvironment environment = withConfigurations(dir);
-    const Run quiet = runCorvel({"--version"}, environment);
-    QCOMPARE(quiet.stdErr, QString());
-    const Run verbose = runCorvel({"--verbose", "--version"}, environment);
-    QCOMPARE(verbose.exitCode, 0);
-    QVERIFY2(verbose.stdErr.startsWith("corvel.commandline: "), qPrintable(verbose.stdErr));
-    // The same through Qt's own rules.
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("corvel.*.debug=true"));
-    QVERIFY(runCorvel({"--version"}, environment).stdErr.startsWith("corvel.commandline: "));
+    dir.writeConfiguration("dev", "[core]\nproject = caf\xe9\n");
+    const QString error =
+        "corvel status: Could not read config file: " + dir.filePath("configurations/config_dev") +
+        "\n";
+    const Run quiet = runCorvel({"status"}, environment);
+    QCOMPARE(quiet.exitCode, 1);
+    QCOMPARE(quiet.stdErr, error);
+    const Run verbose = runCorvel({"--verbose", "status"}, environment);
+    QCOMPARE(verbose.exitCode, 1);
+    QVERIFY2(verbose.stdErr.startsWith("corvel.files: cannot read"), qPrintable(verbose.stdErr));
+    QVERIFY(verbose.stdErr.endsWith(error));
 }
 
 void tst_CommandLine::qtOptionsReachQt()

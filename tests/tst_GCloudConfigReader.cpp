@@ -1,4 +1,5 @@
 #include "CLI/GCloudConfigReader.h"
+#include "LogCapture.h"
 #include "TempGCloudDir.h"
 
 #include <QCryptographicHash>
@@ -72,6 +73,7 @@ private slots:
     void credentialDatabase();
     void credentialDatabaseErrors();
     void lockedDatabaseDoesNotWait();
+    void unreadableFilesAreLoggedWithTheReason();
     void readsNeverWrite();
 };
 
@@ -279,6 +281,41 @@ void tst_GCloudConfigReader::credentialDatabaseErrors()
     QVERIFY(!result);
     QVERIFY(result.error().errorDescription().startsWith(
         "Could not read config file: " + folder.filePath("credentials.db") + ": "));
+}
+
+void tst_GCloudConfigReader::unreadableFilesAreLoggedWithTheReason()
+{
+    TempGCloudDir dir;
+    const GCloudConfigReader reader(dir.path());
+    dir.writeConfiguration("latin1", kNotUtf8);
+    QDir(dir.path()).mkpath("configurations/config_folder");
+    // Cut short inside the key: the log names the parse error, never the content.
+    dir.write("application_default_credentials.json",
+              R"({"type": "service_account", "private_key": "-----BEGIN PRIVATE KEY-----\nMIIEv)");
+    dir.write("credentials.db", QByteArray(4096, 'z'));
+
+    LogCapture capture;
+    QVERIFY(reader.readConfigProperties("missing")); // missing is normal: nothing logged
+    QVERIFY(capture.messages().isEmpty());
+    QVERIFY(!reader.readConfigProperties("latin1"));
+    QVERIFY(!reader.readConfigProperties("folder"));
+    QVERIFY(!reader.readADCState());
+    QVERIFY(!reader.readAuthenticatedAccounts());
+
+    const QStringList warnings = capture.texts("corvel.files", QtWarningMsg);
+    QCOMPARE(warnings.size(), 4);
+    QCOMPARE(warnings[0],
+             "cannot read " + dir.filePath("configurations/config_latin1") + ": not UTF-8 text");
+    QCOMPARE(warnings[1], "cannot read " + dir.filePath("configurations/config_folder") +
+                              ": a folder, not a file");
+    QVERIFY2(warnings[2].startsWith("cannot read " +
+                                    dir.filePath("application_default_credentials.json") +
+                                    ": not JSON, "),
+             qPrintable(warnings[2]));
+    QVERIFY2(!capture.anyContains("PRIVATE") && !capture.anyContains("MIIEv"),
+             qPrintable(capture.all()));
+    QCOMPARE(warnings[3],
+             "cannot read " + dir.filePath("credentials.db") + ": file is not a database");
 }
 
 void tst_GCloudConfigReader::lockedDatabaseDoesNotWait()

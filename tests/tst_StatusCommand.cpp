@@ -179,8 +179,18 @@ void tst_StatusCommand::readErrorGoesToStandardError()
     const auto run = runStatus(dir, {"status", "--json"});
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.stdOut.isEmpty());
-    QCOMPARE(run.stdErr,
-             "Could not read config file: " + dir.filePath("configurations/config_dev") + "\n");
+    const QString errorLine =
+        "Could not read config file: " + dir.filePath("configurations/config_dev") + "\n";
+    QCOMPARE(run.stdErr, errorLine);
+
+    // Asked for the detail, the log adds the reason first.
+    qputenv("QT_LOGGING_RULES", "corvel.*.debug=true");
+    const auto verbose = runStatus(dir, {"status"});
+    qunsetenv("QT_LOGGING_RULES");
+    QCOMPARE(verbose.exitCode, 1);
+    QCOMPARE(verbose.stdErr, "corvel.files: cannot read " +
+                                 dir.filePath("configurations/config_dev") + ": not UTF-8 text\n" +
+                                 errorLine);
 }
 
 QTEST_GUILESS_MAIN(tst_StatusCommand)
