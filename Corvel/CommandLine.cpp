@@ -8,10 +8,16 @@ namespace CommandLine {
 
 namespace {
 
-void write(FILE *stream, const QString &text)
+// Why the first write to standard output failed: a later flush of what was
+// left may fail without saying.
+int outputError = 0;
+
+void write(FILE *stream, const QByteArray &bytes)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) < size_t(bytes.size()) &&
+        stream == stdout && outputError == 0)
+        outputError = errno;
 }
 
 // The unknown option as the user spelled it ("-x", "--yaml"), without any
@@ -71,12 +77,17 @@ int failure(const QString &name, const QString &problem)
 
 void print(const QString &text)
 {
-    write(stdout, text);
+    write(stdout, text.toUtf8());
+}
+
+void printBytes(const QByteArray &bytes)
+{
+    write(stdout, bytes);
 }
 
 void printError(const QString &text)
 {
-    write(stderr, text);
+    write(stderr, text.toUtf8());
     std::fflush(stderr);
 }
 
@@ -84,7 +95,7 @@ int finishOutput(int status)
 {
     errno = 0;
     const bool flushed = std::fflush(stdout) == 0;
-    const int error = errno;
+    const int error = outputError != 0 ? outputError : errno;
     if (flushed && !std::ferror(stdout))
         return status;
     QString message = QStringLiteral("corvel: cannot write the output");

@@ -32,6 +32,7 @@ int failure(const QString &name, const QString &problem);
 
 // Writes UTF-8 text to standard output or standard error.
 void print(const QString &text);
+void printBytes(const QByteArray &bytes);
 void printError(const QString &text);
 
 // Flushes standard output; when anything written to it was lost (a full disk,

@@ -7,7 +7,7 @@ namespace ConfigDirectoryCheck {
 std::optional<QString> problem(const QString &directory)
 {
     const QFileInfo info(directory);
-    const bool fromEnvironment = qEnvironmentVariableIsSet("CLOUDSDK_CONFIG");
+    const bool fromEnvironment = !qEnvironmentVariableIsEmpty("CLOUDSDK_CONFIG");
     const QString named =
         QStringLiteral("gcloud's configuration directory %1%2")
             .arg(directory, fromEnvironment ? QStringLiteral(" (CLOUDSDK_CONFIG)") : QString());

@@ -39,7 +39,8 @@ std::expected<QList<Entry>, QString> configurations(const GCloudConfigReader &re
     const auto active = reader.readActiveConfigName();
     QList<Entry> entries;
     for (const QString &name : *names)
-        entries.append({name, active && name == *active ? QStringLiteral("active") : QString()});
+        entries.append(
+            {name, active && name == active->name.value ? QStringLiteral("active") : QString()});
     return entries;
 }
 

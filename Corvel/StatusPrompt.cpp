@@ -16,7 +16,7 @@ namespace {
 // can only appear through its directory, whose time then changes: it is
 // listed only when its directory is not.
 QStringList watchedFiles(const GCloudConfigReader &reader, const QString &activeName,
-                         const ContextTemplate &format)
+                         const std::optional<AuthContext> &context)
 {
     const QString directory = reader.configDirectory();
     const auto in = [&](const QString &relative) { return directory + u'/' + relative; };
@@ -28,14 +28,16 @@ QStringList watchedFiles(const GCloudConfigReader &reader, const QString &active
     addIfPresent(in(QStringLiteral("active_config")));
     addIfPresent(in(QStringLiteral("configurations/config_") + activeName));
     addIfPresent(in(QStringLiteral("properties")));
-    if (format.uses(ContextTemplate::Field::account))
-        addIfPresent(in(QStringLiteral("credentials.db")));
-    if (format.uses(ContextTemplate::Field::adcType) ||
-        format.uses(ContextTemplate::Field::quotaProject))
-        addIfPresent(in(QStringLiteral("application_default_credentials.json")));
+    if (const auto installation = reader.installationPropertiesFile())
+        files.append(*installation);
+    // The credentials file in use, when the label shows the ADC (it was read
+    // then); the one GOOGLE_APPLICATION_CREDENTIALS names may live anywhere.
+    if (context && context->adcState.path)
+        files.append(*context->adcState.path);
     // A path with a line break cannot be passed on one line; leaving it out
     // only means its change is seen with the next other one.
     files.removeIf([](const QString &file) { return file.contains(u'\n'); });
+    files.removeDuplicates();
     return files;
 }
 
@@ -47,18 +49,19 @@ int run(const QString &stampPath, const ContextTemplate &format)
     const GCloudConfigReader reader;
     const QString commandName = QStringLiteral("corvel status");
 
-    QString label;
     std::optional<QString> problem = ConfigDirectoryCheck::problem(reader.configDirectory());
-    const auto activeName = reader.readActiveConfigName();
+    LoadedContext loaded;
     if (!problem) {
-        const LoadedContext loaded = ContextLoader::load(reader, {});
+        const bool readADC = format.uses(ContextTemplate::Field::adcType) ||
+                             format.uses(ContextTemplate::Field::quotaProject);
+        loaded = ContextLoader::loadActive(reader, readADC);
         if (loaded.error)
             problem = loaded.error->errorDescription();
-        else
-            label = format.render(*loaded.context);
     }
-    const QStringList files =
-        watchedFiles(reader, activeName.value_or(QStringLiteral("default")), format);
+    const QString label = loaded.context ? format.render(*loaded.context) : QString();
+    const auto activeName = reader.readActiveConfigName();
+    const QString name = activeName ? activeName->name.value : QStringLiteral("default");
+    const QStringList files = watchedFiles(reader, name, loaded.context);
     CommandLine::print(label + u'\n' + files.join(u'\n') + u'\n');
     stamp.mark();
     if (problem)
@@ -68,19 +71,17 @@ int run(const QString &stampPath, const ContextTemplate &format)
 
 QStringList variables()
 {
-    return {
+    QStringList names{
         QStringLiteral("HOME"),
         // The gcloud on it decides which installation's properties apply.
         QStringLiteral("PATH"),
         QStringLiteral("CLOUDSDK_CONFIG"),
         QStringLiteral("CLOUDSDK_ACTIVE_CONFIG_NAME"),
-        QStringLiteral("CLOUDSDK_CORE_PROJECT"),
-        QStringLiteral("CLOUDSDK_CORE_ACCOUNT"),
-        QStringLiteral("CLOUDSDK_COMPUTE_REGION"),
-        QStringLiteral("CLOUDSDK_COMPUTE_ZONE"),
-        QStringLiteral("CLOUDSDK_AUTH_IMPERSONATE_SERVICE_ACCOUNT"),
-        QStringLiteral("GOOGLE_APPLICATION_CREDENTIALS"),
+        ADCState::environmentVariable,
     };
+    for (GCloudProperty property : GCloudProperties::all)
+        names.append(GCloudProperties::environmentVariable(property));
+    return names;
 }
 
 } // namespace StatusPrompt

@@ -3,7 +3,6 @@
 #include "Corvel/InitCommand.h"
 #include "Corvel/ListCommand.h"
 #include "Corvel/StatusCommand.h"
-#include "Corvel/StatusPrompt.h"
 #include "Corvel/SwitchCommand.h"
 #include "Models/Logging.h"
 
@@ -235,15 +234,6 @@ int run(const QString &program, const QStringList &arguments)
     }
     if (command == u"help")
         return helpFor(words.mid(1));
-    // TEMPORARY until the status command takes --prompt itself.
-    if (command == u"status" && words.value(1) == u"--prompt") {
-        const auto format = ContextTemplate::parse(
-            words.value(3) == u"--format" ? words.value(4) : StatusPrompt::defaultFormat);
-        if (!format)
-            return CommandLine::usageError(QStringLiteral("corvel status"),
-                                           format.error().errorDescription());
-        return StatusPrompt::run(words.value(2), *format);
-    }
     const auto found = textCommands().find(command);
     if (found == textCommands().end())
         return CommandLine::usageError(programName,

@@ -33,6 +33,8 @@ QString ContextTemplate::name(Field field)
 
 namespace {
 
+const QString sourceSuffix = QStringLiteral(".source");
+
 std::optional<ContextTemplate::Field> fieldNamed(const QString &name)
 {
     for (ContextTemplate::Field field : ContextTemplate::allFields) {
@@ -50,13 +52,30 @@ QString fieldList()
     return names.join(QStringLiteral(", "));
 }
 
-QString oneLine(QString text)
+// The resolved value behind a field; the ADC's two fields have none.
+const std::optional<SourcedValue> *sourcedValue(ContextTemplate::Field field,
+                                                const AuthContext &context)
 {
-    for (QChar &c : text) {
-        if (c.category() == QChar::Other_Control)
-            c = QChar::ReplacementCharacter;
+    using Field = ContextTemplate::Field;
+    switch (field) {
+    case Field::configuration:
+        return &context.activeConfigurationName;
+    case Field::project:
+        return &context.properties.project;
+    case Field::account:
+        return &context.properties.account;
+    case Field::impersonation:
+        return &context.properties.impersonateServiceAccount;
+    case Field::region:
+        return &context.properties.region;
+    case Field::zone:
+        return &context.properties.zone;
+    case Field::adcType:
+    case Field::quotaProject:
+        return nullptr;
     }
-    return text;
+    Q_UNREACHABLE();
+    return nullptr;
 }
 
 } // namespace
@@ -82,16 +101,17 @@ std::expected<ContextTemplate, AppError> ContextTemplate::parse(const QString &t
             return std::unexpected(AppError::unknown(
                 QStringLiteral("unclosed '{' at character %1 of the template").arg(i + 1)));
         }
-        const QString name = text.mid(i + 1, close - i - 1);
-        const auto field = fieldNamed(name);
+        const QString written = text.mid(i + 1, close - i - 1);
+        const bool source = written.endsWith(sourceSuffix);
+        const auto field = fieldNamed(source ? written.chopped(sourceSuffix.size()) : written);
         if (!field) {
             return std::unexpected(
                 AppError::unknown(QStringLiteral("unknown field '{%1}' in the template; the "
                                                  "fields are %2")
-                                      .arg(name, fieldList())));
+                                      .arg(written, fieldList())));
         }
         result.m_texts.append(literal);
-        result.m_fields.append(*field);
+        result.m_references.append({*field, source});
         literal.clear();
         i = close;
     }
@@ -101,53 +121,58 @@ std::expected<ContextTemplate, AppError> ContextTemplate::parse(const QString &t
 
 bool ContextTemplate::uses(Field field) const
 {
-    return m_fields.contains(field);
+    return std::any_of(m_references.begin(), m_references.end(),
+                       [&](const Reference &reference) { return reference.field == field; });
+}
+
+QString ContextTemplate::oneLine(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'\n')
+            shown += QStringLiteral("\\n");
+        else if (c.category() == QChar::Other_Control)
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
 }
 
 QString ContextTemplate::value(Field field, const AuthContext &context)
 {
-    const auto text = [](const std::optional<QString> &value) {
-        return oneLine(value.value_or(QString()));
-    };
-    const ConfigProperties properties =
-        context.activeConfiguration ? context.activeConfiguration->properties : ConfigProperties{};
-    switch (field) {
-    case Field::configuration:
-        return oneLine(context.activeConfiguration ? context.activeConfiguration->name : QString());
-    case Field::project:
-        return oneLine(context.activeProject ? context.activeProject->id : QString());
-    case Field::account:
-        return oneLine(context.activeAccount ? context.activeAccount->email : QString());
-    case Field::impersonation:
-        return oneLine(context.impersonatedServiceAccount
-                           ? context.impersonatedServiceAccount->email
-                           : QString());
-    case Field::region:
-        return text(properties.region);
-    case Field::zone:
-        return text(properties.zone);
-    case Field::adcType:
-        return context.adcState.type == ADCType::none
-                   ? QString()
-                   : ADCTypes::stringValue(context.adcState.type);
-    case Field::quotaProject:
-        return text(context.adcState.quotaProject);
-    }
-    Q_UNREACHABLE();
-    return QString();
+    if (const auto *sourced = sourcedValue(field, context))
+        return *sourced ? oneLine((*sourced)->value) : QString();
+    const ADCState &adc = context.adcState;
+    if (field == Field::adcType)
+        return adc.type == ADCType::none ? QString() : ADCTypes::stringValue(adc.type);
+    return oneLine(adc.quotaProject.value_or(QString()));
+}
+
+QString ContextTemplate::source(Field field, const AuthContext &context)
+{
+    if (const auto *sourced = sourcedValue(field, context))
+        return *sourced ? ValueSources::stringValue((*sourced)->source) : QString();
+    // The ADC's fields come from the credentials file in use.
+    if (value(field, context).isEmpty() || !context.adcState.path)
+        return QString();
+    return ValueSources::stringValue(context.adcState.source);
 }
 
 QString ContextTemplate::render(const AuthContext &context) const
 {
-    if (m_fields.isEmpty())
+    if (m_references.isEmpty())
         return m_texts.constFirst();
     QString label;
     bool anyValue = false;
-    for (qsizetype i = 0; i < m_fields.size(); ++i) {
-        const QString shown = value(m_fields[i], context);
+    for (qsizetype i = 0; i < m_references.size(); ++i) {
+        const Reference &reference = m_references[i];
+        const QString shown =
+            reference.source ? source(reference.field, context) : value(reference.field, context);
         if (shown.isEmpty())
             continue;
-        // The first field's text is the prefix, kept below; any other goes
+        // The first field's text is the prefix, added below; any other goes
         // with its field.
         if (anyValue)
             label += m_texts[i];

@@ -95,7 +95,7 @@ void tst_CommandLine::conventions_data()
          "stderr",
          "corvel: '-platform' is an option of the tray application, not of 'corvel status'; try "
          "'corvel --help'"},
-        {{"status"}, 0, "stdout", "dev · p-dev · (no account)"},
+        {{"status"}, 0, "stdout", "dev · p-dev · me@example.com"},
         {{"status", "--help"}, 0, "stdout", "Usage: corvel status [--json | --format TEMPLATE]"},
         {{"help", "status"}, 0, "stdout", "Usage: corvel status [--json | --format TEMPLATE]"},
         {{"status", "--yaml"},

@@ -479,7 +479,8 @@ void tst_StatusCommand::readErrorGoesToStandardError()
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.stdOut.isEmpty());
     const QString errorLine =
-        "Could not read config file: " + dir.filePath("configurations/config_dev") + "\n";
+        "corvel status: Could not read config file: " + dir.filePath("configurations/config_dev") +
+        "\n";
     QCOMPARE(run.stdErr, errorLine);
 
     // Asked for the detail, the log adds the reason first.
