@@ -168,6 +168,8 @@ private slots:
     void promptFollowsChangesAndShellSwitches();
     void promptRunsNothingWhileNothingChanges_data() { addShellRows(); }
     void promptRunsNothingWhileNothingChanges();
+    void promptSeesEveryFileItShows_data() { addShellRows(); }
+    void promptSeesEveryFileItShows();
     void badInputGivesOneLineAndThePromptStillDraws_data() { addShellRows(); }
     void badInputGivesOneLineAndThePromptStillDraws();
     void completionOffersConfigurationNames_data() { addShellRows(); }
@@ -276,6 +278,32 @@ void tst_InitCommand::promptRunsNothingWhileNothingChanges()
     session->send("\r");
     WAIT_FOR(session, "<<default:from-env>>");
     QCOMPARE(world.runs(), afterStart + 2);
+}
+
+void tst_InitCommand::promptSeesEveryFileItShows()
+{
+    QFETCH(QString, shell);
+    SKIP_WITHOUT_SHELL(shell);
+    ShellWorld world(shell);
+    // The ADC file GOOGLE_APPLICATION_CREDENTIALS names, outside gcloud's
+    // directory, and with gcloud's old "properties" file there as well it is
+    // the seventh file the segment tests.
+    world.gcloud.write("properties", "[core]\naccount = old@example.com\n");
+    const QString key = world.home() + QStringLiteral("/key.json");
+    QFile file(key);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"type":"service_account","client_email":"k@p.iam.gserviceaccount.com"})");
+    file.close();
+    QThread::msleep(2 * PromptStamp::marginMs);
+    const auto session = world.start();
+    session->send(world.exportLine("GOOGLE_APPLICATION_CREDENTIALS", key));
+    session->send(world.exportLine("CORVEL_PROMPT_FORMAT", "{project}:{adc}"));
+    WAIT_FOR(session, "<<p-default:service_account>>");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"({"type":"authorized_user"})");
+    file.close();
+    session->send("\r");
+    WAIT_FOR(session, "<<p-default:authorized_user>>");
 }
 
 void tst_InitCommand::badInputGivesOneLineAndThePromptStillDraws()

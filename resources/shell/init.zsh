@@ -32,24 +32,25 @@ __corvel_prompt_refresh() {
     fi
 }
 
-# Whether a file past the first four is newer than the stamp.
-__corvel_prompt_stale_beyond_four() {
+# Whether a file past the first six is newer than the stamp.
+__corvel_prompt_stale_beyond_six() {
     local file
-    for file in "${(@)__corvel_watch[5,-1]}"; do
+    for file in "${(@)__corvel_watch[7,-1]}"; do
         [[ $file -nt $__corvel_stamp ]] && return 0
     done
     return 1
 }
 
 # Runs before every prompt, so it is tests alone, in one function: the
-# variables the answer depends on, then the files (usually four, and the
-# tests written out: a loop costs as much as they do).
+# variables the answer depends on, then the files (usually five or six, and
+# the tests written out: a loop costs as much as they do).
 __corvel_prompt_update() {
     local key="@KEY@"
     if [[ $key == "$__corvel_key" ]] &&
         ! [[ $__corvel_watch[1] -nt $__corvel_stamp || $__corvel_watch[2] -nt $__corvel_stamp ||
-            $__corvel_watch[3] -nt $__corvel_stamp || $__corvel_watch[4] -nt $__corvel_stamp ]] &&
-        { (( $#__corvel_watch <= 4 )) || ! __corvel_prompt_stale_beyond_four; }; then
+            $__corvel_watch[3] -nt $__corvel_stamp || $__corvel_watch[4] -nt $__corvel_stamp ||
+            $__corvel_watch[5] -nt $__corvel_stamp || $__corvel_watch[6] -nt $__corvel_stamp ]] &&
+        { (( $#__corvel_watch <= 6 )) || ! __corvel_prompt_stale_beyond_six; }; then
         return
     fi
     __corvel_prompt_refresh "$key"
