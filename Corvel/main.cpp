@@ -40,7 +40,7 @@ QString usage()
         "                    Print the configuration names, the signed-in accounts or the\n"
         "                    projects the tray application last fetched, one a line\n"
         "  help [COMMAND]    Show this help, or a command's\n"
-        "  popup           Show the popup in a window of its own (for development)\n"
+        "  popup             Show the popup in a window of its own (for development)\n"
         "\n"
         "Options:\n"
         "  -h, --help        Show this help and exit\n"
@@ -181,8 +181,8 @@ int helpFor(const QStringList &arguments)
 int run(const QString &program, const QStringList &arguments)
 {
     QCommandLineParser parser;
-    // Qt's options are single words after one dash ("-platform"), so every
-    // option is: "-V" and "-h" stay what they are.
+    // Qt's options are words after one dash ("-platform"), so here one dash
+    // starts a long option too; the one-letter "-V" and "-h" work either way.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     // Everything after the command is the command's own.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
