@@ -32,7 +32,7 @@ QString usage()
         "Show it in the prompt:\n"
         "  bash   PS1='\\w${CORVEL_PROMPT:+ ($CORVEL_PROMPT)} \\$ '\n"
         "  zsh    setopt prompt_subst; PROMPT='%~${CORVEL_PROMPT:+ ($CORVEL_PROMPT)} %# '\n"
-        "  fish   in fish_prompt: echo -n (prompt_pwd) \"($CORVEL_PROMPT)\" '> '\n"
+        "  fish   in fish_prompt: printf '%s (%s)> ' (prompt_pwd) \"$CORVEL_PROMPT\"\n"
         "\n"
         "It also makes these commands change this shell alone, by setting the\n"
         "variables gcloud reads (CLOUDSDK_ACTIVE_CONFIG_NAME, CLOUDSDK_CORE_PROJECT,\n"

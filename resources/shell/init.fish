@@ -2,7 +2,7 @@
 # from ~/.config/fish/config.fish with:  corvel init fish | source
 #
 # $CORVEL_PROMPT holds the gcloud context for the prompt, for instance in
-# fish_prompt:  echo -n (prompt_pwd) "($CORVEL_PROMPT)" '> '
+# fish_prompt:  printf '%s (%s)> ' (prompt_pwd) "$CORVEL_PROMPT"
 # and $CORVEL_PROMPT_FORMAT, when set, the template it is made with. Before each
 # prompt `corvel status` runs again only if a file it read is newer than this
 # shell's stamp (which it dates when it reads), or a variable it reads changed;
