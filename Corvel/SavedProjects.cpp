@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,10 +24,14 @@ QString path()
 std::expected<QList<Entry>, QString> read()
 {
     const QString file = path();
-    QFile input(file);
-    if (!input.exists())
+    const QFileInfo info(file);
+    if (!info.exists())
         return std::unexpected(QStringLiteral("no project list yet: the tray application saves "
                                               "one when it has fetched the projects"));
+    // Completion must not hang on a FIFO or read a runaway file.
+    if (!info.isFile() || info.size() > maximumFileSize)
+        return std::unexpected(file + QStringLiteral(" is not a project list"));
+    QFile input(file);
     if (!input.open(QIODevice::ReadOnly))
         return std::unexpected(QStringLiteral("cannot read ") + file);
     const QJsonDocument document = QJsonDocument::fromJson(input.readAll());

@@ -18,4 +18,7 @@ struct Entry {
 // Fails with a one-line reason: no list saved yet, or a file that cannot be read.
 std::expected<QList<Entry>, QString> read();
 
+// Ten thousand projects take about one megabyte.
+constexpr qint64 maximumFileSize = 64 * 1024 * 1024;
+
 } // namespace SavedProjects

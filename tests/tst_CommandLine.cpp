@@ -1,5 +1,7 @@
 #include "TempGCloudDir.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -51,6 +53,7 @@ private slots:
     void writeErrorsAreReported();
     void verboseLogsTheCorvelCategories();
     void qtOptionsReachQt();
+    void listsTheSavedProjects();
 };
 
 void tst_CommandLine::conventions_data()
@@ -257,6 +260,34 @@ void tst_CommandLine::qtOptionsReachQt()
                   environment);
     QVERIFY2(run.exitCode == 0, qPrintable(run.stdErr));
     QVERIFY(QFileInfo(picture).size() > 0);
+}
+
+void tst_CommandLine::listsTheSavedProjects()
+{
+    TempGCloudDir dir;
+    QProcessEnvironment environment = withConfigurations(dir);
+    QTemporaryDir cache;
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+    QCOMPARE(runCorvel({"list", "projects"}, environment).stdErr,
+             QString("corvel list: no project list yet: the tray application saves one when it "
+                     "has fetched the projects\n"));
+
+    QVERIFY(QDir(cache.path()).mkpath("corvel"));
+    QFile list(cache.filePath("corvel/projects.json"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write(R"({"account":"me@example.com","fetchedAt":"2026-12-18T14:05:00Z","projects":[)"
+               R"({"projectId":"p-one","name":"Project One","projectNumber":"1"},)"
+               R"({"projectId":"p-two","name":"Two\nlines"}]})");
+    list.close();
+    const Run described = runCorvel({"list", "--descriptions", "projects"}, environment);
+    QCOMPARE(described.exitCode, 0);
+    QCOMPARE(described.stdOut, QString("p-one\tProject One\np-two\tTwo lines\n"));
+    QCOMPARE(runCorvel({"list", "projects"}, environment).stdOut, QString("p-one\np-two\n"));
+    // A project the list does not hold is pointed out, not refused.
+    const Run unknown = runCorvel({"project", "--check", "p-three"}, environment);
+    QCOMPARE(unknown.exitCode, 0);
+    QCOMPARE(unknown.stdErr, QString("corvel project: note: 'p-three' is not among the 2 projects "
+                                     "the tray application fetched last\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)
