@@ -246,6 +246,16 @@ void tst_InitCommand::promptFollowsChangesAndShellSwitches()
     WAIT_FOR(first, "<<staging:other-project>>");
     first->send(world.line("corvel project --unset"));
     WAIT_FOR(first, "<<staging:p-staging>>");
+
+    // --global has gcloud activate it for every shell, and this one follows.
+    if (TempGCloudDir::gcloudPath().isEmpty())
+        return;
+    first->send(world.line(
+        "corvel use --global default; printenv CLOUDSDK_ACTIVE_CONFIG_NAME || echo override=none"));
+    WAIT_FOR(first, "\noverride=none");
+    WAIT_FOR(first, "<<default:p-default>>");
+    second->send("\r");
+    WAIT_FOR(second, "<<default:p-default>>");
 }
 
 void tst_InitCommand::promptRunsNothingWhileNothingChanges()
