@@ -3,7 +3,7 @@
 #include "CLI/GCloudConfigReader.h"
 #include "Corvel/CommandLine.h"
 #include "Corvel/ConfigDirectoryCheck.h"
-#include "Corvel/SavedProjects.h"
+#include "Corvel/SavedProjectList.h"
 
 namespace ListCommand {
 
@@ -18,7 +18,8 @@ QString usage()
         "\n"
         "Prints one name a line: the gcloud configurations, the accounts that have\n"
         "signed in to gcloud, or the ids of the projects the tray application fetched\n"
-        "last (it keeps them in $XDG_CACHE_HOME/corvel/projects.json). gcloud is not run.\n"
+        "last for the account gcloud uses here (it keeps them in\n"
+        "$XDG_CACHE_HOME/corvel/projects.json). gcloud is not run.\n"
         "\n"
         "Options:\n"
         "  --descriptions  Follow each name with a tab and a description: \"active\" for\n"
@@ -58,12 +59,12 @@ std::expected<QList<Entry>, QString> accounts(const GCloudConfigReader &reader)
 
 std::expected<QList<Entry>, QString> projects()
 {
-    const auto saved = SavedProjects::read();
+    const auto saved = SavedProjectList::forThisTerminal();
     if (!saved)
         return std::unexpected(saved.error());
     QList<Entry> entries;
-    for (const SavedProjects::Entry &project : *saved)
-        entries.append({project.projectId, project.name});
+    for (const Project &project : *saved)
+        entries.append({project.id, project.name});
     return entries;
 }
 

@@ -5,7 +5,7 @@
 #include "CLI/GCloudPathResolver.h"
 #include "Corvel/CommandLine.h"
 #include "Corvel/ConfigDirectoryCheck.h"
-#include "Corvel/SavedProjects.h"
+#include "Corvel/SavedProjectList.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -80,10 +80,10 @@ std::optional<QString> checkProject(const QString &id)
     static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._:-]*$"));
     if (!form.match(id).hasMatch())
         return QStringLiteral("'%1' is not a project id (letters, digits and hyphens)").arg(id);
-    const auto saved = SavedProjects::read();
+    const auto saved = SavedProjectList::forThisTerminal();
     if (saved && !saved->isEmpty() &&
         std::none_of(saved->begin(), saved->end(),
-                     [&](const SavedProjects::Entry &entry) { return entry.projectId == id; })) {
+                     [&](const Project &project) { return project.id == id; })) {
         CommandLine::printError(
             QStringLiteral("corvel project: note: '%1' is not among the %2 projects the tray "
                            "application fetched last\n")

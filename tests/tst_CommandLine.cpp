@@ -269,8 +269,8 @@ void tst_CommandLine::listsTheSavedProjects()
     QTemporaryDir cache;
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
     QCOMPARE(runCorvel({"list", "projects"}, environment).stdErr,
-             QString("corvel list: no project list yet: the tray application saves one when it "
-                     "has fetched the projects\n"));
+             QString("corvel list: no project list for me@example.com yet: the tray application "
+                     "saves one when it has fetched the projects\n"));
 
     QVERIFY(QDir(cache.path()).mkpath("corvel"));
     QFile list(cache.filePath("corvel/projects.json"));
@@ -283,6 +283,10 @@ void tst_CommandLine::listsTheSavedProjects()
     QCOMPARE(described.exitCode, 0);
     QCOMPARE(described.stdOut, QString("p-one\tProject One\np-two\tTwo lines\n"));
     QCOMPARE(runCorvel({"list", "projects"}, environment).stdOut, QString("p-one\np-two\n"));
+    // The list of another account does not apply to this terminal's.
+    QProcessEnvironment other = environment;
+    other.insert(QStringLiteral("CLOUDSDK_CORE_ACCOUNT"), QStringLiteral("you@example.com"));
+    QCOMPARE(runCorvel({"list", "projects"}, other).exitCode, 1);
     // A project the list does not hold is pointed out, not refused.
     const Run unknown = runCorvel({"project", "--check", "p-three"}, environment);
     QCOMPARE(unknown.exitCode, 0);
