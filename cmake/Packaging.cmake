@@ -44,6 +44,13 @@ install(FILES ${CMAKE_BINARY_DIR}/${CORVEL_APP_ID}.metainfo.xml
 # them by name from the hicolor theme.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/icons/hicolor
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+# Completion, where bash-completion, zsh and fish look for a command's own.
+install(FILES ${CMAKE_SOURCE_DIR}/resources/completions/corvel.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME corvel)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/completions/_corvel
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/completions/corvel.fish
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
 # The manual page, written in scdoc's markup and compressed as Debian ships them.
 find_program(SCDOC_EXECUTABLE scdoc REQUIRED)
