@@ -1,8 +1,10 @@
 #include "Corvel/AppDelegate.h"
 
 #include "Corvel/DependencyContainer.h"
+#include "Corvel/DesktopNotification.h"
 #include "Corvel/EventMonitor.h"
 #include "Corvel/MenubarIconManager.h"
+#include "Corvel/NoTrayHostWindow.h"
 #include "Corvel/PopupWindow.h"
 #include "Corvel/StatusItem.h"
 #include "TarnwickUI/ManagerWindowView.h"
@@ -35,6 +37,7 @@ AppDelegate::AppDelegate(QObject *parent) : QObject(parent) {}
 
 AppDelegate::~AppDelegate()
 {
+    delete m_noTrayHostWindow;
     delete m_managerWindow;
     delete m_popover;
 }
@@ -93,7 +96,49 @@ void AppDelegate::setUpStatusButton()
     connect(m_statusItem, &StatusItem::openManagerRequested, this, &AppDelegate::openManagerWindow);
     connect(m_statusItem, &StatusItem::refreshRequested, this, [this] { refresh(); });
     connect(m_statusItem, &StatusItem::quitRequested, qApp, &QCoreApplication::quit);
+    connect(m_statusItem, &StatusItem::noHostFound, this, &AppDelegate::reportNoTrayHost);
+    connect(m_statusItem, &StatusItem::backendChanged, this, &AppDelegate::trayHostChanged);
     m_statusItem->start();
+}
+
+void AppDelegate::reportNoTrayHost()
+{
+    const QString advice =
+        NoTrayHostWindow::advice(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), onWayland());
+    qCWarning(lcTray).noquote() << "corvel: no panel shows the tray icon (there is no "
+                                   "StatusNotifierItem host and no system tray); still waiting."
+                                << advice;
+    m_reportedNoTrayHost = true;
+
+    if (!m_noTrayHostNotification) {
+        m_noTrayHostNotification = new DesktopNotification(this);
+        connect(m_noTrayHostNotification, &DesktopNotification::activated, this,
+                &AppDelegate::showPopoverAsWindow);
+    }
+    m_noTrayHostNotification->show(NoTrayHostWindow::heading(), advice, tr("Open Corvel"));
+
+    if (!m_noTrayHostWindow) {
+        m_noTrayHostWindow = new NoTrayHostWindow(advice);
+        connect(m_noTrayHostWindow, &NoTrayHostWindow::openPopupRequested, this, [this] {
+            m_noTrayHostWindow->close();
+            showPopoverAsWindow();
+        });
+    }
+    m_noTrayHostWindow->show();
+    m_noTrayHostWindow->raise();
+    m_noTrayHostWindow->activateWindow();
+}
+
+void AppDelegate::trayHostChanged()
+{
+    if (m_statusItem->backend() == StatusItem::Backend::waiting || !m_reportedNoTrayHost)
+        return;
+    m_reportedNoTrayHost = false;
+    qCInfo(lcTray) << "corvel: a panel shows the tray icon now";
+    if (m_noTrayHostWindow)
+        m_noTrayHostWindow->close();
+    if (m_noTrayHostNotification)
+        m_noTrayHostNotification->close();
 }
 
 bool AppDelegate::isPopoverShown() const
@@ -119,12 +164,44 @@ void AppDelegate::showPopover(const PopupAnchor &anchor)
     if (!m_popover || isPopoverShown())
         return;
     const QRect placed = PopupPlacement::place(popoverSize, anchor, QCursor::pos(), screenAreas());
+    m_popover->setShownAsWindow(false);
+    m_popover->setFixedSize(placed.size());
     m_popover->setGeometry(placed);
     m_popover->show();
     m_popover->raise();
     m_popover->activateWindow();
     m_eventMonitor->start();
     reloadAndUpdateIcon();
+}
+
+void AppDelegate::showPopoverFromElsewhere()
+{
+    if (m_statusItem->backend() == StatusItem::Backend::waiting)
+        showPopoverAsWindow();
+    else
+        showPopover(m_statusItem->lastAnchor());
+}
+
+void AppDelegate::showPopoverAsWindow()
+{
+    if (!m_popover)
+        return;
+    if (isPopoverShown() && !m_popover->isShownAsWindow())
+        closePopover();
+    m_popover->setShownAsWindow(true);
+    m_popover->setFixedSize(popoverSize);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), popoverSize);
+        frame.moveCenter(screen->availableGeometry().center());
+        m_popover->move(frame.topLeft());
+    }
+    const bool wasShown = isPopoverShown();
+    m_popover->show();
+    m_popover->raise();
+    m_popover->activateWindow();
+    // A window stays open until closed: no outside-click monitor.
+    if (!wasShown)
+        reloadAndUpdateIcon();
 }
 
 void AppDelegate::closePopover()

@@ -11,8 +11,10 @@
 #include <memory>
 
 class DependencyContainer;
+class DesktopNotification;
 class EventMonitor;
 class MenubarIconManager;
+class NoTrayHostWindow;
 class PopupWindow;
 class StatusItem;
 
@@ -32,6 +34,11 @@ public:
     void togglePopover(const PopupAnchor &anchor);
     // Opens the popup if it is closed (the menu's first item, a second start).
     void showPopover(const PopupAnchor &anchor);
+    // A second start: the popup by the status item, or as a normal window
+    // while no panel shows the item.
+    void showPopoverFromElsewhere();
+    // The popup as a normal, titled window, centred on the screen.
+    void showPopoverAsWindow();
     void closePopover();
     bool isPopoverShown() const;
 
@@ -61,6 +68,10 @@ private:
     QCoro::Task<> reloadAndUpdateIcon();
     QCoro::Task<> refresh();
     void closeOnOutsideClick();
+    // No panel shows the status item: a line in the log, a desktop
+    // notification and a window that says what to install.
+    void reportNoTrayHost();
+    void trayHostChanged();
 
     std::unique_ptr<DependencyContainer> m_container;
     StatusItem *m_statusItem = nullptr;
@@ -68,5 +79,8 @@ private:
     PopupWindow *m_popover = nullptr;
     EventMonitor *m_eventMonitor = nullptr;
     QPointer<QWidget> m_managerWindow;
+    DesktopNotification *m_noTrayHostNotification = nullptr;
+    QPointer<NoTrayHostWindow> m_noTrayHostWindow;
+    bool m_reportedNoTrayHost = false;
     QElapsedTimer m_sinceOutsideClose;
 };

@@ -1,11 +1,14 @@
 #include "Corvel/StatusItem.h"
 
 #include "Corvel/DBusMenuExporter.h"
+#include "Corvel/DesktopColorScheme.h"
+#include "TarnwickUI/Theme.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
+#include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFile>
@@ -14,10 +17,11 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QtEndian>
+
+Q_LOGGING_CATEGORY(lcTray, "corvel.tray", QtInfoMsg)
 
 namespace {
 
@@ -28,11 +32,25 @@ constexpr int firstRetryIntervalMs = 250;
 // Several items in one process (the tests) each need their own bus name.
 int nextItemNumber = 1;
 
+// The name of the process behind a bus name ("gnome-shell", "waybar"), empty
+// when the bus does not tell.
+QString processNameOf(const QDBusConnection &bus, const QString &service)
+{
+    const QDBusReply<uint> pid = bus.interface()->servicePid(service);
+    if (!pid.isValid())
+        return QString();
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid.value()));
+    if (!comm.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLocal8Bit(comm.readAll()).trimmed();
+}
+
 } // namespace
 
 StatusItem::StatusItem(QObject *parent)
     : QObject(parent), m_bus(QDBusConnection::sessionBus()),
-      m_adaptor(new StatusNotifierItemAdaptor(this)), m_retryTimer(new QTimer(this))
+      m_adaptor(new StatusNotifierItemAdaptor(this)), m_retryTimer(new QTimer(this)),
+      m_noHostTimer(new QTimer(this)), m_colorScheme(new DesktopColorScheme(this))
 {
     StatusNotifierItemAdaptor::registerTypes();
     DBusMenuExporter::registerTypes();
@@ -51,7 +69,14 @@ StatusItem::StatusItem(QObject *parent)
 
     m_retryTimer->setSingleShot(true);
     connect(m_retryTimer, &QTimer::timeout, this, &StatusItem::lookForPanel);
-    renderIcon();
+    m_noHostTimer->setSingleShot(true);
+    m_noHostTimer->setInterval(noHostNoticeMs);
+    connect(m_noHostTimer, &QTimer::timeout, this, [this] {
+        if (m_backend == Backend::waiting)
+            emit noHostFound();
+    });
+    connect(m_colorScheme, &DesktopColorScheme::schemeChanged, this, &StatusItem::updateLook);
+    updateLook();
 }
 
 StatusItem::~StatusItem()
@@ -77,6 +102,17 @@ void StatusItem::activateAt(QPoint point)
     emit activated(PopupAnchor{.iconGeometry = std::nullopt, .activationPoint = point});
 }
 
+void StatusItem::activateFromHost(QPoint point)
+{
+    activateAt(point);
+    // GNOME's extension (46, GNOME 43) sends Activate on a single click only
+    // until an Activate succeeds; after that it waits for a double click. An
+    // answer it reads as "cancelled" keeps the single click, and it logs
+    // nothing for one. The popup has opened all the same.
+    if (calledFromDBus() && TrayHost::takesPrimaryClickForMenu(m_host))
+        sendErrorReply(cancelledErrorName(), QStringLiteral("handled by Corvel"));
+}
+
 QList<QAction *> StatusItem::menuActions() const
 {
     return {m_showAction, m_managerAction, m_refreshAction, m_separator, m_quitAction};
@@ -87,6 +123,8 @@ void StatusItem::start()
     if (m_started)
         return;
     m_started = true;
+    m_colorScheme->start();
+    m_noHostTimer->start();
 
     if (m_bus.isConnected()) {
         const QString name = QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
@@ -134,6 +172,9 @@ void StatusItem::scheduleLookForPanel()
 void StatusItem::registerWithWatcher()
 {
     m_retryTimer->stop();
+    // Known before the host reads the menu and the icon, which it does as
+    // soon as we register.
+    setHost(TrayHost::fromProcessName(processNameOf(m_bus, watcherService())));
     QDBusMessage call = QDBusMessage::createMethodCall(
         watcherService(), QStringLiteral("/StatusNotifierWatcher"), watcherService(),
         QStringLiteral("RegisterStatusNotifierItem"));
@@ -152,6 +193,7 @@ void StatusItem::registerWithWatcher()
                 dropSystemTrayIcon();
                 m_retryIntervalMs = firstRetryIntervalMs;
                 setBackend(Backend::statusNotifierItem);
+                updateLook();
             });
 }
 
@@ -174,6 +216,8 @@ void StatusItem::useSystemTrayIcon()
         m_contextMenu = std::make_unique<QMenu>();
         m_contextMenu->setAccessibleName(tr("Corvel menu"));
         m_contextMenu->addActions(menuActions());
+        // Drawn by us, not the panel: in the popup's colours.
+        Theme::applyDarkAppearance(m_contextMenu.get());
     }
     m_trayIcon = new QSystemTrayIcon(m_icon, this);
     m_trayIcon->setToolTip(m_toolTip);
@@ -186,6 +230,8 @@ void StatusItem::useSystemTrayIcon()
             });
     m_trayIcon->show();
     setBackend(Backend::systemTrayIcon);
+    // The tray draws our pixmaps as they are.
+    updateLook();
 }
 
 void StatusItem::dropSystemTrayIcon()
@@ -202,7 +248,35 @@ void StatusItem::setBackend(Backend backend)
     if (m_backend == backend)
         return;
     m_backend = backend;
+    if (backend == Backend::waiting)
+        m_noHostTimer->start();
+    else
+        m_noHostTimer->stop();
     emit backendChanged(backend);
+}
+
+void StatusItem::setHost(TrayHost::Kind host)
+{
+    m_host = host;
+    // The popup's footer has Manager, Refresh and Quit: nothing is lost.
+    m_menuExporter->setEntriesShown(!TrayHost::takesPrimaryClickForMenu(host));
+    updateLook();
+}
+
+void StatusItem::updateLook()
+{
+    const StatusIcon::Look look = StatusIcon::choose(
+        m_iconName, m_backend != Backend::systemTrayIcon && TrayHost::recoloursSymbolicIcons(m_host),
+        m_colorScheme->scheme());
+    if (look == m_look && !m_pixmaps.isEmpty())
+        return;
+    m_look = look;
+    renderIcon();
+    if (m_trayIcon)
+        m_trayIcon->setIcon(m_icon);
+    emit m_adaptor->NewIcon();
+    // The tooltip carries the icon name too.
+    emit m_adaptor->NewToolTip();
 }
 
 void StatusItem::setIconName(const QString &name)
@@ -210,12 +284,7 @@ void StatusItem::setIconName(const QString &name)
     if (m_iconName == name)
         return;
     m_iconName = name;
-    renderIcon();
-    if (m_trayIcon)
-        m_trayIcon->setIcon(m_icon);
-    emit m_adaptor->NewIcon();
-    // The tooltip carries the icon name too.
-    emit m_adaptor->NewToolTip();
+    updateLook();
 }
 
 void StatusItem::setLabel(const QString &label)
@@ -238,34 +307,27 @@ void StatusItem::setToolTip(const QString &toolTip)
 
 QString StatusItem::iconThemePath()
 {
-    const QString binaryDir = QCoreApplication::applicationDirPath();
-    for (const QString &candidate :
-         {binaryDir + QStringLiteral("/icons"), binaryDir + QStringLiteral("/../share/icons")}) {
-        if (QFileInfo::exists(candidate + QStringLiteral("/hicolor/scalable/apps/corvel.svg")))
+    return iconThemePath(QCoreApplication::applicationDirPath());
+}
+
+QString StatusItem::iconThemePath(const QString &binaryDirectory)
+{
+    for (const QString &candidate : {binaryDirectory + QStringLiteral("/icons"),
+                                     binaryDirectory + QStringLiteral("/../share/corvel/icons")}) {
+        const QDir theme(candidate + QStringLiteral("/hicolor"));
+        if (theme.exists(QStringLiteral("index.theme")) &&
+            theme.exists(QStringLiteral("scalable/status/corvel-symbolic.svg")))
             return QDir(candidate).canonicalPath();
     }
     return QString();
 }
 
-QByteArray StatusItem::iconSource(const QString &name)
-{
-    QFile file(QStringLiteral(":/corvel/icons/hicolor/scalable/apps/%1.svg").arg(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
 void StatusItem::renderIcon()
 {
-    QSvgRenderer renderer(iconSource(m_iconName));
     m_pixmaps.clear();
     m_icon = QIcon();
     for (int size : pixmapSizes) {
-        QImage image(size, size, QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        renderer.render(&painter);
-        painter.end();
+        const QImage image = StatusIcon::render(m_iconName, m_look.pixmaps, size);
         m_icon.addPixmap(QPixmap::fromImage(image));
 
         // ARGB32 pixels, each a 32-bit value in network byte order.

@@ -68,7 +68,7 @@ int run(int &argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvel"));
     QApplication::setApplicationVersion(QStringLiteral(CORVEL_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("corvel"));
+    QApplication::setDesktopFileName(QStringLiteral("com.tarnwick.Corvel"));
     QApplication::setWindowIcon(
         QIcon(QStringLiteral(":/corvel/icons/hicolor/scalable/apps/com.tarnwick.Corvel.svg")));
     // The popup and the manager window come and go; the tray item stays.
@@ -89,7 +89,7 @@ int run(int &argc, char **argv)
     AppDelegate delegate;
     quitOnTerminationSignals(&delegate);
     QObject::connect(&instance, &SingleInstance::activationRequested, &delegate,
-                     [&delegate] { delegate.showPopover(delegate.statusItem()->lastAnchor()); });
+                     &AppDelegate::showPopoverFromElsewhere);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
     delegate.applicationDidFinishLaunching();

@@ -195,7 +195,7 @@ private slots:
             callItem(menuInterface, StatusItem::menuObjectPath(), QStringLiteral("GetLayout"),
                      {QVariant(0), QVariant(-1), QVariant(QStringList())});
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
-        QCOMPARE(reply.arguments().at(0).toUInt(), DBusMenuExporter::revision);
+        QCOMPARE(reply.arguments().at(0).toUInt(), DBusMenuExporter::initialRevision);
         const auto root = qdbus_cast<DBusMenuLayoutItem>(reply.arguments().at(1));
         QCOMPARE(root.id, 0);
         QCOMPARE(root.properties.value("children-display").toString(), QStringLiteral("submenu"));
