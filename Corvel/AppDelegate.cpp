@@ -189,12 +189,16 @@ void AppDelegate::showPopoverAsWindow()
     if (isPopoverShown() && !m_popover->isShownAsWindow())
         closePopover();
     m_popover->setShownAsWindow(true);
-    m_popover->setFixedSize(popoverSize);
+    QSize size = popoverSize;
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), popoverSize);
-        frame.moveCenter(screen->availableGeometry().center());
+        // Room for the window manager's title bar too, so the footer shows.
+        const QRect available = screen->availableGeometry();
+        size = size.boundedTo(available.size() - QSize(0, titleBarAllowance));
+        QRect frame(QPoint(), size);
+        frame.moveCenter(available.center());
         m_popover->move(frame.topLeft());
     }
+    m_popover->setFixedSize(size);
     const bool wasShown = isPopoverShown();
     m_popover->show();
     m_popover->raise();

@@ -55,6 +55,8 @@ public:
 
     static constexpr QSize popoverSize{400, 750};
     static constexpr QSize managerWindowSize{600, 450};
+    // What a window manager's frame takes at most above a window.
+    static constexpr int titleBarAllowance = 48;
     // A click on the icon while the popup is open first closes it as an
     // outside click; the activation that follows must not reopen it.
     static constexpr int reopenGuardMs = 400;

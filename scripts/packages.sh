@@ -11,6 +11,11 @@ build_packages=(
 test_packages=(
     xvfb xauth trayer xdotool dbus dbus-x11 desktop-file-utils at-spi2-core
 )
+# What tests/desktops/run-all needs beside the desktop kit's own packages: gjs
+# runs GNOME's notification server, which the kit's GNOME session lacks without it.
+desktop_packages=(
+    gjs
+)
 # libFuzzer and its sanitizer runtimes, for tests/fuzz/run only (clang 14
 # cannot compile the code base against libstdc++ 12).
 fuzz_packages=(
