@@ -105,7 +105,7 @@ void AppDelegate::reportNoTrayHost()
 {
     const QString advice =
         NoTrayHostWindow::advice(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), onWayland());
-    qCWarning(lcTray).noquote() << "corvel: no panel shows the tray icon (there is no "
+    qCWarning(lcTray).noquote() << "no panel shows the tray icon (there is no "
                                    "StatusNotifierItem host and no system tray); still waiting."
                                 << advice;
     m_reportedNoTrayHost = true;
@@ -123,6 +123,12 @@ void AppDelegate::reportNoTrayHost()
             m_noTrayHostWindow->close();
             showPopoverAsWindow();
         });
+        // Centred, also where no window manager places it.
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect frame(QPoint(), m_noTrayHostWindow->sizeHint());
+            frame.moveCenter(screen->availableGeometry().center());
+            m_noTrayHostWindow->move(frame.topLeft());
+        }
     }
     m_noTrayHostWindow->show();
     m_noTrayHostWindow->raise();
@@ -134,7 +140,7 @@ void AppDelegate::trayHostChanged()
     if (m_statusItem->backend() == StatusItem::Backend::waiting || !m_reportedNoTrayHost)
         return;
     m_reportedNoTrayHost = false;
-    qCInfo(lcTray) << "corvel: a panel shows the tray icon now";
+    qCInfo(lcTray) << "a panel shows the tray icon now";
     if (m_noTrayHostWindow)
         m_noTrayHostWindow->close();
     if (m_noTrayHostNotification)

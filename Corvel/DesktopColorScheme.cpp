@@ -48,8 +48,9 @@ void DesktopColorScheme::start()
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     // QtDBus connects bus signals to slots by their signature only.
-    bus.connect(portalService(), portalPath(), settingsInterface(), QStringLiteral("SettingChanged"),
-                this, SLOT(settingChanged(QString, QString, QDBusVariant)));
+    const bool ok = bus.connect(portalService(), portalPath(), settingsInterface(), QStringLiteral("SettingChanged"),
+                this, SLOT(settingChanged(QString,QString,QDBusVariant)));
+    qWarning() << "DBG connect" << ok;
     QDBusMessage read = QDBusMessage::createMethodCall(portalService(), portalPath(),
                                                        settingsInterface(), QStringLiteral("Read"));
     read << appearanceNamespace() << colorSchemeKey();

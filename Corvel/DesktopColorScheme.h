@@ -38,7 +38,7 @@ public:
 signals:
     void schemeChanged(DesktopColorScheme::Scheme scheme);
 
-private slots:
+public slots:
     void settingChanged(const QString &group, const QString &key, const QDBusVariant &value);
 
 private:

@@ -1,0 +1,91 @@
+#include "Corvel/StatusIcon.h"
+
+#include <QtTest>
+
+#include <optional>
+
+Q_DECLARE_METATYPE(DesktopColorScheme::Scheme)
+Q_DECLARE_METATYPE(StatusIcon::Drawing)
+
+class tst_StatusIcon : public QObject {
+    Q_OBJECT
+private slots:
+    void choosesTheIconForTheHostAndTheScheme_data()
+    {
+        QTest::addColumn<bool>("hostRecolours");
+        QTest::addColumn<DesktopColorScheme::Scheme>("scheme");
+        QTest::addColumn<QString>("iconName");
+        QTest::addColumn<StatusIcon::Drawing>("pixmaps");
+
+        using Scheme = DesktopColorScheme::Scheme;
+        using Drawing = StatusIcon::Drawing;
+        // A recolouring host always gets the symbolic icon by name.
+        QTest::newRow("recolours, dark") << true << Scheme::dark << "corvel-symbolic"
+                                         << Drawing::light;
+        QTest::newRow("recolours, light") << true << Scheme::light << "corvel-symbolic"
+                                          << Drawing::dark;
+        QTest::newRow("recolours, unknown")
+            << true << Scheme::unknown << "corvel-symbolic" << Drawing::twoTone;
+        // Another host gets the outlined icon by name, or pixmaps in the
+        // scheme's contrasting colour when the scheme is known.
+        QTest::newRow("as is, unknown") << false << Scheme::unknown << "corvel" << Drawing::twoTone;
+        QTest::newRow("as is, dark") << false << Scheme::dark << "" << Drawing::light;
+        QTest::newRow("as is, light") << false << Scheme::light << "" << Drawing::dark;
+    }
+
+    void choosesTheIconForTheHostAndTheScheme()
+    {
+        QFETCH(bool, hostRecolours);
+        QFETCH(DesktopColorScheme::Scheme, scheme);
+        QFETCH(QString, iconName);
+        QFETCH(StatusIcon::Drawing, pixmaps);
+        const StatusIcon::Look look = StatusIcon::choose("corvel", hostRecolours, scheme);
+        QCOMPARE(look.iconName, iconName);
+        QCOMPARE(look.pixmaps, pixmaps);
+        QCOMPARE(StatusIcon::choose("corvel-impersonating", hostRecolours, scheme).iconName,
+                 iconName.isEmpty() ? iconName : iconName.replace("corvel", "corvel-impersonating"));
+    }
+
+    void everyNamedIconIsShipped()
+    {
+        for (const char *name : {"corvel", "corvel-symbolic", "corvel-impersonating",
+                                 "corvel-impersonating-symbolic"})
+            QVERIFY2(!StatusIcon::source(name).isEmpty(), name);
+        QVERIFY(StatusIcon::source("corvel-missing").isEmpty());
+        // Plasma recolours by this class; GTK recolours any symbolic drawing.
+        QVERIFY(StatusIcon::source("corvel-symbolic").contains("ColorScheme-Text"));
+    }
+
+    // Sampled in the cloud's body (12, 16), on its bottom edge (12, 19: the
+    // outline, where there is one) and below it (12, 22) in a 24-pixel drawing.
+    void drawsEachLookInItsColours_data()
+    {
+        QTest::addColumn<StatusIcon::Drawing>("drawing");
+        QTest::addColumn<QColor>("body");
+        QTest::addColumn<std::optional<QColor>>("outline");
+
+        QTest::newRow("light") << StatusIcon::Drawing::light << StatusIcon::lightColor
+                               << std::optional<QColor>();
+        QTest::newRow("dark") << StatusIcon::Drawing::dark << StatusIcon::darkColor
+                              << std::optional<QColor>();
+        QTest::newRow("outlined") << StatusIcon::Drawing::twoTone << QColor(0xf6, 0xf6, 0xf6)
+                                  << std::optional(QColor(0x1c, 0x1c, 0x1c));
+    }
+
+    void drawsEachLookInItsColours()
+    {
+        QFETCH(StatusIcon::Drawing, drawing);
+        QFETCH(QColor, body);
+        QFETCH(std::optional<QColor>, outline);
+        const QImage image = StatusIcon::render("corvel", drawing, 24);
+        QCOMPARE(image.size(), QSize(24, 24));
+        QCOMPARE(image.pixelColor(12, 16), body);
+        if (outline)
+            QCOMPARE(image.pixelColor(12, 19), *outline);
+        QCOMPARE(image.pixelColor(12, 22).alpha(), 0);
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_StatusIcon)
+#include "tst_StatusIcon.moc"
