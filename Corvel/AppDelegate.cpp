@@ -6,9 +6,10 @@
 #include "Corvel/MenubarIconManager.h"
 #include "Corvel/NoTrayHostWindow.h"
 #include "Corvel/PopupWindow.h"
+#include "Corvel/SecretClipboard.h"
 #include "Corvel/StatusItem.h"
 #include "TarnwickUI/ManagerWindowView.h"
-#include "TarnwickUI/PopoverView.h"
+#include "TarnwickUI/PopupView.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -35,27 +36,23 @@ QList<ScreenArea> screenAreas()
 
 AppDelegate::AppDelegate(QObject *parent) : QObject(parent) {}
 
-AppDelegate::~AppDelegate()
-{
-    delete m_noTrayHostWindow;
-    delete m_managerWindow;
-    delete m_popover;
-}
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching()
 {
     m_container = std::make_unique<DependencyContainer>();
+    m_secretClipboard = new SecretClipboard(this);
     m_statusItem = new StatusItem(this);
     m_iconManager = new MenubarIconManager(*m_statusItem, m_container->stateManager(),
                                            m_container->settingsStore(), this);
-    setUpPopover();
+    setUpPopup();
     setUpStatusButton();
     m_container->start();
     m_iconManager->update();
 
     QPointer<AppDelegate> self(this);
     m_eventMonitor = new EventMonitor(
-        m_popover, Qt::LeftButton | Qt::RightButton, onWayland(),
+        m_popup.get(), Qt::LeftButton | Qt::RightButton, onWayland(),
         [self] {
             if (self)
                 self->closeOnOutsideClick();
@@ -69,18 +66,18 @@ void AppDelegate::applicationWillTerminate()
         m_container->stop();
 }
 
-void AppDelegate::setUpPopover()
+void AppDelegate::setUpPopup()
 {
-    m_popover = new PopupWindow(!onWayland());
-    m_popover->resize(popoverSize);
+    m_popup = std::make_unique<PopupWindow>(!onWayland());
+    m_popup->resize(popupSize);
     QPointer<AppDelegate> self(this);
-    m_popover->setView(new PopoverView(m_container->stateManager(), [self] {
+    m_popup->setView(new PopupView(m_container->stateManager(), *m_secretClipboard, [self] {
         if (self)
             self->openManagerWindow();
     }));
     // However the popup closes (the toggle, a press elsewhere, Escape), the
     // monitoring ends with it.
-    connect(m_popover, &PopupWindow::hidden, this, [this] {
+    connect(m_popup.get(), &PopupWindow::hidden, this, [this] {
         if (m_eventMonitor)
             m_eventMonitor->stop();
     });
@@ -90,9 +87,9 @@ void AppDelegate::setUpStatusButton()
 {
     m_statusItem->setIconName(QStringLiteral("corvel"));
     m_statusItem->setToolTip(StatusItem::title());
-    connect(m_statusItem, &StatusItem::activated, this, &AppDelegate::togglePopover);
+    connect(m_statusItem, &StatusItem::activated, this, &AppDelegate::togglePopup);
     connect(m_statusItem, &StatusItem::showPopupRequested, this,
-            [this] { showPopover(m_statusItem->lastAnchor()); });
+            [this] { showPopup(m_statusItem->lastAnchor()); });
     connect(m_statusItem, &StatusItem::openManagerRequested, this, &AppDelegate::openManagerWindow);
     connect(m_statusItem, &StatusItem::refreshRequested, this, [this] { refresh(); });
     connect(m_statusItem, &StatusItem::quitRequested, qApp, &QCoreApplication::quit);
@@ -113,15 +110,15 @@ void AppDelegate::reportNoTrayHost()
     if (!m_noTrayHostNotification) {
         m_noTrayHostNotification = new DesktopNotification(this);
         connect(m_noTrayHostNotification, &DesktopNotification::activated, this,
-                &AppDelegate::showPopoverAsWindow);
+                &AppDelegate::showPopupAsWindow);
     }
     m_noTrayHostNotification->show(NoTrayHostWindow::heading(), advice, tr("Open Corvel"));
 
     if (!m_noTrayHostWindow) {
-        m_noTrayHostWindow = new NoTrayHostWindow(advice);
-        connect(m_noTrayHostWindow, &NoTrayHostWindow::openPopupRequested, this, [this] {
+        m_noTrayHostWindow = std::make_unique<NoTrayHostWindow>(advice);
+        connect(m_noTrayHostWindow.get(), &NoTrayHostWindow::openPopupRequested, this, [this] {
             m_noTrayHostWindow->close();
-            showPopoverAsWindow();
+            showPopupAsWindow();
         });
         // Centred, also where no window manager places it.
         if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -147,86 +144,87 @@ void AppDelegate::trayHostChanged()
         m_noTrayHostNotification->close();
 }
 
-bool AppDelegate::isPopoverShown() const
+bool AppDelegate::isPopupShown() const
 {
-    return m_popover && m_popover->isVisible();
+    return m_popup && m_popup->isVisible();
 }
 
-void AppDelegate::togglePopover(const PopupAnchor &anchor)
+void AppDelegate::togglePopup(const PopupAnchor &anchor)
 {
-    if (isPopoverShown()) {
-        closePopover();
+    if (isPopupShown()) {
+        closePopup();
         return;
     }
-    if (m_sinceOutsideClose.isValid() && m_sinceOutsideClose.elapsed() < reopenGuardMs) {
+    if (m_sinceOutsideClose.isValid() &&
+        std::chrono::milliseconds(m_sinceOutsideClose.elapsed()) < reopenGuard) {
         m_sinceOutsideClose.invalidate();
         return;
     }
-    showPopover(anchor);
+    showPopup(anchor);
 }
 
-void AppDelegate::showPopover(const PopupAnchor &anchor)
+void AppDelegate::showPopup(const PopupAnchor &anchor)
 {
-    if (!m_popover || isPopoverShown())
+    if (!m_popup || isPopupShown())
         return;
-    const QRect placed = PopupPlacement::place(popoverSize, anchor, QCursor::pos(), screenAreas());
-    m_popover->setShownAsWindow(false);
-    m_popover->setFixedSize(placed.size());
-    m_popover->setGeometry(placed);
-    m_popover->show();
-    m_popover->raise();
-    m_popover->activateWindow();
+    const QRect placed = PopupPlacement::place(popupSize, anchor, QCursor::pos(), screenAreas());
+    m_popup->setShownAsWindow(false);
+    m_popup->setFixedSize(placed.size());
+    m_popup->setGeometry(placed);
+    m_popup->show();
+    m_popup->raise();
+    m_popup->activateWindow();
     m_eventMonitor->start();
     reloadAndUpdateIcon();
 }
 
-void AppDelegate::showPopoverFromElsewhere()
+void AppDelegate::showPopupFromElsewhere()
 {
     if (m_statusItem->backend() == StatusItem::Backend::waiting)
-        showPopoverAsWindow();
+        showPopupAsWindow();
     else
-        showPopover(m_statusItem->lastAnchor());
+        showPopup(m_statusItem->lastAnchor());
 }
 
-void AppDelegate::showPopoverAsWindow()
+void AppDelegate::showPopupAsWindow()
 {
-    if (!m_popover)
+    if (!m_popup)
         return;
-    if (isPopoverShown() && !m_popover->isShownAsWindow())
-        closePopover();
-    m_popover->setShownAsWindow(true);
-    QSize size = popoverSize;
+    if (isPopupShown() && !m_popup->isShownAsWindow())
+        closePopup();
+    m_popup->setShownAsWindow(true);
+    QSize size = popupSize;
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         // Room for the window manager's title bar too, so the footer shows.
         const QRect available = screen->availableGeometry();
         size = size.boundedTo(available.size() - QSize(0, titleBarAllowance));
         QRect frame(QPoint(), size);
         frame.moveCenter(available.center());
-        m_popover->move(frame.topLeft());
+        m_popup->move(frame.topLeft());
     }
-    m_popover->setFixedSize(size);
-    const bool wasShown = isPopoverShown();
-    m_popover->show();
-    m_popover->raise();
-    m_popover->activateWindow();
+    m_popup->setFixedSize(size);
+    const bool wasShown = isPopupShown();
+    m_popup->show();
+    m_popup->raise();
+    m_popup->activateWindow();
     // A window stays open until closed: no outside-click monitor.
     if (!wasShown)
         reloadAndUpdateIcon();
 }
 
-void AppDelegate::closePopover()
+void AppDelegate::closePopup()
 {
-    if (!m_popover)
+    if (!m_popup)
         return;
-    m_popover->close();
+    m_popup->close();
     m_eventMonitor->stop();
 }
 
 void AppDelegate::closeOnOutsideClick()
 {
-    if (!isPopoverShown())
+    if (!isPopupShown())
         return;
-    m_popover->close();
+    m_popup->close();
     m_sinceOutsideClose.start();
 }
 
@@ -245,14 +243,15 @@ QCoro::Task<> AppDelegate::refresh()
 
 void AppDelegate::openManagerWindow()
 {
-    closePopover();
+    closePopup();
     if (m_managerWindow && m_managerWindow->isVisible()) {
         m_managerWindow->raise();
         m_managerWindow->activateWindow();
         return;
     }
 
-    auto *window = new ManagerWindowView(m_container->stateManager());
+    auto window = std::make_unique<ManagerWindowView>(m_container->stateManager(),
+                                                      m_container->launchAtLogin());
     window->setWindowTitle(tr("Corvel"));
     window->setAccessibleName(tr("Corvel"));
     window->resize(managerWindowSize);
@@ -264,26 +263,24 @@ void AppDelegate::openManagerWindow()
     window->installEventFilter(this);
     // An earlier window that is no longer visible is replaced, not kept.
     if (m_managerWindow)
-        m_managerWindow->deleteLater();
-    m_managerWindow = window;
-    window->show();
-    window->raise();
-    window->activateWindow();
+        m_managerWindow.release()->deleteLater();
+    m_managerWindow = std::move(window);
+    m_managerWindow->show();
+    m_managerWindow->raise();
+    m_managerWindow->activateWindow();
 }
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Close && watched == m_managerWindow)
+    if (event->type() == QEvent::Close && watched == m_managerWindow.get())
         windowWillClose(watched);
     return QObject::eventFilter(watched, event);
 }
 
 void AppDelegate::windowWillClose(QObject *window)
 {
-    auto *widget = qobject_cast<QWidget *>(window);
-    if (widget != m_managerWindow)
+    if (!m_managerWindow || window != m_managerWindow.get())
         return;
-    m_managerWindow = nullptr;
-    if (widget)
-        widget->deleteLater();
+    // Still inside its close event: deleted once that has returned.
+    m_managerWindow.release()->deleteLater();
 }

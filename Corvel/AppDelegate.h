@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 class DependencyContainer;
@@ -16,11 +17,13 @@ class EventMonitor;
 class MenubarIconManager;
 class NoTrayHostWindow;
 class PopupWindow;
+class SecretClipboard;
 class StatusItem;
 
 // The application itself: builds the system at launch, owns the status item,
-// the popup, the icon manager and the outside-click monitor, opens the
-// manager window on demand, and stops watching gcloud's files at quit.
+// the popup, the clipboard for secrets, the icon manager and the outside-click
+// monitor, opens the manager window on demand, and stops watching gcloud's
+// files at quit.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -31,41 +34,41 @@ public:
     void applicationWillTerminate();
 
     // A click on the status item: opens the popup at the anchor, or closes it.
-    void togglePopover(const PopupAnchor &anchor);
+    void togglePopup(const PopupAnchor &anchor);
     // Opens the popup if it is closed (the menu's first item, a second start).
-    void showPopover(const PopupAnchor &anchor);
+    void showPopup(const PopupAnchor &anchor);
     // A second start: the popup by the status item, or as a normal window
     // while no panel shows the item.
-    void showPopoverFromElsewhere();
+    void showPopupFromElsewhere();
     // The popup as a normal, titled window, centred on the screen.
-    void showPopoverAsWindow();
-    void closePopover();
-    bool isPopoverShown() const;
+    void showPopupAsWindow();
+    void closePopup();
+    bool isPopupShown() const;
 
     void openManagerWindow();
     // The manager window tells us here that it closes.
     void windowWillClose(QObject *window);
 
     StatusItem *statusItem() const { return m_statusItem; }
-    PopupWindow *popover() const { return m_popover; }
+    PopupWindow *popup() const { return m_popup.get(); }
     DependencyContainer *container() const { return m_container.get(); }
     MenubarIconManager *iconManager() const { return m_iconManager; }
     EventMonitor *eventMonitor() const { return m_eventMonitor; }
-    QWidget *managerWindow() const { return m_managerWindow; }
+    QWidget *managerWindow() const { return m_managerWindow.get(); }
 
-    static constexpr QSize popoverSize{400, 750};
+    static constexpr QSize popupSize{400, 750};
     static constexpr QSize managerWindowSize{600, 450};
     // What a window manager's frame takes at most above a window.
     static constexpr int titleBarAllowance = 48;
     // A click on the icon while the popup is open first closes it as an
     // outside click; the activation that follows must not reopen it.
-    static constexpr int reopenGuardMs = 400;
+    static constexpr std::chrono::milliseconds reopenGuard{400};
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void setUpPopover();
+    void setUpPopup();
     void setUpStatusButton();
     QCoro::Task<> reloadAndUpdateIcon();
     QCoro::Task<> refresh();
@@ -78,11 +81,15 @@ private:
     std::unique_ptr<DependencyContainer> m_container;
     StatusItem *m_statusItem = nullptr;
     MenubarIconManager *m_iconManager = nullptr;
-    PopupWindow *m_popover = nullptr;
+    // Top-level windows have no parent widget: the delegate owns them. Declared
+    // after the container, whose state they show, so they are destroyed first.
+    std::unique_ptr<PopupWindow> m_popup;
+    // Outlives the popup, so a copied token is cleared with the popup closed.
+    SecretClipboard *m_secretClipboard = nullptr;
     EventMonitor *m_eventMonitor = nullptr;
-    QPointer<QWidget> m_managerWindow;
+    std::unique_ptr<QWidget> m_managerWindow;
     DesktopNotification *m_noTrayHostNotification = nullptr;
-    QPointer<NoTrayHostWindow> m_noTrayHostWindow;
+    std::unique_ptr<NoTrayHostWindow> m_noTrayHostWindow;
     bool m_reportedNoTrayHost = false;
     QElapsedTimer m_sinceOutsideClose;
 };

@@ -1,6 +1,6 @@
 #include "Corvel/GuiModule.h"
 
-#include "Corvel/PopoverCommand.h"
+#include "Corvel/PopupCommand.h"
 #include "Corvel/TarnwickApp.h"
 
 #include <QStringList>
@@ -10,7 +10,7 @@ extern "C" Q_DECL_EXPORT int corvelGuiMain(int argc, char **argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    if (arguments.value(0) == u"popover")
-        return PopoverCommand::run(argc, argv, arguments.mid(1));
+    if (arguments.value(0) == u"popup")
+        return PopupCommand::run(argc, argv, arguments.mid(1));
     return TarnwickApp::run(argc, argv);
 }

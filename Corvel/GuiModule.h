@@ -6,7 +6,7 @@
 // cost it most of its run time.
 //
 // The module's one entry point, for the tray application (no arguments) and
-// `corvel popover`. Returns the process exit code.
+// `corvel popup`. Returns the process exit code.
 extern "C" int corvelGuiMain(int argc, char **argv);
 
 // Its name as the executable resolves it.

@@ -27,7 +27,6 @@ namespace {
 
 // Hosts pick the size that fits their panel.
 constexpr int pixmapSizes[] = {16, 22, 24, 32, 48, 64};
-constexpr int firstRetryIntervalMs = 250;
 
 // Several items in one process (the tests) each need their own bus name.
 int nextItemNumber = 1;
@@ -70,7 +69,7 @@ StatusItem::StatusItem(QObject *parent)
     m_retryTimer->setSingleShot(true);
     connect(m_retryTimer, &QTimer::timeout, this, &StatusItem::lookForPanel);
     m_noHostTimer->setSingleShot(true);
-    m_noHostTimer->setInterval(noHostNoticeMs);
+    m_noHostTimer->setInterval(noHostNotice);
     connect(m_noHostTimer, &QTimer::timeout, this, [this] {
         if (m_backend == Backend::waiting)
             emit noHostFound();
@@ -165,8 +164,8 @@ void StatusItem::scheduleLookForPanel()
 {
     if (m_backend != Backend::waiting)
         return;
-    m_retryTimer->start(m_retryIntervalMs);
-    m_retryIntervalMs = std::min(m_retryIntervalMs * 2, maxRetryIntervalMs);
+    m_retryTimer->start(m_retryInterval);
+    m_retryInterval = std::min(m_retryInterval * 2, maxRetryInterval);
 }
 
 void StatusItem::registerWithWatcher()
@@ -191,7 +190,7 @@ void StatusItem::registerWithWatcher()
                     return;
                 }
                 dropSystemTrayIcon();
-                m_retryIntervalMs = firstRetryIntervalMs;
+                m_retryInterval = firstRetryInterval;
                 setBackend(Backend::statusNotifierItem);
                 updateLook();
             });
@@ -205,7 +204,7 @@ void StatusItem::watcherOwnerChanged(const QString &newOwner)
     }
     if (m_backend == Backend::statusNotifierItem) {
         setBackend(Backend::waiting);
-        m_retryIntervalMs = firstRetryIntervalMs;
+        m_retryInterval = firstRetryInterval;
         scheduleLookForPanel();
     }
 }

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -87,10 +88,12 @@ public:
     static QString iconThemePath();
     static QString iconThemePath(const QString &binaryDirectory);
 
-    // Longest wait between two looks for a panel while none is there.
-    static constexpr int maxRetryIntervalMs = 5000;
+    // The waits between two looks for a panel while none is there: the first,
+    // doubled after each look up to the longest.
+    static constexpr std::chrono::milliseconds firstRetryInterval{250};
+    static constexpr std::chrono::milliseconds maxRetryInterval{5000};
     // How long the item waits for a host before noHostFound().
-    static constexpr int noHostNoticeMs = 5000;
+    static constexpr std::chrono::milliseconds noHostNotice{5000};
     // The error name GLib reads back as G_IO_ERROR_CANCELLED.
     static QString cancelledErrorName()
     {
@@ -106,7 +109,7 @@ signals:
     void refreshRequested();
     void quitRequested();
     void backendChanged(StatusItem::Backend backend);
-    // No host showed the item for noHostNoticeMs after the start, or after the
+    // No host showed the item for noHostNotice after the start, or after the
     // last host went away. The item keeps waiting.
     void noHostFound();
 
@@ -133,7 +136,7 @@ private:
     QDBusServiceWatcher *m_serviceWatcher = nullptr;
     QTimer *m_retryTimer;
     QTimer *m_noHostTimer;
-    int m_retryIntervalMs = 250;
+    std::chrono::milliseconds m_retryInterval = firstRetryInterval;
     std::unique_ptr<QMenu> m_contextMenu;
     QSystemTrayIcon *m_trayIcon = nullptr;
     bool m_started = false;

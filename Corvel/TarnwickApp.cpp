@@ -89,7 +89,7 @@ int run(int &argc, char **argv)
     AppDelegate delegate;
     quitOnTerminationSignals(&delegate);
     QObject::connect(&instance, &SingleInstance::activationRequested, &delegate,
-                     &AppDelegate::showPopoverFromElsewhere);
+                     &AppDelegate::showPopupFromElsewhere);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
     delegate.applicationDidFinishLaunching();

@@ -20,7 +20,7 @@ QString usage()
         "Commands:\n"
         "  status [--json]   Print the active configuration, project and account, read from\n"
         "                    gcloud's files (gcloud itself is not run)\n"
-        "  popover           Show the popup in a window of its own (for development)\n"
+        "  popup             Show the popup in a window of its own (for development)\n"
         "\n"
         "Options:\n"
         "  -h, --help        Show this help and exit\n"
@@ -83,7 +83,7 @@ int main(int argc, char **argv)
     // Reads a few files and prints: no application object, so it starts fast.
     if (first == u"status")
         return StatusCommand::run(arguments.mid(1));
-    if (first == u"popover")
+    if (first == u"popup")
         return runGuiCommand(argc, argv);
 
     QTextStream(stderr) << "corvel: unknown command \"" << first << "\"\n\n" << usage();

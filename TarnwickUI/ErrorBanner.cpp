@@ -18,6 +18,8 @@ ErrorBanner::ErrorBanner(const AppError &error, std::function<void()> onDismiss,
       m_message(new ElidedLabel(error.errorDescription(), Qt::ElideRight, this)),
       m_dismiss(new QToolButton(this))
 {
+    m_message->setObjectName(QStringLiteral("message"));
+    m_dismiss->setObjectName(QStringLiteral("dismissButton"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(8);
@@ -37,6 +39,7 @@ ErrorBanner::ErrorBanner(const AppError &error, std::function<void()> onDismiss,
 
     if (m_onRetry) {
         m_retry = new SmallButton(tr("Retry"), this);
+        m_retry->setObjectName(QStringLiteral("retryButton"));
         connect(m_retry, &QAbstractButton::clicked, this, [this] { m_onRetry(); });
         layout->addWidget(m_retry);
     }

@@ -39,6 +39,13 @@ ProjectSwitcherView::ProjectSwitcherView(AuthStateManager &stateManager, QWidget
       m_allCaption(caption(tr("All Projects"), this)),
       m_emptyText(new QLabel(tr("No projects found"), this))
 {
+    m_searchField->setObjectName(QStringLiteral("searchField"));
+    m_pinnedList->setObjectName(QStringLiteral("pinnedList"));
+    m_recentList->setObjectName(QStringLiteral("recentList"));
+    m_otherList->setObjectName(QStringLiteral("otherList"));
+    m_recentCaption->setObjectName(QStringLiteral("recentCaption"));
+    m_allCaption->setObjectName(QStringLiteral("allProjectsCaption"));
+    m_emptyText->setObjectName(QStringLiteral("emptyText"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);

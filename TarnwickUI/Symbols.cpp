@@ -97,7 +97,7 @@ const QList<Entry> &table()
         entry("magnifyingglass"),
         entry("xmark.circle.fill"),
         entry("checkmark"),
-        // Popover sections.
+        // Popup sections.
         entry("folder"),
         entry("folder.fill"),
         entry("person.fill"),

@@ -1,4 +1,4 @@
-# The Debian packages each README command needs; sourced by scripts/run and scripts/test.
+# The Debian packages each README command needs; sourced by the scripts that install them.
 build_packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qcoro-qt6-dev libgl-dev
@@ -15,6 +15,11 @@ test_packages=(
 # runs GNOME's notification server, which the kit's GNOME session lacks without it.
 desktop_packages=(
     gjs
+)
+# What scripts/check adds: the formatter the checked-in .clang-format is read by
+# (Debian 12's clang-format, version 14).
+check_packages=(
+    clang-format
 )
 # libFuzzer and its sanitizer runtimes, for tests/fuzz/run only (clang 14
 # cannot compile the code base against libstdc++ 12).

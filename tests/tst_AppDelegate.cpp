@@ -19,7 +19,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <chrono>
 #include <memory>
+
+using namespace std::chrono_literals;
 
 class tst_AppDelegate : public QObject {
     Q_OBJECT
@@ -92,7 +95,7 @@ private slots:
         QVERIFY(m_delegate->container());
         QVERIFY(m_delegate->statusItem());
         QVERIFY(m_delegate->iconManager());
-        QVERIFY(m_delegate->popover());
+        QVERIFY(m_delegate->popup());
         QVERIFY(m_delegate->eventMonitor());
         QVERIFY(!m_delegate->managerWindow());
         QVERIFY(visibleWindows().isEmpty());
@@ -105,19 +108,19 @@ private slots:
 
     void togglingTwiceOpensThenClosesAndLeavesNoMonitor()
     {
-        m_delegate->togglePopover({});
-        QVERIFY(m_delegate->isPopoverShown());
-        QCOMPARE(m_delegate->popover()->size(), AppDelegate::popoverSize);
+        m_delegate->togglePopup({});
+        QVERIFY(m_delegate->isPopupShown());
+        QCOMPARE(m_delegate->popup()->size(), AppDelegate::popupSize);
         QVERIFY(m_delegate->eventMonitor()->isInstalled());
 
-        m_delegate->togglePopover({});
-        QVERIFY(!m_delegate->isPopoverShown());
+        m_delegate->togglePopup({});
+        QVERIFY(!m_delegate->isPopupShown());
         QVERIFY(!m_delegate->eventMonitor()->isInstalled());
     }
 
     void openingReloadsThenUpdatesTheStatusItem()
     {
-        m_delegate->togglePopover({});
+        m_delegate->togglePopup({});
         QTRY_COMPARE(m_delegate->statusItem()->label(), QStringLiteral("shell-project"));
         QCOMPARE(m_delegate->statusItem()->toolTip(), QStringLiteral("shell-project"));
     }
@@ -129,57 +132,57 @@ private slots:
         other.show();
         QVERIFY(QTest::qWaitForWindowExposed(&other));
 
-        m_delegate->togglePopover({});
-        QVERIFY(m_delegate->isPopoverShown());
+        m_delegate->togglePopup({});
+        QVERIFY(m_delegate->isPopupShown());
         pressOn(&other);
-        QVERIFY(!m_delegate->isPopoverShown());
+        QVERIFY(!m_delegate->isPopupShown());
 
         // The activation that a press on the icon itself causes right after
         // does not reopen the popup.
-        m_delegate->togglePopover({});
-        QVERIFY(!m_delegate->isPopoverShown());
+        m_delegate->togglePopup({});
+        QVERIFY(!m_delegate->isPopupShown());
 
-        QTest::qWait(AppDelegate::reopenGuardMs + 50);
-        m_delegate->togglePopover({});
-        QVERIFY(m_delegate->isPopoverShown());
+        QTest::qWait(int((AppDelegate::reopenGuard + 50ms).count()));
+        m_delegate->togglePopup({});
+        QVERIFY(m_delegate->isPopupShown());
         QVERIFY(m_delegate->eventMonitor()->isInstalled());
         // A press on the popup itself keeps it open.
-        pressOn(m_delegate->popover()->view());
-        QVERIFY(m_delegate->isPopoverShown());
-        m_delegate->togglePopover({});
+        pressOn(m_delegate->popup()->view());
+        QVERIFY(m_delegate->isPopupShown());
+        m_delegate->togglePopup({});
         QVERIFY(!m_delegate->eventMonitor()->isInstalled());
     }
 
     void escapeCloses()
     {
-        m_delegate->togglePopover({});
-        QTest::keyClick(m_delegate->popover(), Qt::Key_Escape);
-        QVERIFY(!m_delegate->isPopoverShown());
+        m_delegate->togglePopup({});
+        QTest::keyClick(m_delegate->popup(), Qt::Key_Escape);
+        QVERIFY(!m_delegate->isPopupShown());
         QVERIFY(!m_delegate->eventMonitor()->isInstalled());
     }
 
     void showOpensButNeverCloses()
     {
-        m_delegate->showPopover({});
-        m_delegate->showPopover({});
-        QVERIFY(m_delegate->isPopoverShown());
+        m_delegate->showPopup({});
+        m_delegate->showPopup({});
+        QVERIFY(m_delegate->isPopupShown());
     }
 
     void popupIsPlacedOnTheScreen()
     {
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
         const QPoint corner = available.topRight() + QPoint(-30, 5);
-        m_delegate->togglePopover(
+        m_delegate->togglePopup(
             {.iconGeometry = QRect(corner, QSize(22, 22)), .activationPoint = std::nullopt});
-        QVERIFY(available.contains(m_delegate->popover()->geometry()));
-        QCOMPARE(m_delegate->popover()->geometry().right(), available.right());
+        QVERIFY(available.contains(m_delegate->popup()->geometry()));
+        QCOMPARE(m_delegate->popup()->geometry().right(), available.right());
     }
 
     void managerWindowIsReusedWhileOpenAndForgottenWhenClosed()
     {
-        m_delegate->togglePopover({});
+        m_delegate->togglePopup({});
         m_delegate->openManagerWindow();
-        QVERIFY(!m_delegate->isPopoverShown());
+        QVERIFY(!m_delegate->isPopupShown());
         QPointer<QWidget> first = m_delegate->managerWindow();
         QVERIFY(first);
         QVERIFY(first->isVisible());
@@ -209,10 +212,10 @@ private slots:
     {
         StatusItem *item = m_delegate->statusItem();
         item->menuActions().at(0)->trigger(); // "Show Corvel"
-        QVERIFY(m_delegate->isPopoverShown());
+        QVERIFY(m_delegate->isPopupShown());
         item->menuActions().at(1)->trigger(); // "Open Manager"
         QVERIFY(m_delegate->managerWindow());
-        QVERIFY(!m_delegate->isPopoverShown());
+        QVERIFY(!m_delegate->isPopupShown());
 
         // A reload runs the real gcloud, whose offline project list can take
         // seconds on a busy machine.
@@ -240,7 +243,7 @@ private slots:
 
         m_panel->stop();
         QTRY_VERIFY_WITH_TIMEOUT(shownTopLevel("noTrayHostWindow"),
-                                 StatusItem::noHostNoticeMs + 3000);
+                                 int((StatusItem::noHostNotice + 3s).count()));
         QWidget *notice = shownTopLevel("noTrayHostWindow");
         QVERIFY(notice->findChild<QLabel *>("advice")->text().contains(
             "gnome-shell-extension-appindicator"));
@@ -256,7 +259,7 @@ private slots:
 
         m_panel->stop();
         QTRY_VERIFY_WITH_TIMEOUT(shownTopLevel("noTrayHostWindow"),
-                                 StatusItem::noHostNoticeMs + 3000);
+                                 int((StatusItem::noHostNotice + 3s).count()));
         QTest::mouseClick(shownTopLevel("noTrayHostWindow")->findChild<QPushButton *>("openPopup"),
                           Qt::LeftButton);
         QVERIFY(!shownTopLevel("noTrayHostWindow"));
@@ -266,11 +269,11 @@ private slots:
         QCOMPARE(popup->windowType(), Qt::Window);
         QVERIFY(!m_delegate->eventMonitor()->isInstalled());
         // A second start shows it the same way while no panel is there.
-        m_delegate->closePopover();
-        m_delegate->showPopoverFromElsewhere();
+        m_delegate->closePopup();
+        m_delegate->showPopupFromElsewhere();
         QVERIFY(popup->isVisible() && popup->isShownAsWindow());
 
-        m_delegate->closePopover();
+        m_delegate->closePopup();
         QTRY_COMPARE(notifications.shown().size(), 2);
         notifications.click(notifications.shown().at(1).id);
         QTRY_VERIFY(popup->isVisible());
@@ -279,9 +282,9 @@ private slots:
         // With a panel again, the icon's click opens the popup as a popup.
         QVERIFY(m_panel->start());
         QTRY_COMPARE(item->backend(), StatusItem::Backend::statusNotifierItem);
-        m_delegate->togglePopover({});
+        m_delegate->togglePopup({});
         QVERIFY(!popup->isVisible());
-        m_delegate->togglePopover({});
+        m_delegate->togglePopup({});
         QVERIFY(popup->isVisible());
         QVERIFY(!popup->isShownAsWindow());
         QCOMPARE(popup->windowType(), Qt::Popup);

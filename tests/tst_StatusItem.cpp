@@ -14,8 +14,11 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <chrono>
 #include <memory>
 #include <sys/prctl.h>
+
+using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(PopupAnchor)
 
@@ -463,11 +466,12 @@ private slots:
         QCOMPARE(noHost.count(), 0);
 
         // A few seconds without a host: said once, and the wait goes on.
-        QTRY_COMPARE_WITH_TIMEOUT(noHost.count(), 1, StatusItem::noHostNoticeMs + 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(noHost.count(), 1, int((StatusItem::noHostNotice + 2s).count()));
         QVERIFY(m_watcher->start());
         QTRY_COMPARE(m_watcher->registeredItems(), QStringList{m_item->serviceName()});
-        QCOMPARE(m_item->backend(), StatusItem::Backend::statusNotifierItem);
-        QTest::qWait(StatusItem::noHostNoticeMs + 300);
+        // The watcher records the item before its reply reaches the item.
+        QTRY_COMPARE(m_item->backend(), StatusItem::Backend::statusNotifierItem);
+        QTest::qWait(int((StatusItem::noHostNotice + 300ms).count()));
         QCOMPARE(noHost.count(), 1);
     }
 };

@@ -1,6 +1,6 @@
 // The popup with a long project list, offscreen.
 //
-//   bench_popover
+//   bench_popup
 //
 // With 10,000 projects in the state: building the popup from nothing and
 // showing it (first paint included); one keystroke in the project filter,
@@ -11,16 +11,15 @@
 #include "BenchReport.h"
 #include "CLI/GCloudConfigReading.h"
 #include "CLI/GCloudExecutor.h"
+#include "Corvel/SecretClipboard.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/FavoritesStore.h"
 #include "GCloudStateManager/Preferences.h"
 #include "GCloudStateManager/RecentStore.h"
 #include "GCloudStateManager/ServiceAccountStore.h"
 #include "GCloudStateManager/SettingsStore.h"
-#include "TarnwickUI/PopoverView.h"
+#include "TarnwickUI/PopupView.h"
 #include "TarnwickUI/ProjectListView.h"
-#include "TarnwickUI/ProjectSwitcherView.h"
-#include "TarnwickUI/SearchField.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -177,11 +176,12 @@ qint64 residentKilobytes()
 int printResidentMemory(int projects)
 {
     LoadedState loaded(projects);
-    PopoverView popover(loaded.state, {});
-    popover.show();
+    SecretClipboard clipboard;
+    PopupView popup(loaded.state, clipboard, {});
+    popup.show();
     settle();
     // Scrolled through once, so every part of the list has been painted.
-    popover.projectSwitcher()->otherList()->update();
+    popup.findChild<ProjectListView *>(QStringLiteral("otherList"))->update();
     settle();
     std::printf("%lld\n", qlonglong(residentKilobytes()));
     return 0;
@@ -208,6 +208,7 @@ int main(int argc, char **argv)
         return printResidentMemory(arguments.at(2).toInt());
 
     LoadedState loaded(manyProjects);
+    SecretClipboard clipboard;
     PaintCounter paintCounter;
     app.installEventFilter(&paintCounter);
 
@@ -216,18 +217,18 @@ int main(int argc, char **argv)
     for (int run = 0; run < 11; ++run) {
         QElapsedTimer timer;
         timer.start();
-        auto popover = std::make_unique<PopoverView>(loaded.state, [] {});
-        popover->show();
+        auto popup = std::make_unique<PopupView>(loaded.state, clipboard, [] {});
+        popup->show();
         settle();
         builds.push_back(milliseconds(timer));
     }
 
     // One keystroke in the filter, layout and redraw included: type a query
     // that narrows the list step by step, then delete it again.
-    PopoverView popover(loaded.state, [] {});
-    popover.show();
+    PopupView popup(loaded.state, clipboard, [] {});
+    popup.show();
     settle();
-    QLineEdit *filter = popover.projectSwitcher()->searchField()->lineEdit();
+    auto *filter = popup.findChild<QLineEdit *>(QStringLiteral("searchEdit"));
     filter->setFocus();
     const QString query = QStringLiteral("service-42");
     std::vector<double> narrowing, widening;

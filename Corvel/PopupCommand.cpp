@@ -1,19 +1,22 @@
-#include "Corvel/PopoverCommand.h"
+#include "Corvel/PopupCommand.h"
 
 #include "Corvel/DependencyContainer.h"
-#include "TarnwickUI/PopoverView.h"
+#include "Corvel/SecretClipboard.h"
+#include "TarnwickUI/PopupView.h"
 
 #include <QApplication>
 #include <QTextStream>
 #include <QTimer>
 
-namespace PopoverCommand {
+#include <chrono>
+
+namespace PopupCommand {
 
 namespace {
 
 // The popup appears, reloads, and is saved once that reload has finished (or
 // after a bound, so a gcloud that hangs cannot keep the command alive).
-constexpr int screenshotTimeoutMs = 60000;
+constexpr std::chrono::milliseconds screenshotTimeout = std::chrono::minutes(1);
 
 } // namespace
 
@@ -24,8 +27,8 @@ int run(int &argc, char **argv, const QStringList &arguments)
         if (arguments.at(i) == u"--screenshot" && i + 1 < arguments.size()) {
             screenshotPath = arguments.at(++i);
         } else {
-            QTextStream(stderr) << "corvel popover: unknown option \"" << arguments.at(i) << "\"\n"
-                                << "Usage: corvel popover [--screenshot FILE]\n";
+            QTextStream(stderr) << "corvel popup: unknown option \"" << arguments.at(i) << "\"\n"
+                                << "Usage: corvel popup [--screenshot FILE]\n";
             return 2;
         }
     }
@@ -37,31 +40,31 @@ int run(int &argc, char **argv, const QStringList &arguments)
     AuthStateManager &state = container.stateManager();
     container.start();
 
-    PopoverView popover(state, [] {
-        QTextStream(stdout)
-            << "corvel popover: the manager window opens from the tray application\n";
+    SecretClipboard clipboard;
+    PopupView popup(state, clipboard, [] {
+        QTextStream(stdout) << "corvel popup: the manager window opens from the tray application\n";
     });
-    popover.setWindowTitle(QStringLiteral("Corvel"));
-    popover.show();
+    popup.setWindowTitle(QStringLiteral("Corvel"));
+    popup.show();
 
     int status = 0;
     bool saved = false;
     const auto save = [&] {
         if (std::exchange(saved, true))
             return;
-        if (!popover.grab().save(screenshotPath, "PNG")) {
-            QTextStream(stderr) << "corvel popover: could not write " << screenshotPath << '\n';
+        if (!popup.grab().save(screenshotPath, "PNG")) {
+            QTextStream(stderr) << "corvel popup: could not write " << screenshotPath << '\n';
             status = 1;
         }
         QApplication::quit();
     };
     if (!screenshotPath.isEmpty()) {
         // show() has started a reload; the picture is taken when it ends.
-        QObject::connect(&state, &AuthStateManager::isLoadingChanged, &popover, [&] {
+        QObject::connect(&state, &AuthStateManager::isLoadingChanged, &popup, [&] {
             if (!state.isLoading())
-                QTimer::singleShot(0, &popover, save);
+                QTimer::singleShot(0, &popup, save);
         });
-        QTimer::singleShot(screenshotTimeoutMs, &popover, save);
+        QTimer::singleShot(screenshotTimeout, &popup, save);
     }
 
     const int exitCode = QApplication::exec();
@@ -69,4 +72,4 @@ int run(int &argc, char **argv, const QStringList &arguments)
     return status != 0 ? status : exitCode;
 }
 
-} // namespace PopoverCommand
+} // namespace PopupCommand

@@ -1,4 +1,4 @@
-#include "TarnwickUI/PopoverView.h"
+#include "TarnwickUI/PopupView.h"
 
 #include "GCloudStateManager/AuthStateManager.h"
 #include "TarnwickUI/ADCStatusView.h"
@@ -39,8 +39,8 @@ QToolButton *footerButton(const QString &text, const QString &symbol, QWidget *p
 
 } // namespace
 
-PopoverView::PopoverView(AuthStateManager &stateManager, std::function<void()> onOpenManager,
-                         QWidget *parent)
+PopupView::PopupView(AuthStateManager &stateManager, SecretClipboarding &clipboard,
+                     std::function<void()> onOpenManager, QWidget *parent)
     : QWidget(parent), m_state(stateManager), m_onOpenManager(std::move(onOpenManager))
 {
     setFixedSize(fixedSize);
@@ -52,6 +52,7 @@ PopoverView::PopoverView(AuthStateManager &stateManager, std::function<void()> o
     root->setSpacing(0);
 
     m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setObjectName(QStringLiteral("scrollArea"));
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -61,7 +62,7 @@ PopoverView::PopoverView(AuthStateManager &stateManager, std::function<void()> o
     m_column->setContentsMargins(12, 12, 12, 12);
     m_column->setSpacing(2);
 
-    m_context = new ActiveContextView(m_state, content);
+    m_context = new ActiveContextView(m_state, clipboard, content);
     m_column->addWidget(m_context);
     m_column->addSpacing(4);
 
@@ -95,9 +96,13 @@ PopoverView::PopoverView(AuthStateManager &stateManager, std::function<void()> o
     footer->setContentsMargins(12, 10, 12, 8);
     footer->setSpacing(12);
     m_managerButton = footerButton(tr("Manager"), QStringLiteral("arrow.up.forward.square"), this);
+    m_managerButton->setObjectName(QStringLiteral("managerButton"));
     m_quitButton = footerButton(tr("Quit"), QStringLiteral("power"), this);
+    m_quitButton->setObjectName(QStringLiteral("quitButton"));
     m_spinner = new Spinner(14, this);
+    m_spinner->setObjectName(QStringLiteral("loadingSpinner"));
     m_refreshButton = footerButton(tr("Refresh"), QStringLiteral("arrow.clockwise"), this);
+    m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
     footer->addWidget(m_managerButton);
     footer->addWidget(m_quitButton);
     footer->addStretch(1);
@@ -108,20 +113,15 @@ PopoverView::PopoverView(AuthStateManager &stateManager, std::function<void()> o
     connect(m_managerButton, &QToolButton::clicked, this, openManager);
     connect(m_quitButton, &QToolButton::clicked, this, [] { QCoreApplication::quit(); });
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { refreshWithFeedback(); });
-    connect(&m_state, &AuthStateManager::lastErrorChanged, this, &PopoverView::updateBanner);
-    connect(&m_state, &AuthStateManager::isLoadingChanged, this, &PopoverView::updateLoading);
+    connect(&m_state, &AuthStateManager::lastErrorChanged, this, &PopupView::updateBanner);
+    connect(&m_state, &AuthStateManager::isLoadingChanged, this, &PopupView::updateLoading);
 
     Theme::applyDarkAppearance(this);
     updateBanner();
     updateLoading();
 }
 
-ErrorBanner *PopoverView::errorBanner() const
-{
-    return m_banner;
-}
-
-void PopoverView::showEvent(QShowEvent *event)
+void PopupView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // Opening the popup always reloads the context.
@@ -129,7 +129,7 @@ void PopoverView::showEvent(QShowEvent *event)
         m_state.reload();
 }
 
-void PopoverView::updateBanner()
+void PopupView::updateBanner()
 {
     const std::optional<AppError> &error = m_state.lastError();
     if (m_banner && error && m_banner->error() == *error)
@@ -149,13 +149,13 @@ void PopoverView::updateBanner()
     m_bannerSlot->setVisible(error.has_value());
 }
 
-void PopoverView::updateLoading()
+void PopupView::updateLoading()
 {
     m_spinner->setVisible(m_state.isLoading());
     m_refreshButton->setEnabled(!m_state.isLoading());
 }
 
-void PopoverView::setShowRefreshSuccess(bool shown)
+void PopupView::setShowRefreshSuccess(bool shown)
 {
     m_showRefreshSuccess = shown;
     const QString text = shown ? tr("Done") : tr("Refresh");
@@ -166,10 +166,10 @@ void PopoverView::setShowRefreshSuccess(bool shown)
                       Theme::color(Theme::Color::accent)));
 }
 
-QCoro::Task<> PopoverView::refreshWithFeedback()
+QCoro::Task<> PopupView::refreshWithFeedback()
 {
     // Runs to its end even when the popup closes or goes away.
-    QPointer<PopoverView> self(this);
+    QPointer<PopupView> self(this);
     AuthStateManager *state = &m_state;
     co_await state->reload();
     if (!self || state->lastError())

@@ -2,8 +2,9 @@
 // loading state, and pictures of it in three states (saved under the build
 // directory's "screenshots").
 #include "CLI/GCloudConfigReader.h"
+#include "Corvel/SecretClipboard.h"
 #include "TarnwickUI/ErrorBanner.h"
-#include "TarnwickUI/PopoverView.h"
+#include "TarnwickUI/PopupView.h"
 #include "TarnwickUI/ProjectListModel.h"
 #include "TarnwickUI/ProjectListView.h"
 #include "TarnwickUI/ProjectSwitcherView.h"
@@ -25,6 +26,9 @@
 #include <QTest>
 #include <QToolButton>
 
+using ViewFixtures::child;
+using ViewFixtures::projectModel;
+using ViewFixtures::shownBanner;
 using namespace std::chrono_literals;
 
 namespace {
@@ -100,56 +104,58 @@ void fillRichContext(StateHarness &h)
 
 } // namespace
 
-class TestPopoverView : public QObject {
+class tst_PopupView : public QObject {
     Q_OBJECT
+    // The application's clipboard for the context card's token.
+    SecretClipboard m_clipboard;
 
 private slots:
     void isFixedAndHasNoBannerWithoutAnError()
     {
         StateHarness h;
         ViewFixtures::loadProjects(h, {});
-        PopoverView popover(h.state, {});
-        ViewFixtures::show(popover);
-        QCOMPARE(popover.size(), QSize(400, 750));
-        QCOMPARE(popover.minimumSize(), popover.maximumSize());
-        QCOMPARE(popover.errorBanner(), nullptr);
-        QCOMPARE(popover.focusPolicy(), Qt::NoFocus);
-        QCOMPARE(popover.refreshButton()->text(), QStringLiteral("Refresh"));
+        PopupView popup(h.state, m_clipboard, {});
+        ViewFixtures::show(popup);
+        QCOMPARE(popup.size(), QSize(400, 750));
+        QCOMPARE(popup.minimumSize(), popup.maximumSize());
+        QCOMPARE(shownBanner(popup), nullptr);
+        QCOMPARE(popup.focusPolicy(), Qt::NoFocus);
+        QCOMPARE(child<QToolButton>(popup, "refreshButton")->text(), QStringLiteral("Refresh"));
     }
 
     void bannerShowsTheErrorDismissesWithoutReloadAndRetries()
     {
         StateHarness h;
         ViewFixtures::loadProjects(h, {});
-        PopoverView popover(h.state, {});
-        ViewFixtures::show(popover);
+        PopupView popup(h.state, m_clipboard, {});
+        ViewFixtures::show(popup);
         QSignalSpy loading(&h.state, &AuthStateManager::isLoadingChanged);
 
         h.state.setLastError(offline);
-        QVERIFY(popover.errorBanner());
-        QCOMPARE(popover.errorBanner()->error(), offline);
-        QVERIFY(popover.errorBanner()->retryButton());
+        QVERIFY(shownBanner(popup));
+        QCOMPARE(shownBanner(popup)->error(), offline);
+        QVERIFY(shownBanner(popup)->findChild<SmallButton *>("retryButton"));
 
-        QTest::mouseClick(popover.errorBanner()->dismissButton(), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(shownBanner(popup), "dismissButton"), Qt::LeftButton);
         QCOMPARE(h.state.lastError(), std::nullopt);
-        QCOMPARE(popover.errorBanner(), nullptr);
+        QCOMPARE(shownBanner(popup), nullptr);
         QCOMPARE(loading.count(), 0);
 
         h.state.setLastError(offline);
-        QTest::mouseClick(popover.errorBanner()->retryButton(), Qt::LeftButton);
+        QTest::mouseClick(child<SmallButton>(shownBanner(popup), "retryButton"), Qt::LeftButton);
         // The retry reloaded, which cleared the error, which removed the banner.
         QTRY_COMPARE(loading.count(), 2);
-        QCOMPARE(popover.errorBanner(), nullptr);
+        QCOMPARE(shownBanner(popup), nullptr);
     }
 
     void opensWithAReload()
     {
         StateHarness h;
-        PopoverView popover(h.state, {});
+        PopupView popup(h.state, m_clipboard, {});
         QSignalSpy loading(&h.state, &AuthStateManager::isLoadingChanged);
         h.executor.answer(GCloudCommand::listProjects(),
                           ScriptedExecutor::success(projectListJson({{"p1", "P"}})));
-        ViewFixtures::show(popover);
+        ViewFixtures::show(popup);
         QTRY_COMPARE(h.state.projects().size(), 1);
         QVERIFY(loading.count() >= 2);
     }
@@ -160,49 +166,50 @@ private slots:
         h.executor.answer(
             GCloudCommand::listProjects(),
             {.outcome = GCloudResult{0, projectListJson({{"p1", "P"}}), {}}, .delay = 300ms});
-        PopoverView popover(h.state, {});
-        ViewFixtures::show(popover);
+        PopupView popup(h.state, m_clipboard, {});
+        ViewFixtures::show(popup);
         QVERIFY(h.state.isLoading());
-        QVERIFY(popover.loadingSpinner()->isVisible());
-        QVERIFY(!popover.refreshButton()->isEnabled());
+        QVERIFY(child<Spinner>(popup, "loadingSpinner")->isVisible());
+        QVERIFY(!child<QToolButton>(popup, "refreshButton")->isEnabled());
         QTRY_VERIFY(!h.state.isLoading());
-        QVERIFY(!popover.loadingSpinner()->isVisible());
-        QVERIFY(popover.refreshButton()->isEnabled());
+        QVERIFY(!child<Spinner>(popup, "loadingSpinner")->isVisible());
+        QVERIFY(child<QToolButton>(popup, "refreshButton")->isEnabled());
     }
 
     void doneShowsForOneAndAHalfSecondsAfterASuccessfulRefresh()
     {
         StateHarness h;
         ViewFixtures::loadProjects(h, {{"p1", "P"}});
-        PopoverView popover(h.state, {});
-        ViewFixtures::show(popover);
+        PopupView popup(h.state, m_clipboard, {});
+        ViewFixtures::show(popup);
 
-        QTest::mouseClick(popover.refreshButton(), Qt::LeftButton);
-        QTRY_COMPARE(popover.refreshButton()->text(), QStringLiteral("Done"));
+        auto *refreshButton = child<QToolButton>(popup, "refreshButton");
+        QTest::mouseClick(refreshButton, Qt::LeftButton);
+        QTRY_COMPARE(refreshButton->text(), QStringLiteral("Done"));
         QElapsedTimer shown;
         shown.start();
-        QVERIFY(popover.showRefreshSuccess());
+        QVERIFY(popup.showRefreshSuccess());
         // Closing the popup does not stop the timer.
-        popover.hide();
-        QTRY_COMPARE_WITH_TIMEOUT(popover.refreshButton()->text(), QStringLiteral("Refresh"), 5000);
+        popup.hide();
+        QTRY_COMPARE_WITH_TIMEOUT(refreshButton->text(), QStringLiteral("Refresh"), 5000);
         QVERIFY2(shown.elapsed() >= 1400, qPrintable(QString::number(shown.elapsed())));
-        QVERIFY(!popover.showRefreshSuccess());
+        QVERIFY(!popup.showRefreshSuccess());
     }
 
     void aFailedRefreshNeverShowsDone()
     {
         StateHarness h;
         ViewFixtures::loadProjects(h, {{"p1", "P"}});
-        PopoverView popover(h.state, {});
-        ViewFixtures::show(popover);
+        PopupView popup(h.state, m_clipboard, {});
+        ViewFixtures::show(popup);
 
         h.reader.activeNameFailure =
             AppError::configFileUnreadable(QStringLiteral("/fake/gcloud/active_config"));
-        QTest::mouseClick(popover.refreshButton(), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(popup, "refreshButton"), Qt::LeftButton);
         QTRY_VERIFY(!h.state.isLoading() && h.state.lastError());
-        QVERIFY(popover.errorBanner());
+        QVERIFY(shownBanner(popup));
         for (int sample = 0; sample < 10; ++sample) {
-            QCOMPARE(popover.refreshButton()->text(), QStringLiteral("Refresh"));
+            QCOMPARE(child<QToolButton>(popup, "refreshButton")->text(), QStringLiteral("Refresh"));
             QTest::qWait(50);
         }
     }
@@ -214,22 +221,22 @@ private slots:
         h.executor.answer(
             GCloudCommand::listProjects(),
             {.outcome = GCloudResult{0, projectListJson({{"p1", "P"}}), {}}, .delay = 50ms});
-        h.clock.advance(AuthStateManager::projectCacheTTLSeconds + 1);
-        auto *popover = new PopoverView(h.state, {});
-        ViewFixtures::show(*popover);
+        h.clock.advance(AuthStateManager::projectCacheTTL + 1s);
+        auto *popup = new PopupView(h.state, m_clipboard, {});
+        ViewFixtures::show(*popup);
         QTRY_VERIFY(!h.state.isLoading());
-        h.clock.advance(AuthStateManager::projectCacheTTLSeconds + 1);
+        h.clock.advance(AuthStateManager::projectCacheTTL + 1s);
         // Gone while the refresh runs, then another gone during "Done".
-        QTest::mouseClick(popover->refreshButton(), Qt::LeftButton);
-        delete popover;
+        QTest::mouseClick(child<QToolButton>(popup, "refreshButton"), Qt::LeftButton);
+        delete popup;
         QTRY_VERIFY(!h.state.isLoading());
-        popover = new PopoverView(h.state, {});
-        ViewFixtures::show(*popover);
+        popup = new PopupView(h.state, m_clipboard, {});
+        ViewFixtures::show(*popup);
         QTRY_VERIFY(!h.state.isLoading());
-        QTest::mouseClick(popover->refreshButton(), Qt::LeftButton);
-        QTRY_VERIFY(popover->showRefreshSuccess());
-        delete popover;
-        QTest::qWait(int(PopoverView::refreshFeedbackDuration.count()) + 200);
+        QTest::mouseClick(child<QToolButton>(popup, "refreshButton"), Qt::LeftButton);
+        QTRY_VERIFY(popup->showRefreshSuccess());
+        delete popup;
+        QTest::qWait(int(PopupView::refreshFeedbackDuration.count()) + 200);
     }
 
     void footerButtonsCallTheManagerCallback()
@@ -237,11 +244,11 @@ private slots:
         StateHarness h;
         ViewFixtures::loadProjects(h, {});
         int opened = 0;
-        PopoverView popover(h.state, [&] { ++opened; });
-        ViewFixtures::show(popover);
-        QCOMPARE(popover.managerButton()->text(), QStringLiteral("Manager"));
-        QCOMPARE(popover.quitButton()->text(), QStringLiteral("Quit"));
-        QTest::mouseClick(popover.managerButton(), Qt::LeftButton);
+        PopupView popup(h.state, m_clipboard, [&] { ++opened; });
+        ViewFixtures::show(popup);
+        QCOMPARE(child<QToolButton>(popup, "managerButton")->text(), QStringLiteral("Manager"));
+        QCOMPARE(child<QToolButton>(popup, "quitButton")->text(), QStringLiteral("Quit"));
+        QTest::mouseClick(child<QToolButton>(popup, "managerButton"), Qt::LeftButton);
         QCOMPARE(opened, 1);
     }
 
@@ -253,33 +260,34 @@ private slots:
         h.executor.answerByDefault(ScriptedExecutor::failure(AppError::gcloudNotFound()));
         AuthStateManager state(h.executor, reader, nullptr, h.favorites, h.recents,
                                h.serviceAccounts, h.settings, h.clock);
-        PopoverView popover(state, {});
-        ViewFixtures::show(popover);
+        PopupView popup(state, m_clipboard, {});
+        ViewFixtures::show(popup);
         QTRY_VERIFY(!state.isLoading());
         QCOMPARE(state.lastError(), std::optional(AppError::gcloudNotFound()));
-        QVERIFY(popover.errorBanner());
-        verifySymbolsAreKnown(popover);
-        verifyAccessibleNames(popover);
-        saveScreenshot(popover, QStringLiteral("popover-empty-no-gcloud"));
+        QVERIFY(shownBanner(popup));
+        verifySymbolsAreKnown(popup);
+        verifyAccessibleNames(popup);
+        saveScreenshot(popup, QStringLiteral("popup-empty-no-gcloud"));
     }
 
     void screenshotRichContext()
     {
         StateHarness h;
         fillRichContext(h);
-        PopoverView popover(h.state, {});
-        ViewFixtures::show(popover);
+        PopupView popup(h.state, m_clipboard, {});
+        ViewFixtures::show(popup);
         QTRY_VERIFY(!h.state.isLoading());
-        QCOMPARE(popover.errorBanner(), nullptr);
-        QCOMPARE(popover.projectSwitcher()->pinnedList()->projectModel()->rowCount(), 2);
-        verifySymbolsAreKnown(popover);
-        verifyAccessibleNames(popover);
-        saveScreenshot(popover, QStringLiteral("popover-rich"));
+        QCOMPARE(shownBanner(popup), nullptr);
+        QCOMPARE(projectModel(child<ProjectListView>(popup, "pinnedList"))->rowCount(), 2);
+        verifySymbolsAreKnown(popup);
+        verifyAccessibleNames(popup);
+        saveScreenshot(popup, QStringLiteral("popup-rich"));
 
         // And scrolled to its end, where the impersonation and ADC sections are.
-        popover.scrollArea()->verticalScrollBar()->setValue(
-            popover.scrollArea()->verticalScrollBar()->maximum());
-        saveScreenshot(popover, QStringLiteral("popover-rich-scrolled"));
+        child<QScrollArea>(popup, "scrollArea")
+            ->verticalScrollBar()
+            ->setValue(child<QScrollArea>(popup, "scrollArea")->verticalScrollBar()->maximum());
+        saveScreenshot(popup, QStringLiteral("popup-rich-scrolled"));
     }
 
     void screenshotErrorBanner()
@@ -291,14 +299,14 @@ private slots:
         h.executor.answer(
             GCloudCommand::listProjects(),
             {.outcome = GCloudResult{1, {}, offline.as<AppError::CommandFailed>()->stderrText}});
-        PopoverView popover(h.state, {});
-        ViewFixtures::show(popover);
+        PopupView popup(h.state, m_clipboard, {});
+        ViewFixtures::show(popup);
         QTRY_VERIFY(!h.state.isLoading());
         QCOMPARE(h.state.lastError(), std::optional(offline));
-        QVERIFY(popover.errorBanner() && popover.errorBanner()->retryButton());
-        saveScreenshot(popover, QStringLiteral("popover-error"));
+        QVERIFY(shownBanner(popup) && shownBanner(popup)->findChild<SmallButton *>("retryButton"));
+        saveScreenshot(popup, QStringLiteral("popup-error"));
     }
 };
 
-QTEST_MAIN(TestPopoverView)
-#include "tst_PopoverView.moc"
+QTEST_MAIN(tst_PopupView)
+#include "tst_PopupView.moc"
