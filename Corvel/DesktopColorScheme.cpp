@@ -1,29 +1,61 @@
 #include "Corvel/DesktopColorScheme.h"
 
 #include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPalette>
 
 namespace {
 
-// Read answers a variant that holds another variant (portals before 1.15 and
-// after agree on this); a SettingChanged value is the plain one.
-std::optional<uint> unwrapped(QVariant value)
+const QString appearance = QStringLiteral("org.freedesktop.appearance");
+const QString colorScheme = QStringLiteral("color-scheme");
+
+// The portal wraps the value in as many variants as its version likes.
+QVariant unwrapped(QVariant value)
 {
     while (value.userType() == qMetaTypeId<QDBusVariant>())
         value = value.value<QDBusVariant>().variant();
-    bool ok = false;
-    const uint number = value.toUInt(&ok);
-    return ok ? std::optional(number) : std::nullopt;
+    return value;
 }
 
 } // namespace
 
-DesktopColorScheme::DesktopColorScheme(QObject *parent) : QObject(parent) {}
+PortalSettings::PortalSettings(QObject *parent)
+    : QDBusAbstractInterface(QStringLiteral("org.freedesktop.portal.Desktop"),
+                             QStringLiteral("/org/freedesktop/portal/desktop"),
+                             "org.freedesktop.portal.Settings", QDBusConnection::sessionBus(),
+                             parent)
+{
+    // Known by name before anything connects to the signal that carries it.
+    qRegisterMetaType<QDBusVariant>();
+}
 
-DesktopColorScheme::Scheme DesktopColorScheme::fromPortalValue(uint value)
+DesktopColorScheme::DesktopColorScheme(QObject *parent)
+    : QObject(parent), m_preference(fromPalette(QGuiApplication::palette()))
+{
+    qApp->installEventFilter(this);
+    auto *settings = new PortalSettings(this);
+    connect(settings, &PortalSettings::SettingChanged, this,
+            [this](const QString &space, const QString &key, const QDBusVariant &value) {
+                if (space == appearance && key == colorScheme)
+                    setPortalValue(value.variant());
+            });
+    // Asked without waiting: a portal that starts slowly must not hold up the
+    // start, and where there is none the palette decides.
+    auto *watcher = new QDBusPendingCallWatcher(
+        settings->asyncCall(QStringLiteral("Read"), appearance, colorScheme), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher *call) {
+                const QDBusPendingReply<QDBusVariant> reply = *call;
+                if (!reply.isError())
+                    setPortalValue(reply.value().variant());
+                call->deleteLater();
+            });
+}
+
+std::optional<DesktopColorScheme::Scheme> DesktopColorScheme::fromPortalValue(uint value)
 {
     switch (value) {
     case 1:
@@ -31,54 +63,39 @@ DesktopColorScheme::Scheme DesktopColorScheme::fromPortalValue(uint value)
     case 2:
         return Scheme::light;
     default:
-        return Scheme::unknown;
+        return std::nullopt;
     }
 }
 
-DesktopColorScheme::Scheme DesktopColorScheme::fromPalette(const QPalette &palette)
+std::optional<DesktopColorScheme::Scheme> DesktopColorScheme::fromPalette(const QPalette &palette)
 {
-    return palette.color(QPalette::Window).lightness() < 128 ? Scheme::dark : Scheme::unknown;
+    if (palette.color(QPalette::Window).lightness() <
+        palette.color(QPalette::WindowText).lightness())
+        return Scheme::dark;
+    return std::nullopt;
 }
 
-void DesktopColorScheme::start()
+bool DesktopColorScheme::eventFilter(QObject *watched, QEvent *event)
 {
-    if (std::exchange(m_started, true))
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+        update();
+    return QObject::eventFilter(watched, event);
+}
+
+void DesktopColorScheme::setPortalValue(const QVariant &value)
+{
+    bool isNumber = false;
+    const uint number = unwrapped(value).toUInt(&isNumber);
+    m_portal = isNumber ? fromPortalValue(number) : std::nullopt;
+    update();
+}
+
+void DesktopColorScheme::update()
+{
+    const std::optional<Scheme> preference =
+        m_portal ? m_portal : fromPalette(QGuiApplication::palette());
+    if (preference == m_preference)
         return;
-    usePortalValue(std::nullopt);
-
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    // QtDBus connects bus signals to slots by their signature only.
-    const bool ok = bus.connect(portalService(), portalPath(), settingsInterface(), QStringLiteral("SettingChanged"),
-                this, SLOT(settingChanged(QString,QString,QDBusVariant)));
-    qWarning() << "DBG connect" << ok;
-    QDBusMessage read = QDBusMessage::createMethodCall(portalService(), portalPath(),
-                                                       settingsInterface(), QStringLiteral("Read"));
-    read << appearanceNamespace() << colorSchemeKey();
-    auto *pending = new QDBusPendingCallWatcher(bus.asyncCall(read), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher *call) {
-                call->deleteLater();
-                // No portal, or one without the setting: the palette decides.
-                if (call->isError())
-                    return;
-                usePortalValue(unwrapped(call->reply().arguments().value(0)));
-            });
-}
-
-void DesktopColorScheme::settingChanged(const QString &group, const QString &key,
-                                        const QDBusVariant &value)
-{
-    if (group == appearanceNamespace() && key == colorSchemeKey())
-        usePortalValue(unwrapped(value.variant()));
-}
-
-void DesktopColorScheme::usePortalValue(std::optional<uint> value)
-{
-    Scheme scheme = value ? fromPortalValue(*value) : Scheme::unknown;
-    if (scheme == Scheme::unknown)
-        scheme = fromPalette(QGuiApplication::palette());
-    if (scheme == m_scheme)
-        return;
-    m_scheme = scheme;
-    emit schemeChanged(scheme);
+    m_preference = preference;
+    emit changed(preference);
 }

@@ -1,49 +1,57 @@
 #pragma once
 
+#include <QDBusAbstractInterface>
 #include <QDBusVariant>
 #include <QObject>
-#include <QPalette>
-#include <QString>
 
 #include <optional>
 
-// Whether the desktop prefers dark or light, for drawing the status icon where
-// the panel does not recolour it (a StatusNotifierItem never learns the
-// panel's colours). The XDG desktop portal's org.freedesktop.appearance
-// color-scheme tells it, live; without a portal, a dark platform palette says
-// dark. Anything else is unknown, and the icon is then drawn to show on both.
+class QPalette;
+
+// The desktop's light or dark preference: the freedesktop settings portal's
+// org.freedesktop.appearance color-scheme where a portal answers, else a dark
+// platform palette. Both are followed while it lives. The status icon is drawn
+// by it where the panel does not recolour it (a StatusNotifierItem never
+// learns the panel's colours). It needs nothing of the application but QtDBus
+// and QtGui, so that views could share it.
 class DesktopColorScheme : public QObject {
     Q_OBJECT
 public:
-    enum class Scheme { unknown, dark, light };
+    enum class Scheme { light, dark };
 
     explicit DesktopColorScheme(QObject *parent = nullptr);
 
-    // Asks the portal (without waiting for it) and follows its changes.
-    void start();
-    Scheme scheme() const { return m_scheme; }
+    // What the desktop says it prefers; empty while it says nothing.
+    std::optional<Scheme> preference() const { return m_preference; }
 
-    // The portal's values: 1 prefers dark, 2 prefers light, 0 no preference.
-    static Scheme fromPortalValue(uint value);
-    // Dark when the window colour is dark; a light palette may well be Qt's
-    // own default, which tells nothing.
-    static Scheme fromPalette(const QPalette &palette);
-
-    static QString portalService() { return QStringLiteral("org.freedesktop.portal.Desktop"); }
-    static QString portalPath() { return QStringLiteral("/org/freedesktop/portal/desktop"); }
-    static QString settingsInterface() { return QStringLiteral("org.freedesktop.portal.Settings"); }
-    static QString appearanceNamespace() { return QStringLiteral("org.freedesktop.appearance"); }
-    static QString colorSchemeKey() { return QStringLiteral("color-scheme"); }
+    // The portal's value: 1 prefers dark, 2 prefers light, 0 (or anything
+    // else) says nothing.
+    static std::optional<Scheme> fromPortalValue(uint value);
+    // Dark when windows are darker than their text. A light palette says
+    // nothing: it may well be Qt's own default, whatever the desktop's theme.
+    static std::optional<Scheme> fromPalette(const QPalette &palette);
 
 signals:
-    void schemeChanged(DesktopColorScheme::Scheme scheme);
+    void changed(std::optional<DesktopColorScheme::Scheme> preference);
 
-public slots:
-    void settingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void usePortalValue(std::optional<uint> value);
+    void setPortalValue(const QVariant &value);
+    void update();
 
-    Scheme m_scheme = Scheme::unknown;
-    bool m_started = false;
+    std::optional<Scheme> m_portal;
+    std::optional<Scheme> m_preference;
+};
+
+// The portal's Settings interface, so that its SettingChanged signal can be
+// connected like any other Qt signal.
+class PortalSettings : public QDBusAbstractInterface {
+    Q_OBJECT
+public:
+    explicit PortalSettings(QObject *parent = nullptr);
+
+signals:
+    void SettingChanged(const QString &space, const QString &key, const QDBusVariant &value);
 };

@@ -3,42 +3,51 @@
 #include "Corvel/StatusItem.h"
 
 #include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QGuiApplication>
 #include <QVariantMap>
 
-DesktopNotification::DesktopNotification(QObject *parent) : QObject(parent) {}
+NotificationServer::NotificationServer(QObject *parent)
+    : QDBusAbstractInterface(QStringLiteral("org.freedesktop.Notifications"),
+                             QStringLiteral("/org/freedesktop/Notifications"),
+                             "org.freedesktop.Notifications", QDBusConnection::sessionBus(), parent)
+{
+}
+
+DesktopNotification::DesktopNotification(QObject *parent)
+    : QObject(parent), m_server(new NotificationServer(this))
+{
+    connect(m_server, &NotificationServer::ActionInvoked, this,
+            [this](uint id, const QString &action) {
+                if (id != 0 && id == m_id && action == u"default")
+                    emit activated();
+            });
+    connect(m_server, &NotificationServer::NotificationClosed, this, [this](uint id, uint) {
+        if (id != 0 && id == m_id)
+            m_id = 0;
+    });
+}
 
 void DesktopNotification::show(const QString &summary, const QString &body,
                                const QString &actionLabel)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!std::exchange(m_connected, true)) {
-        // QtDBus connects bus signals to slots by their signature only.
-        bus.connect(service(), path(), service(), QStringLiteral("ActionInvoked"), this,
-                    SLOT(actionInvoked(uint, QString)));
-        bus.connect(service(), path(), service(), QStringLiteral("NotificationClosed"), this,
-                    SLOT(notificationClosed(uint, uint)));
-    }
     const QVariantMap hints{
         {QStringLiteral("desktop-entry"), QGuiApplication::desktopFileName()},
         {QStringLiteral("urgency"), QVariant::fromValue(uchar(1))},
     };
-    QDBusMessage notify =
-        QDBusMessage::createMethodCall(service(), path(), service(), QStringLiteral("Notify"));
-    notify << QGuiApplication::applicationDisplayName() << m_id
-           << QGuiApplication::desktopFileName() << summary << body
-           << QStringList{QStringLiteral("default"), actionLabel} << hints << -1;
+    const QDBusPendingCall call =
+        m_server->asyncCall(QStringLiteral("Notify"), QGuiApplication::applicationDisplayName(),
+                            m_id, QGuiApplication::desktopFileName(), summary, body,
+                            QStringList{QStringLiteral("default"), actionLabel}, hints, -1);
     m_pending = true;
     m_closeWhenShown = false;
-    auto *pending = new QDBusPendingCallWatcher(bus.asyncCall(notify), this);
+    auto *pending = new QDBusPendingCallWatcher(call, this);
     connect(pending, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher *call) {
-                call->deleteLater();
+            [this](QDBusPendingCallWatcher *watcher) {
+                watcher->deleteLater();
                 m_pending = false;
-                const QDBusPendingReply<uint> reply = *call;
+                const QDBusPendingReply<uint> reply = *watcher;
                 if (reply.isError()) {
                     qCDebug(lcTray).noquote()
                         << "no desktop notification:" << reply.error().message();
@@ -56,20 +65,5 @@ void DesktopNotification::close()
         m_closeWhenShown = true;
     if (m_id == 0)
         return;
-    QDBusMessage message = QDBusMessage::createMethodCall(service(), path(), service(),
-                                                          QStringLiteral("CloseNotification"));
-    message << std::exchange(m_id, 0u);
-    QDBusConnection::sessionBus().asyncCall(message);
-}
-
-void DesktopNotification::actionInvoked(uint id, const QString &action)
-{
-    if (id != 0 && id == m_id && action == u"default")
-        emit activated();
-}
-
-void DesktopNotification::notificationClosed(uint id, uint)
-{
-    if (id != 0 && id == m_id)
-        m_id = 0;
+    m_server->asyncCall(QStringLiteral("CloseNotification"), std::exchange(m_id, 0u));
 }

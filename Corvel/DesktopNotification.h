@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QDBusAbstractInterface>
 #include <QObject>
 #include <QString>
+
+class NotificationServer;
 
 // One desktop notification over org.freedesktop.Notifications. Where no
 // notification server runs nothing shows, and nothing else happens.
@@ -18,20 +21,25 @@ public:
     // The server's id for it while shown, else 0.
     uint id() const { return m_id; }
 
-    static QString service() { return QStringLiteral("org.freedesktop.Notifications"); }
-    static QString path() { return QStringLiteral("/org/freedesktop/Notifications"); }
-
 signals:
     void activated();
 
-private slots:
-    void actionInvoked(uint id, const QString &action);
-    void notificationClosed(uint id, uint reason);
-
 private:
+    NotificationServer *m_server;
     uint m_id = 0;
-    bool m_connected = false;
     // A Notify call is on its way; close() before its answer closes it then.
     bool m_pending = false;
     bool m_closeWhenShown = false;
+};
+
+// The notification server's interface, so that its signals can be connected
+// like any other Qt signal.
+class NotificationServer : public QDBusAbstractInterface {
+    Q_OBJECT
+public:
+    explicit NotificationServer(QObject *parent = nullptr);
+
+signals:
+    void ActionInvoked(uint id, const QString &actionKey);
+    void NotificationClosed(uint id, uint reason);
 };

@@ -11,7 +11,6 @@ NoTrayHostWindow::NoTrayHostWindow(const QString &advice, QWidget *parent) : QWi
 {
     setObjectName(QStringLiteral("noTrayHostWindow"));
     setWindowTitle(tr("Corvel"));
-    setAttribute(Qt::WA_DeleteOnClose);
 
     auto *headingLabel = new QLabel(heading(), this);
     Theme::style(headingLabel, Theme::TextStyle::body, Theme::Weight::semibold,
@@ -84,6 +83,7 @@ QString NoTrayHostWindow::advice(const QString &currentDesktop, bool wayland)
     if (wayland)
         return tr("Run a panel or bar with a tray that shows StatusNotifierItems, such as waybar "
                   "with its \"tray\" module.");
-    return tr("Run a panel with a system tray, such as xfce4-panel, lxqt-panel or trayer (on Debian "
-              "and Ubuntu: sudo apt install trayer, then start trayer).");
+    return tr(
+        "Run a panel with a system tray, such as xfce4-panel, lxqt-panel or trayer (on Debian "
+        "and Ubuntu: sudo apt install trayer, then start trayer).");
 }

@@ -15,12 +15,13 @@ QString symbolicName(const QString &baseName)
 
 } // namespace
 
-Look choose(const QString &baseName, bool hostRecolours, DesktopColorScheme::Scheme scheme)
+Look choose(const QString &baseName, bool hostRecolours,
+            std::optional<DesktopColorScheme::Scheme> preference)
 {
     Drawing drawing = Drawing::twoTone;
-    if (scheme == DesktopColorScheme::Scheme::dark)
+    if (preference == DesktopColorScheme::Scheme::dark)
         drawing = Drawing::light;
-    else if (scheme == DesktopColorScheme::Scheme::light)
+    else if (preference == DesktopColorScheme::Scheme::light)
         drawing = Drawing::dark;
 
     if (hostRecolours)

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
+
 // How the status item's icon is drawn on a given panel. Each tray icon we ship
 // (resources/icons/hicolor/scalable/status) comes twice: "<name>-symbolic", one
 // colour for hosts that recolour it to their text colour, and "<name>", a light
@@ -28,10 +30,11 @@ struct Look {
 };
 
 // A host that recolours gets the symbolic icon by name. One that does not gets
-// the outlined icon by name while the desktop's scheme is unknown, and pixmaps
-// in the scheme's contrasting colour once it is known (icon files cannot
-// follow a scheme).
-Look choose(const QString &baseName, bool hostRecolours, DesktopColorScheme::Scheme scheme);
+// the outlined icon by name while the desktop states no preference, and
+// pixmaps in the colour that stands out on the preferred scheme once it does
+// (icon files cannot follow a scheme).
+Look choose(const QString &baseName, bool hostRecolours,
+            std::optional<DesktopColorScheme::Scheme> preference);
 
 // Colours of the symbolic icon on dark and on light panels.
 inline constexpr QColor lightColor{0xee, 0xee, 0xec};

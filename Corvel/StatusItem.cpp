@@ -74,7 +74,7 @@ StatusItem::StatusItem(QObject *parent)
         if (m_backend == Backend::waiting)
             emit noHostFound();
     });
-    connect(m_colorScheme, &DesktopColorScheme::schemeChanged, this, &StatusItem::updateLook);
+    connect(m_colorScheme, &DesktopColorScheme::changed, this, &StatusItem::updateLook);
     updateLook();
 }
 
@@ -122,7 +122,6 @@ void StatusItem::start()
     if (m_started)
         return;
     m_started = true;
-    m_colorScheme->start();
     m_noHostTimer->start();
 
     if (m_bus.isConnected()) {
@@ -264,9 +263,10 @@ void StatusItem::setHost(TrayHost::Kind host)
 
 void StatusItem::updateLook()
 {
-    const StatusIcon::Look look = StatusIcon::choose(
-        m_iconName, m_backend != Backend::systemTrayIcon && TrayHost::recoloursSymbolicIcons(m_host),
-        m_colorScheme->scheme());
+    const StatusIcon::Look look = StatusIcon::choose(m_iconName,
+                                                     m_backend != Backend::systemTrayIcon &&
+                                                         TrayHost::recoloursSymbolicIcons(m_host),
+                                                     m_colorScheme->preference());
     if (look == m_look && !m_pixmaps.isEmpty())
         return;
     m_look = look;

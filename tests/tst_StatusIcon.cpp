@@ -4,7 +4,7 @@
 
 #include <optional>
 
-Q_DECLARE_METATYPE(DesktopColorScheme::Scheme)
+Q_DECLARE_METATYPE(std::optional<DesktopColorScheme::Scheme>)
 Q_DECLARE_METATYPE(StatusIcon::Drawing)
 
 class tst_StatusIcon : public QObject {
@@ -13,43 +13,47 @@ private slots:
     void choosesTheIconForTheHostAndTheScheme_data()
     {
         QTest::addColumn<bool>("hostRecolours");
-        QTest::addColumn<DesktopColorScheme::Scheme>("scheme");
+        QTest::addColumn<std::optional<DesktopColorScheme::Scheme>>("preference");
         QTest::addColumn<QString>("iconName");
         QTest::addColumn<StatusIcon::Drawing>("pixmaps");
 
         using Scheme = DesktopColorScheme::Scheme;
         using Drawing = StatusIcon::Drawing;
         // A recolouring host always gets the symbolic icon by name.
-        QTest::newRow("recolours, dark") << true << Scheme::dark << "corvel-symbolic"
-                                         << Drawing::light;
-        QTest::newRow("recolours, light") << true << Scheme::light << "corvel-symbolic"
-                                          << Drawing::dark;
+        QTest::newRow("recolours, dark")
+            << true << std::optional(Scheme::dark) << "corvel-symbolic" << Drawing::light;
+        QTest::newRow("recolours, light")
+            << true << std::optional(Scheme::light) << "corvel-symbolic" << Drawing::dark;
         QTest::newRow("recolours, unknown")
-            << true << Scheme::unknown << "corvel-symbolic" << Drawing::twoTone;
+            << true << std::optional<Scheme>() << "corvel-symbolic" << Drawing::twoTone;
         // Another host gets the outlined icon by name, or pixmaps in the
         // scheme's contrasting colour when the scheme is known.
-        QTest::newRow("as is, unknown") << false << Scheme::unknown << "corvel" << Drawing::twoTone;
-        QTest::newRow("as is, dark") << false << Scheme::dark << "" << Drawing::light;
-        QTest::newRow("as is, light") << false << Scheme::light << "" << Drawing::dark;
+        QTest::newRow("as is, unknown")
+            << false << std::optional<Scheme>() << "corvel" << Drawing::twoTone;
+        QTest::newRow("as is, dark")
+            << false << std::optional(Scheme::dark) << "" << Drawing::light;
+        QTest::newRow("as is, light")
+            << false << std::optional(Scheme::light) << "" << Drawing::dark;
     }
 
     void choosesTheIconForTheHostAndTheScheme()
     {
         QFETCH(bool, hostRecolours);
-        QFETCH(DesktopColorScheme::Scheme, scheme);
+        QFETCH(std::optional<DesktopColorScheme::Scheme>, preference);
         QFETCH(QString, iconName);
         QFETCH(StatusIcon::Drawing, pixmaps);
-        const StatusIcon::Look look = StatusIcon::choose("corvel", hostRecolours, scheme);
+        const StatusIcon::Look look = StatusIcon::choose("corvel", hostRecolours, preference);
         QCOMPARE(look.iconName, iconName);
         QCOMPARE(look.pixmaps, pixmaps);
-        QCOMPARE(StatusIcon::choose("corvel-impersonating", hostRecolours, scheme).iconName,
-                 iconName.isEmpty() ? iconName : iconName.replace("corvel", "corvel-impersonating"));
+        QCOMPARE(StatusIcon::choose("corvel-impersonating", hostRecolours, preference).iconName,
+                 iconName.isEmpty() ? iconName
+                                    : iconName.replace("corvel", "corvel-impersonating"));
     }
 
     void everyNamedIconIsShipped()
     {
-        for (const char *name : {"corvel", "corvel-symbolic", "corvel-impersonating",
-                                 "corvel-impersonating-symbolic"})
+        for (const char *name :
+             {"corvel", "corvel-symbolic", "corvel-impersonating", "corvel-impersonating-symbolic"})
             QVERIFY2(!StatusIcon::source(name).isEmpty(), name);
         QVERIFY(StatusIcon::source("corvel-missing").isEmpty());
         // Plasma recolours by this class; GTK recolours any symbolic drawing.

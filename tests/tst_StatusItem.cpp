@@ -1,7 +1,7 @@
 #include "Corvel/DBusMenuExporter.h"
 #include "Corvel/StatusItem.h"
 #include "support/PrivateSessionBus.h"
-#include "support/TestDesktopPortal.h"
+#include "support/TestSettingsPortal.h"
 #include "support/TestStatusNotifierWatcher.h"
 
 #include <QAction>
@@ -187,7 +187,8 @@ private slots:
         if (!prefix.isEmpty()) {
             QProcess install;
             install.setProcessChannelMode(QProcess::MergedChannels);
-            install.start("cmake", {"--install", CORVEL_BUILD_DIR, "--prefix", root.path() + prefix});
+            install.start("cmake",
+                          {"--install", CORVEL_BUILD_DIR, "--prefix", root.path() + prefix});
             QVERIFY(install.waitForFinished(120000));
             QVERIFY2(install.exitCode() == 0, install.readAll().constData());
             binaryDir = root.path() + prefix + "/bin";
@@ -202,8 +203,8 @@ private slots:
         QSettings index(themePath + "/hicolor/index.theme", QSettings::IniFormat);
         QVERIFY(index.value("Icon Theme/Directories").toStringList().contains("scalable/status"));
         QCOMPARE(index.value("scalable/status/Type").toString(), QStringLiteral("Scalable"));
-        for (const char *name : {"corvel", "corvel-symbolic", "corvel-impersonating",
-                                 "corvel-impersonating-symbolic"})
+        for (const char *name :
+             {"corvel", "corvel-symbolic", "corvel-impersonating", "corvel-impersonating-symbolic"})
             QVERIFY2(QFileInfo::exists(themePath + "/hicolor/scalable/status/" + name + ".svg"),
                      name);
         if (!prefix.isEmpty()) {
@@ -250,8 +251,8 @@ private slots:
         QCOMPARE(itemProperty("IconName").toString(), QStringLiteral("corvel-symbolic"));
 
         QSignalSpy activated(m_item.get(), &StatusItem::activated);
-        const QDBusMessage reply = callItem(itemInterface, StatusItem::itemObjectPath(),
-                                            "Activate", {QVariant(1200), QVariant(14)});
+        const QDBusMessage reply = callItem(itemInterface, StatusItem::itemObjectPath(), "Activate",
+                                            {QVariant(1200), QVariant(14)});
         QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
         QCOMPARE(reply.errorName(), StatusItem::cancelledErrorName());
         QTRY_COMPARE(activated.count(), 1);
@@ -290,7 +291,7 @@ private slots:
     // stands out on the desktop's scheme, and follows a change of scheme.
     void followsTheDesktopsColorScheme()
     {
-        TestDesktopPortal portal(1); // prefers dark
+        TestSettingsPortal portal(1); // prefers dark
         QVERIFY(portal.start());
         startRegistered();
         QTRY_COMPARE(m_item->look().pixmaps, StatusIcon::Drawing::light);
