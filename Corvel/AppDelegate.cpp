@@ -15,6 +15,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QScreen>
+#include <QStyle>
 
 namespace {
 
@@ -197,7 +198,9 @@ void AppDelegate::showPopupAsWindow()
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         // Room for the window manager's title bar too, so the footer shows.
         const QRect available = screen->availableGeometry();
-        size = size.boundedTo(available.size() - QSize(0, titleBarAllowance));
+        size =
+            PopupPlacement::windowSize(popupSize, available.size(), titleBarAllowance,
+                                       m_popup->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
         QRect frame(QPoint(), size);
         frame.moveCenter(available.center());
         m_popup->move(frame.topLeft());

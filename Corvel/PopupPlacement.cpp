@@ -52,10 +52,9 @@ struct Margins {
 // or crosses it).
 Margins marginsOf(const QRect &anchor, const QRect &bounds)
 {
-    return {std::max(0, anchor.top() - bounds.top()),
-            std::max(0, bounds.bottom() - anchor.bottom()),
-            std::max(0, anchor.left() - bounds.left()),
-            std::max(0, bounds.right() - anchor.right())};
+    return {
+        std::max(0, anchor.top() - bounds.top()), std::max(0, bounds.bottom() - anchor.bottom()),
+        std::max(0, anchor.left() - bounds.left()), std::max(0, bounds.right() - anchor.right())};
 }
 
 Edge nearestEdge(const Margins &m)
@@ -166,6 +165,14 @@ QRect place(QSize popupSize, const PopupAnchor &anchor, QPoint cursor,
     origin.setY(std::clamp(origin.y(), free.top(),
                            std::max(free.top(), free.bottom() + 1 - size.height())));
     return QRect(origin, size);
+}
+
+QSize windowSize(QSize popupSize, QSize available, int titleBarHeight, int scrollBarWidth)
+{
+    QSize size = popupSize.boundedTo(available - QSize(0, titleBarHeight));
+    if (size.height() < popupSize.height())
+        size.setWidth(std::min(available.width(), size.width() + scrollBarWidth));
+    return size.expandedTo(QSize(1, 1));
 }
 
 } // namespace PopupPlacement

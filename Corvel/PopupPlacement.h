@@ -42,4 +42,9 @@ QRect anchorRect(const PopupAnchor &anchor, QPoint cursor);
 QRect place(QSize popupSize, const PopupAnchor &anchor, QPoint cursor,
             const QList<ScreenArea> &screens);
 
+// The popup's size as a normal window in the available area, whose window
+// manager adds a title bar of at most titleBarHeight: shortened to fit, and
+// then widened by the width of the scroll bar its view needs.
+QSize windowSize(QSize popupSize, QSize available, int titleBarHeight, int scrollBarWidth);
+
 } // namespace PopupPlacement

@@ -1,10 +1,12 @@
 // The real corvel binary on a virtual X server with the real gcloud in a
 // temporary configuration directory: once docked in an XEmbed tray (trayer)
 // and clicked with xdotool, once registered with a StatusNotifierWatcher of
-// ours and activated over D-Bus, once with no tray at all until trayer starts. What the popup shows is read through the
-// accessibility tree, as a screen reader reads it. Screenshots are saved under
-// the build directory's e2e-artifacts folder.
+// ours and activated over D-Bus, once with no tray at all until trayer
+// starts. What the popup shows is read through the accessibility tree, as a
+// screen reader reads it. Screenshots are saved under the build directory's
+// e2e-artifacts folder.
 #include "Corvel/StatusNotifierItemAdaptor.h"
+#include "TarnwickUI/Theme.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempGCloudDir.h"
 #include "support/TestNotificationServer.h"
@@ -147,6 +149,19 @@ private:
             screenshot(prefix + "-manager-" + tab);
             run("xdotool", {"key", "--window", window, "ctrl+Tab"});
         }
+    }
+
+    // The tray icon's menu: a window of ours neither as small as the icon nor
+    // as large as the popup.
+    std::optional<QRect> contextMenuGeometry()
+    {
+        for (const Rect &window : corvelWindows()) {
+            const QSize size = window.geometry.size();
+            if ((size.width() > 64 || size.height() > 64) && size.width() < 400 &&
+                size.height() < 400)
+                return window.geometry;
+        }
+        return std::nullopt;
     }
 
     // The window that says no panel shows the icon: the one 460 pixels wide.
@@ -417,6 +432,27 @@ private slots:
         run("xdotool", click);
         QTRY_VERIFY_WITH_TIMEOUT(!popupGeometry().has_value(), msec(timeout));
         QVERIFY(!popupShows("second-project"));
+
+        // A right click opens the menu, drawn in the popup's dark palette and
+        // not in the style's light default: along its right side, where no
+        // label reaches, most pixels are about as dark as the popup's
+        // background (the style draws menus a shade off the window colour).
+        run("xdotool",
+            {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "3"});
+        QTRY_VERIFY_WITH_TIMEOUT(contextMenuGeometry().has_value(), msec(timeout));
+        QTest::qWait(300); // let it draw
+        screenshot("xembed-menu");
+        const QRect menu = *contextMenuGeometry();
+        const QImage shot(artifactsDir + "/xembed-menu.png");
+        const int popupLightness = Theme::color(Theme::Color::windowBackground).lightness();
+        int dark = 0;
+        for (int y = menu.top() + 4; y <= menu.bottom() - 4; ++y)
+            dark +=
+                std::abs(shot.pixelColor(menu.right() - 6, y).lightness() - popupLightness) < 16;
+        QVERIFY2(dark > (menu.height() - 8) / 2,
+                 qPrintable(QStringLiteral("%1 of %2 pixels").arg(dark).arg(menu.height() - 8)));
+        run("xdotool", {"key", "Escape"});
+        QTRY_VERIFY_WITH_TIMEOUT(!contextMenuGeometry().has_value(), msec(timeout));
 
         secondStartOpensTheFirstOnesPopup();
         QVERIFY(popupShows("second-project"));

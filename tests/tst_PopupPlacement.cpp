@@ -86,8 +86,8 @@ private slots:
         QTest::newRow("icon at the top of a right panel: top wins")
             << large << QRect(1900, 4, 16, 16) << QRect(1520, 28, 400, 750);
         // Less room below the panel than the popup wants: shorter, not over it.
-        QTest::newRow("small screen") << QRect(0, 0, 1024, 600) << QRect(990, 4, 22, 22)
-                                      << QRect(624, 34, 400, 566);
+        QTest::newRow("small screen")
+            << QRect(0, 0, 1024, 600) << QRect(990, 4, 22, 22) << QRect(624, 34, 400, 566);
         QTest::newRow("click far from every edge: beside it, shrunk to the room")
             << large << QRect(960, 540, 1, 1) << QRect(761, 0, 400, 536);
     }
@@ -97,10 +97,10 @@ private slots:
         QFETCH(QRect, screen);
         QFETCH(QRect, anchor);
         QFETCH(QRect, expected);
-        const PopupAnchor from = anchor.size() == QSize(1, 1)
-                                     ? PopupAnchor{.iconGeometry = std::nullopt,
-                                                   .activationPoint = anchor.topLeft()}
-                                     : PopupAnchor{.iconGeometry = anchor, .activationPoint = {}};
+        const PopupAnchor from =
+            anchor.size() == QSize(1, 1)
+                ? PopupAnchor{.iconGeometry = std::nullopt, .activationPoint = anchor.topLeft()}
+                : PopupAnchor{.iconGeometry = anchor, .activationPoint = {}};
         const QRect placed = PopupPlacement::place(popup, from, QPoint(), {{screen, screen}});
         QCOMPARE(placed, expected);
         QVERIFY(screen.contains(placed));
@@ -205,6 +205,27 @@ private slots:
     void withoutScreensOpensBelowTheAnchor()
     {
         QCOMPARE(PopupPlacement::place(popup, {}, QPoint(50, 10), {}), QRect(50, 15, 400, 750));
+    }
+
+    // As a normal window (no tray to open it from): the title bar fits too, and
+    // a popup cut short gets the width of the scroll bar it then shows.
+    void asAWindowFitsWithItsTitleBar_data()
+    {
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("room enough") << QSize(1920, 1040) << QSize(400, 750);
+        QTest::newRow("just enough") << QSize(1280, 798) << QSize(400, 750);
+        QTest::newRow("a 1280 x 800 screen under GNOME's top bar")
+            << QSize(1280, 768) << QSize(415, 720);
+        QTest::newRow("narrower than the popup and its scroll bar")
+            << QSize(410, 500) << QSize(410, 452);
+    }
+
+    void asAWindowFitsWithItsTitleBar()
+    {
+        QFETCH(QSize, available);
+        QFETCH(QSize, expected);
+        QCOMPARE(PopupPlacement::windowSize(popup, available, 48, 15), expected);
     }
 };
 
