@@ -6,15 +6,6 @@
 
 namespace StatusIcon {
 
-namespace {
-
-QString symbolicName(const QString &baseName)
-{
-    return baseName + QStringLiteral("-symbolic");
-}
-
-} // namespace
-
 Look choose(const QString &baseName, bool hostRecolours,
             std::optional<DesktopColorScheme::Scheme> preference)
 {
@@ -25,10 +16,21 @@ Look choose(const QString &baseName, bool hostRecolours,
         drawing = Drawing::dark;
 
     if (hostRecolours)
-        return Look{.iconName = symbolicName(baseName), .pixmaps = drawing};
-    if (drawing == Drawing::twoTone)
-        return Look{.iconName = baseName, .pixmaps = drawing};
-    return Look{.iconName = QString(), .pixmaps = drawing};
+        return Look{.iconName = baseName + QStringLiteral("-symbolic"), .pixmaps = drawing};
+    return Look{.iconName = iconName(baseName, drawing), .pixmaps = drawing};
+}
+
+QString iconName(const QString &baseName, Drawing drawing)
+{
+    switch (drawing) {
+    case Drawing::twoTone:
+        break;
+    case Drawing::light:
+        return baseName + QStringLiteral("-light");
+    case Drawing::dark:
+        return baseName + QStringLiteral("-dark");
+    }
+    return baseName;
 }
 
 QByteArray source(const QString &iconName)
@@ -41,17 +43,11 @@ QByteArray source(const QString &iconName)
 
 QImage render(const QString &baseName, Drawing drawing, int size)
 {
-    const QString name = drawing == Drawing::twoTone ? baseName : symbolicName(baseName);
-    QSvgRenderer renderer(source(name));
+    QSvgRenderer renderer(source(iconName(baseName, drawing)));
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     renderer.render(&painter, QRectF(0, 0, size, size));
-    if (drawing != Drawing::twoTone) {
-        // The symbolic drawing's shape, filled with the colour.
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(image.rect(), drawing == Drawing::light ? lightColor : darkColor);
-    }
     painter.end();
     return image.convertToFormat(QImage::Format_ARGB32);
 }

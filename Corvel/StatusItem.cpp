@@ -141,6 +141,9 @@ void StatusItem::start()
                     [this](const QString &, const QString &, const QString &newOwner) {
                         watcherOwnerChanged(newOwner);
                     });
+            auto *watcher = new StatusNotifierWatcherInterface(m_bus, this);
+            connect(watcher, &StatusNotifierWatcherInterface::StatusNotifierItemUnregistered, this,
+                    &StatusItem::itemUnregistered);
         }
     }
     lookForPanel();
@@ -198,6 +201,7 @@ void StatusItem::registerWithWatcher()
 void StatusItem::watcherOwnerChanged(const QString &newOwner)
 {
     if (!newOwner.isEmpty()) {
+        m_reregistrations = 0;
         registerWithWatcher();
         return;
     }
@@ -206,6 +210,27 @@ void StatusItem::watcherOwnerChanged(const QString &newOwner)
         m_retryInterval = firstRetryInterval;
         scheduleLookForPanel();
     }
+}
+
+void StatusItem::itemUnregistered(const QString &item)
+{
+    // Watchers name an item by its service, some with its path after it.
+    const bool ours = item == m_serviceName || item.startsWith(m_serviceName + u'/');
+    if (!ours || m_serviceName.isEmpty() || m_backend != Backend::statusNotifierItem)
+        return;
+    if (m_reregistrations == maxReregistrations) {
+        qCWarning(lcTray) << "the tray host keeps dropping the status item; not asking again";
+        ++m_reregistrations;
+        return;
+    }
+    if (m_reregistrations > maxReregistrations)
+        return;
+    ++m_reregistrations;
+    qCInfo(lcTray) << "the tray host dropped the status item; registering it again";
+    QTimer::singleShot(reregisterDelay, this, [this] {
+        if (m_backend == Backend::statusNotifierItem)
+            registerWithWatcher();
+    });
 }
 
 void StatusItem::useSystemTrayIcon()
@@ -339,4 +364,11 @@ void StatusItem::renderIcon()
         }
         m_pixmaps.append(SniPixmap{.width = size, .height = size, .argb = argb});
     }
+}
+
+StatusNotifierWatcherInterface::StatusNotifierWatcherInterface(const QDBusConnection &bus,
+                                                               QObject *parent)
+    : QDBusAbstractInterface(StatusItem::watcherService(), QStringLiteral("/StatusNotifierWatcher"),
+                             "org.kde.StatusNotifierWatcher", bus, parent)
+{
 }

@@ -5,6 +5,7 @@
 #include "Corvel/StatusNotifierItemAdaptor.h"
 #include "Corvel/TrayHost.h"
 
+#include <QDBusAbstractInterface>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QIcon>
@@ -94,6 +95,11 @@ public:
     static constexpr std::chrono::milliseconds maxRetryInterval{5000};
     // How long the item waits for a host before noHostFound().
     static constexpr std::chrono::milliseconds noHostNotice{5000};
+    // A host that drops the item while we still run (GNOME's extension does
+    // when its own set-up of the item fails) is asked again after this wait,
+    // a few times at most for each host.
+    static constexpr std::chrono::milliseconds reregisterDelay{1000};
+    static constexpr int maxReregistrations = 3;
     // The error name GLib reads back as G_IO_ERROR_CANCELLED.
     static QString cancelledErrorName()
     {
@@ -118,6 +124,7 @@ private:
     void scheduleLookForPanel();
     void registerWithWatcher();
     void watcherOwnerChanged(const QString &newOwner);
+    void itemUnregistered(const QString &item);
     void useSystemTrayIcon();
     void dropSystemTrayIcon();
     void setBackend(Backend backend);
@@ -134,6 +141,7 @@ private:
     QAction *m_quitAction;
     DBusMenuExporter *m_menuExporter;
     QDBusServiceWatcher *m_serviceWatcher = nullptr;
+    int m_reregistrations = 0;
     QTimer *m_retryTimer;
     QTimer *m_noHostTimer;
     std::chrono::milliseconds m_retryInterval = firstRetryInterval;
@@ -151,4 +159,15 @@ private:
     StatusIcon::Look m_look;
     SniPixmapList m_pixmaps;
     QIcon m_icon;
+};
+
+// The watcher's interface, so that its signals can be connected like any
+// other Qt signal.
+class StatusNotifierWatcherInterface : public QDBusAbstractInterface {
+    Q_OBJECT
+public:
+    StatusNotifierWatcherInterface(const QDBusConnection &bus, QObject *parent);
+
+signals:
+    void StatusNotifierItemUnregistered(const QString &item);
 };

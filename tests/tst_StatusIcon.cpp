@@ -26,14 +26,14 @@ private slots:
             << true << std::optional(Scheme::light) << "corvel-symbolic" << Drawing::dark;
         QTest::newRow("recolours, unknown")
             << true << std::optional<Scheme>() << "corvel-symbolic" << Drawing::twoTone;
-        // Another host gets the outlined icon by name, or pixmaps in the
-        // scheme's contrasting colour when the scheme is known.
+        // Another host gets the outlined icon, or the one in the colour that
+        // stands out on the preferred scheme once there is one; by name too.
         QTest::newRow("as is, unknown")
             << false << std::optional<Scheme>() << "corvel" << Drawing::twoTone;
         QTest::newRow("as is, dark")
-            << false << std::optional(Scheme::dark) << "" << Drawing::light;
+            << false << std::optional(Scheme::dark) << "corvel-light" << Drawing::light;
         QTest::newRow("as is, light")
-            << false << std::optional(Scheme::light) << "" << Drawing::dark;
+            << false << std::optional(Scheme::light) << "corvel-dark" << Drawing::dark;
     }
 
     void choosesTheIconForTheHostAndTheScheme()
@@ -46,15 +46,17 @@ private slots:
         QCOMPARE(look.iconName, iconName);
         QCOMPARE(look.pixmaps, pixmaps);
         QCOMPARE(StatusIcon::choose("corvel-impersonating", hostRecolours, preference).iconName,
-                 iconName.isEmpty() ? iconName
-                                    : iconName.replace("corvel", "corvel-impersonating"));
+                 iconName.replace("corvel", "corvel-impersonating"));
     }
 
     void everyNamedIconIsShipped()
     {
-        for (const char *name :
-             {"corvel", "corvel-symbolic", "corvel-impersonating", "corvel-impersonating-symbolic"})
-            QVERIFY2(!StatusIcon::source(name).isEmpty(), name);
+        for (const char *base : {"corvel", "corvel-impersonating"}) {
+            for (const char *variant : {"", "-symbolic", "-light", "-dark"}) {
+                const QString name = QString::fromLatin1(base) + QString::fromLatin1(variant);
+                QVERIFY2(!StatusIcon::source(name).isEmpty(), qPrintable(name));
+            }
+        }
         QVERIFY(StatusIcon::source("corvel-missing").isEmpty());
         // Plasma recolours by this class; GTK recolours any symbolic drawing.
         QVERIFY(StatusIcon::source("corvel-symbolic").contains("ColorScheme-Text"));
@@ -68,9 +70,10 @@ private slots:
         QTest::addColumn<QColor>("body");
         QTest::addColumn<std::optional<QColor>>("outline");
 
-        QTest::newRow("light") << StatusIcon::Drawing::light << StatusIcon::lightColor
+        // GNOME's own light and dark symbolic colours.
+        QTest::newRow("light") << StatusIcon::Drawing::light << QColor(0xee, 0xee, 0xec)
                                << std::optional<QColor>();
-        QTest::newRow("dark") << StatusIcon::Drawing::dark << StatusIcon::darkColor
+        QTest::newRow("dark") << StatusIcon::Drawing::dark << QColor(0x2e, 0x34, 0x36)
                               << std::optional<QColor>();
         QTest::newRow("outlined") << StatusIcon::Drawing::twoTone << QColor(0xf6, 0xf6, 0xf6)
                                   << std::optional(QColor(0x1c, 0x1c, 0x1c));

@@ -19,6 +19,7 @@
 #include <sys/prctl.h>
 
 using namespace std::chrono_literals;
+using Scheme = DesktopColorScheme::Scheme;
 
 Q_DECLARE_METATYPE(PopupAnchor)
 
@@ -203,10 +204,19 @@ private slots:
         QSettings index(themePath + "/hicolor/index.theme", QSettings::IniFormat);
         QVERIFY(index.value("Icon Theme/Directories").toStringList().contains("scalable/status"));
         QCOMPARE(index.value("scalable/status/Type").toString(), QStringLiteral("Scalable"));
-        for (const char *name :
-             {"corvel", "corvel-symbolic", "corvel-impersonating", "corvel-impersonating-symbolic"})
-            QVERIFY2(QFileInfo::exists(themePath + "/hicolor/scalable/status/" + name + ".svg"),
-                     name);
+        // Every name the item may tell a host.
+        for (const QString base : {"corvel", "corvel-impersonating"}) {
+            for (const bool recolours : {true, false}) {
+                for (const auto preference :
+                     {std::optional<DesktopColorScheme::Scheme>(), std::optional(Scheme::light),
+                      std::optional(Scheme::dark)}) {
+                    const QString name = StatusIcon::choose(base, recolours, preference).iconName;
+                    QVERIFY2(
+                        QFileInfo::exists(themePath + "/hicolor/scalable/status/" + name + ".svg"),
+                        qPrintable(name));
+                }
+            }
+        }
         if (!prefix.isEmpty()) {
             // The system's hicolor theme gets the icons, not a second index.
             const QString shared = root.path() + prefix + "/share/icons/hicolor";
@@ -287,17 +297,17 @@ private slots:
                  QDBusMessage::ReplyMessage);
     }
 
-    // A host that draws icons as they are gets pixmaps in the colour that
-    // stands out on the desktop's scheme, and follows a change of scheme.
+    // A host that draws icons as they are gets the icon, by name and in
+    // pixmaps, in the colour that stands out on the desktop's scheme, and
+    // follows a change of scheme.
     void followsTheDesktopsColorScheme()
     {
         TestSettingsPortal portal(1); // prefers dark
         QVERIFY(portal.start());
         startRegistered();
-        QTRY_COMPARE(m_item->look().pixmaps, StatusIcon::Drawing::light);
-        QCOMPARE(itemProperty("IconName").toString(), QString());
+        QTRY_COMPARE(itemProperty("IconName").toString(), QStringLiteral("corvel-light"));
         QCOMPARE(middleOf(qdbus_cast<SniPixmapList>(itemProperty("IconPixmap"))),
-                 StatusIcon::lightColor);
+                 QColor(0xee, 0xee, 0xec));
 
         SignalRecorder recorder;
         QVERIFY(m_watcher->connection().connect(m_item->serviceName(), StatusItem::itemObjectPath(),
@@ -305,8 +315,9 @@ private slots:
                                                 SLOT(newIcon())));
         portal.setColorScheme(2); // prefers light
         QTRY_COMPARE(recorder.received.count("NewIcon"), 1);
+        QCOMPARE(itemProperty("IconName").toString(), QStringLiteral("corvel-dark"));
         QCOMPARE(middleOf(qdbus_cast<SniPixmapList>(itemProperty("IconPixmap"))),
-                 StatusIcon::darkColor);
+                 QColor(0x2e, 0x34, 0x36));
         portal.setColorScheme(0); // no preference: the outlined icon, by name
         QTRY_COMPARE(itemProperty("IconName").toString(), QStringLiteral("corvel"));
     }
@@ -444,6 +455,27 @@ private slots:
                                                   QStringLiteral("AboutToShowGroup"),
                                                   {QVariant::fromValue(QList<int>{0, 1, 99})});
         QCOMPARE(qdbus_cast<QList<int>>(aboutToShow.arguments().at(1)), QList<int>{99});
+    }
+
+    // A host that drops the item while we run (GNOME's extension does when its
+    // own set-up of the item fails) is asked again, a few times at most; the
+    // drop of another program's item is none of ours.
+    void registersAgainWhenTheHostDropsTheItem()
+    {
+        startRegistered();
+        const QString service = m_item->serviceName();
+        QSignalSpy registered(m_watcher.get(), &TestStatusNotifierWatcher::itemRegistered);
+        m_watcher->dropItem(QStringLiteral("org.kde.StatusNotifierItem-1-1"));
+        for (int drop = 1; drop <= StatusItem::maxReregistrations; ++drop) {
+            m_watcher->dropItem(service);
+            QVERIFY(m_watcher->registeredItems().isEmpty());
+            QTRY_COMPARE_WITH_TIMEOUT(registered.count(), drop, 5000);
+            QCOMPARE(m_watcher->registeredItems(), QStringList{service});
+        }
+        m_watcher->dropItem(service);
+        QTest::qWait(int((StatusItem::reregisterDelay + 500ms).count()));
+        QCOMPARE(registered.count(), StatusItem::maxReregistrations);
+        QVERIFY(m_watcher->registeredItems().isEmpty());
     }
 
     void registersAgainAfterThePanelRestarts()
