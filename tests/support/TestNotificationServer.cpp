@@ -51,10 +51,10 @@ TestNotificationServerAdaptor::TestNotificationServerAdaptor(TestNotificationSer
 {
 }
 
-uint TestNotificationServerAdaptor::Notify(const QString &appName, uint replacesId,
-                                           const QString &, const QString &summary,
-                                           const QString &body, const QStringList &actions,
-                                           const QVariantMap &hints, int)
+uint TestNotificationServerAdaptor::Notify(const QString &appName, uint replacesId, const QString &,
+                                           const QString &summary, const QString &body,
+                                           const QStringList &actions, const QVariantMap &hints,
+                                           int)
 {
     return m_server->notify({.id = 0,
                              .appName = appName,
