@@ -8,6 +8,7 @@
 #include "Corvel/PopupWindow.h"
 #include "Corvel/SecretClipboard.h"
 #include "Corvel/StatusItem.h"
+#include "Models/Logging.h"
 #include "TarnwickUI/ManagerWindowView.h"
 #include "TarnwickUI/PopupView.h"
 

@@ -1,6 +1,6 @@
 #include "Corvel/DesktopNotification.h"
 
-#include "Corvel/StatusItem.h"
+#include "Models/Logging.h"
 
 #include <QDBusConnection>
 #include <QDBusPendingCallWatcher>

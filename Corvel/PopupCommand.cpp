@@ -1,5 +1,6 @@
 #include "Corvel/PopupCommand.h"
 
+#include "Corvel/AppIdentity.h"
 #include "Corvel/DependencyContainer.h"
 #include "Corvel/SecretClipboard.h"
 #include "TarnwickUI/PopupView.h"
@@ -34,7 +35,7 @@ int run(int &argc, char **argv, const QStringList &arguments)
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Corvel"));
+    AppIdentity::apply();
 
     DependencyContainer container;
     AuthStateManager &state = container.stateManager();

@@ -2,6 +2,7 @@
 
 #include "Corvel/DBusMenuExporter.h"
 #include "Corvel/DesktopColorScheme.h"
+#include "Models/Logging.h"
 #include "TarnwickUI/Theme.h"
 
 #include <QAction>
@@ -21,8 +22,6 @@
 #include <QTimer>
 #include <QtEndian>
 
-Q_LOGGING_CATEGORY(lcTray, "corvel.tray", QtInfoMsg)
-
 namespace {
 
 // Hosts pick the size that fits their panel.
@@ -31,17 +30,34 @@ constexpr int pixmapSizes[] = {16, 22, 24, 32, 48, 64};
 // Several items in one process (the tests) each need their own bus name.
 int nextItemNumber = 1;
 
-// The name of the process behind a bus name ("gnome-shell", "waybar"), empty
-// when the bus does not tell.
-QString processNameOf(const QDBusConnection &bus, const QString &service)
+// The process behind a bus name: its pid, and its name ("gnome-shell",
+// "waybar") where /proc tells it.
+struct BusOwner {
+    uint pid = 0;
+    QString name;
+};
+
+std::optional<BusOwner> ownerOf(const QDBusConnection &bus, const QString &service)
 {
     const QDBusReply<uint> pid = bus.interface()->servicePid(service);
     if (!pid.isValid())
-        return QString();
+        return std::nullopt;
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid.value()));
-    if (!comm.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromLocal8Bit(comm.readAll()).trimmed();
+    const QString name = comm.open(QIODevice::ReadOnly)
+                             ? QString::fromLocal8Bit(comm.readAll()).trimmed()
+                             : QString();
+    return BusOwner{.pid = pid.value(), .name = name};
+}
+
+// The program behind a bus name ("plasmashell (pid 812)"), for the log.
+QString programOwning(const QDBusConnection &bus, const QString &service)
+{
+    const std::optional<BusOwner> owner = ownerOf(bus, service);
+    if (!owner)
+        return QStringLiteral("an unknown program");
+    return QStringLiteral("%1 (pid %2)")
+        .arg(owner->name.isEmpty() ? QStringLiteral("?") : owner->name)
+        .arg(owner->pid);
 }
 
 } // namespace
@@ -175,7 +191,8 @@ void StatusItem::registerWithWatcher()
     m_retryTimer->stop();
     // Known before the host reads the menu and the icon, which it does as
     // soon as we register.
-    setHost(TrayHost::fromProcessName(processNameOf(m_bus, watcherService())));
+    const std::optional<BusOwner> host = ownerOf(m_bus, watcherService());
+    setHost(TrayHost::fromProcessName(host ? host->name : QString()));
     QDBusMessage call = QDBusMessage::createMethodCall(
         watcherService(), QStringLiteral("/StatusNotifierWatcher"), watcherService(),
         QStringLiteral("RegisterStatusNotifierItem"));
@@ -185,6 +202,8 @@ void StatusItem::registerWithWatcher()
             [this](QDBusPendingCallWatcher *reply) {
                 reply->deleteLater();
                 if (reply->isError()) {
+                    qCWarning(lcTray).noquote()
+                        << "the tray host refused the status item:" << reply->error().message();
                     // A watcher that refuses us is as good as none.
                     if (m_backend == Backend::statusNotifierItem)
                         setBackend(Backend::waiting);
@@ -202,6 +221,10 @@ void StatusItem::watcherOwnerChanged(const QString &newOwner)
 {
     if (!newOwner.isEmpty()) {
         m_reregistrations = 0;
+        // Another host took over without the old one leaving first.
+        if (m_backend == Backend::statusNotifierItem)
+            qCInfo(lcTray).noquote()
+                << "the tray host changed to" << programOwning(m_bus, newOwner);
         registerWithWatcher();
         return;
     }
@@ -270,12 +293,44 @@ void StatusItem::setBackend(Backend backend)
 {
     if (m_backend == backend)
         return;
-    m_backend = backend;
+    const Backend previous = std::exchange(m_backend, backend);
+    logBackendChange(previous);
     if (backend == Backend::waiting)
         m_noHostTimer->start();
     else
         m_noHostTimer->stop();
     emit backendChanged(backend);
+}
+
+// The first host found at start is detail; every later change of host (a panel
+// restart, a tray that went away) is worth a line in the journal.
+void StatusItem::logBackendChange(Backend previous)
+{
+    const bool first = !m_hadHost;
+    if (m_backend != Backend::waiting)
+        m_hadHost = true;
+    switch (m_backend) {
+    case Backend::statusNotifierItem: {
+        // Asking the bus costs a round trip: only for a line that is shown.
+        const bool shown = first ? lcTray().isDebugEnabled() : lcTray().isInfoEnabled();
+        const QString host = shown ? programOwning(m_bus, watcherService()) : QString();
+        if (first)
+            qCDebug(lcTray).noquote() << "shown by the StatusNotifierItem host" << host;
+        else
+            qCInfo(lcTray).noquote() << "now shown by the StatusNotifierItem host" << host;
+        break;
+    }
+    case Backend::systemTrayIcon:
+        if (first)
+            qCDebug(lcTray) << "shown in an XEmbed system tray";
+        else
+            qCInfo(lcTray) << "now shown in an XEmbed system tray";
+        break;
+    case Backend::waiting:
+        if (previous != Backend::waiting)
+            qCWarning(lcTray) << "the tray host went away; the icon comes back when one appears";
+        break;
+    }
 }
 
 void StatusItem::setHost(TrayHost::Kind host)

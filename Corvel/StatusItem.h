@@ -9,7 +9,6 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QIcon>
-#include <QLoggingCategory>
 #include <QObject>
 #include <QString>
 
@@ -24,8 +23,6 @@ class QDBusServiceWatcher;
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
-
-Q_DECLARE_LOGGING_CATEGORY(lcTray)
 
 // The program's icon in the desktop's panel. It is a StatusNotifierItem of our
 // own over D-Bus wherever a StatusNotifierWatcher runs (KDE, GNOME with the
@@ -127,7 +124,9 @@ private:
     void itemUnregistered(const QString &item);
     void useSystemTrayIcon();
     void dropSystemTrayIcon();
+    // Every change of backend goes through here, so that each is logged.
     void setBackend(Backend backend);
+    void logBackendChange(Backend previous);
     void setHost(TrayHost::Kind host);
     void updateLook();
     void renderIcon();
@@ -149,6 +148,7 @@ private:
     QSystemTrayIcon *m_trayIcon = nullptr;
     bool m_started = false;
     Backend m_backend = Backend::waiting;
+    bool m_hadHost = false;
     TrayHost::Kind m_host = TrayHost::Kind::unknown;
     DesktopColorScheme *m_colorScheme;
     QString m_serviceName;

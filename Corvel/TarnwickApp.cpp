@@ -1,12 +1,12 @@
 #include "Corvel/TarnwickApp.h"
 
 #include "Corvel/AppDelegate.h"
+#include "Corvel/AppIdentity.h"
 #include "Corvel/PopupAccessibility.h"
 #include "Corvel/SingleInstance.h"
 #include "Corvel/StatusItem.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -66,11 +66,7 @@ int run(int &argc, char **argv)
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Corvel"));
-    QApplication::setApplicationVersion(QStringLiteral(CORVEL_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("com.tarnwick.Corvel"));
-    QApplication::setWindowIcon(
-        QIcon(QStringLiteral(":/corvel/icons/hicolor/scalable/apps/com.tarnwick.Corvel.svg")));
+    AppIdentity::apply();
     // The popup and the manager window come and go; the tray item stays.
     QApplication::setQuitOnLastWindowClosed(false);
     PopupAccessibility::install();

@@ -25,6 +25,16 @@ AppError AppError::gcloudNotFound()
     return AppError(GCloudNotFound{});
 }
 
+AppError AppError::timedOut(const QString &command, int seconds)
+{
+    return AppError(TimedOut{command, seconds});
+}
+
+AppError AppError::cancelled()
+{
+    return AppError(Cancelled{});
+}
+
 QString AppError::errorDescription() const
 {
     struct Describe {
@@ -45,6 +55,16 @@ QString AppError::errorDescription() const
         QString operator()(const GCloudNotFound &) const
         {
             return QStringLiteral("gcloud CLI not found. Please install the Google Cloud SDK.");
+        }
+        QString operator()(const TimedOut &e) const
+        {
+            return QStringLiteral("%1 did not answer within %2 seconds and was stopped.")
+                .arg(e.command)
+                .arg(e.seconds);
+        }
+        QString operator()(const Cancelled &) const
+        {
+            return QStringLiteral("The gcloud run was cancelled.");
         }
     };
     return std::visit(Describe{}, m_case);

@@ -2,6 +2,7 @@
 
 #include "GCloudStateManager/AuthStateManager.h"
 #include "TarnwickUI/ElidedLabel.h"
+#include "TarnwickUI/ProgressRow.h"
 #include "TarnwickUI/SectionHeader.h"
 #include "TarnwickUI/SmallButton.h"
 #include "TarnwickUI/StatusBadge.h"
@@ -9,6 +10,7 @@
 #include "TarnwickUI/Theme.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,7 +48,8 @@ ADCStatusView::ADCStatusView(AuthStateManager &stateManager, QWidget *parent)
       m_badge(new StatusBadge(tr("configured"), Theme::color(Theme::Color::green),
                               QStringLiteral("checkmark"), this)),
       m_login(new SmallButton(tr("ADC Login"), this)),
-      m_setQuota(new SmallButton(tr("Set Quota Project"), this))
+      m_setQuota(new SmallButton(tr("Set Quota Project"), this)), m_signInRow(new QWidget(this)),
+      m_signInProgress(new ProgressRow(QMargins(), m_signInRow))
 {
     m_symbol->setObjectName(QStringLiteral("statusSymbol"));
     m_description->setObjectName(QStringLiteral("description"));
@@ -85,10 +88,30 @@ ADCStatusView::ADCStatusView(AuthStateManager &stateManager, QWidget *parent)
     actionRow->addStretch(1);
     layout->addLayout(actionRow);
 
+    auto *signInLayout = new QHBoxLayout(m_signInRow);
+    signInLayout->setContentsMargins(8, 0, 8, 0);
+    signInLayout->setSpacing(8);
+    m_signInProgress->text()->setText(tr("Waiting for the sign-in in your browser..."));
+    m_signInProgress->show();
+    signInLayout->addWidget(m_signInProgress, 1);
+    auto *cancel = new SmallButton(tr("Cancel"), m_signInRow);
+    cancel->setObjectName(QStringLiteral("cancelSignIn"));
+    cancel->setAccessibleName(tr("Cancel the sign-in"));
+    signInLayout->addWidget(cancel);
+    layout->addWidget(m_signInRow);
+
     connect(m_login, &QAbstractButton::clicked, this, [this] { m_state.triggerADCLogin(); });
+    connect(cancel, &QAbstractButton::clicked, this, [this] { m_state.cancelSignIn(); });
+    connect(&m_state, &AuthStateManager::isSigningInChanged, this, &ADCStatusView::updateSignIn);
     connect(m_setQuota, &QAbstractButton::clicked, this, &ADCStatusView::setQuotaProject);
     connect(&m_state, &AuthStateManager::currentContextChanged, this, &ADCStatusView::updateStatus);
     updateStatus();
+    updateSignIn();
+}
+
+void ADCStatusView::updateSignIn()
+{
+    m_signInRow->setVisible(m_state.isSigningIn());
 }
 
 void ADCStatusView::updateStatus()

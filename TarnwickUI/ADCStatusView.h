@@ -4,13 +4,15 @@
 
 class AuthStateManager;
 class ElidedLabel;
+class ProgressRow;
 class SmallButton;
 class StatusBadge;
 class SymbolLabel;
 
 // The popup's ADC section: what kind of Application Default Credentials are
 // in place, for whom, with which quota project; "ADC Login" and "Set Quota
-// Project" (to the active project).
+// Project" (to the active project). While a browser sign-in waits, a line
+// says so with a "Cancel" button that gives it up.
 class ADCStatusView : public QWidget {
     Q_OBJECT
 public:
@@ -18,6 +20,7 @@ public:
 
 private:
     void updateStatus();
+    void updateSignIn();
     void setQuotaProject();
 
     AuthStateManager &m_state;
@@ -27,4 +30,6 @@ private:
     StatusBadge *m_badge;
     SmallButton *m_login;
     SmallButton *m_setQuota;
+    QWidget *m_signInRow;
+    ProgressRow *m_signInProgress;
 };

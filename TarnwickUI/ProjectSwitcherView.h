@@ -13,7 +13,8 @@ class SearchField;
 
 // The popup's project section: pinned projects (with a star), then "Recently
 // Used", then "All Projects"; a filter field once there are more than five
-// projects; a click switches, the context menu pins or unpins.
+// projects; a click switches, the context menu pins or unpins. A list saved
+// at an earlier run is marked as such until gcloud has answered.
 class ProjectSwitcherView : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +32,7 @@ private:
     void regroup();
     void updateActiveProject();
     void updateEmptyText();
+    void updateCachedNote();
     void showContextMenu(const QString &projectId, const QPoint &globalPosition);
 
     AuthStateManager &m_state;
@@ -51,4 +53,6 @@ private:
     QLabel *m_recentCaption;
     QLabel *m_allCaption;
     QLabel *m_emptyText;
+    // Says that the list shown is the one saved at an earlier run.
+    QLabel *m_cachedNote;
 };

@@ -2,8 +2,20 @@
 build_packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qcoro-qt6-dev libgl-dev
-    libsqlite3-dev
+    libsqlite3-dev libsimdjson-dev
     qt6-qpa-plugins
+    scdoc
+)
+# What scripts/package adds: CPack's Debian generator runs file(1) on every
+# installed file to find the binaries, and dpkg-shlibdeps computes their
+# dependencies.
+package_packages=(
+    file dpkg-dev
+)
+# What scripts/check-package adds: the checks a distribution runs on a package,
+# and debootstrap for the fresh Debian 12 it installs the package into.
+package_check_packages=(
+    lintian appstream desktop-file-utils debootstrap
 )
 # What the test suites drive: a virtual X server, a tray host, a private D-Bus
 # session, clicks, the accessibility bus the end-to-end run reads the popup
