@@ -90,7 +90,7 @@ int run(int &argc, char **argv)
     AppDelegate delegate;
     quitOnTerminationSignals(&delegate);
     QObject::connect(&instance, &SingleInstance::activationRequested, &delegate,
-                     [&delegate] { delegate.showPopup(delegate.statusItem()->lastAnchor()); });
+                     &AppDelegate::showPopupFromElsewhere);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
     delegate.applicationDidFinishLaunching();

@@ -25,6 +25,11 @@ test_packages=(
     xvfb xauth trayer xdotool dbus dbus-x11 desktop-file-utils at-spi2-core
     zsh fish
 )
+# What tests/desktops/run-all needs beside the desktop kit's own packages: gjs
+# runs GNOME's notification server, which the kit's GNOME session lacks without it.
+desktop_packages=(
+    gjs
+)
 # What scripts/check adds: the formatter the checked-in .clang-format is read by
 # (Debian 12's clang-format, version 14).
 check_packages=(
