@@ -218,10 +218,13 @@ QString usage()
         "                     applies (null for none)\n"
         "  --format TEMPLATE  Print a line made from TEMPLATE instead, with the fields\n"
         "                     {configuration} {project} {account} {impersonation}\n"
-        "                     {region} {zone} {adc} (the ADC type) {quota_project}, and\n"
-        "                     {FIELD.source} for where each came from. A field without\n"
-        "                     a value is left out with the text before it; when no\n"
-        "                     field has one, the line is empty. {{ and }} are braces.\n"
+        "                     {region} {zone} {adc} (the ADC type) {quota_project},\n"
+        "                     the context rule of Corvel's settings that applies as\n"
+        "                     {rule} (its label) {rule_color} {rule_match} (the value\n"
+        "                     it matched), and {FIELD.source} for where each came\n"
+        "                     from. A field without a value is left out with the text\n"
+        "                     before it; when no field has one, the line is empty.\n"
+        "                     {{ and }} are braces.\n"
         "                     Example: --format '{configuration}:{project}'\n"
         "  -h, --help         Show this help and exit\n");
 }
@@ -291,8 +294,14 @@ int run(const QStringList &arguments)
     const LoadedContext loaded = ContextLoader::loadActive(reader, readADC);
     if (loaded.error)
         return CommandLine::failure(commandName, loaded.error->errorDescription());
-    CommandLine::print((label ? label->render(*loaded.context) : statusLine(*loaded.context)) +
-                       u'\n');
+    std::optional<ContextRuleMatch> rule;
+    if (label && label->usesRules()) {
+        const Preferences preferences;
+        rule = ContextRuleMatch::first(SettingsStore::loadContextRules(preferences),
+                                       RuleSubject::of(*loaded.context));
+    }
+    CommandLine::print(
+        (label ? label->render(*loaded.context, rule) : statusLine(*loaded.context)) + u'\n');
     return 0;
 }
 

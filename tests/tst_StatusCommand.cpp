@@ -628,11 +628,27 @@ void tst_StatusCommand::theRuleThatAppliesIsReported()
                                     {"color", "red"},
                                     {"confirm", true},
                                 }));
+    // --format shows the same rule, from the same settings.
+    const auto format = [&](const QString &text) {
+        return QString::fromUtf8(runStatus(environment, {"status", "--format", text}).stdOut);
+    };
+    QCOMPARE(format("[{rule}] {rule_color} {rule_match}:{project}"),
+             QString("[PROD] red acme-prod:acme-prod\n"));
+    // The shell's prompt too; it then asks again when the settings change.
+    QTemporaryDir stamps;
+    const auto prompt = runStatus(
+        environment, {"status", "--prompt", stamps.filePath("stamp"), "--format", "{rule}"});
+    QCOMPARE(prompt.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(prompt.stdOut).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), "PROD");
+    QVERIFY2(lines.contains(preferences.filePath()), qPrintable(lines.join(u' ')));
     // The environment decides what gcloud uses, and so what matches.
     environment.insert("CLOUDSDK_CORE_PROJECT", "acme-dev");
     QVERIFY(rule().isNull());
+    QCOMPARE(format("{rule} {project}"), QString("acme-dev\n"));
     environment.insert("CLOUDSDK_ACTIVE_CONFIG_NAME", "staging");
     QCOMPARE(rule()["label"].toString(), "STG");
+    QCOMPARE(format("{rule} {rule.source}"), QString("STG environment\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_StatusCommand)
