@@ -1,6 +1,7 @@
 #include "TarnwickUI/ManagerWindowView.h"
 
 #include "GCloudStateManager/AuthStateManager.h"
+#include "GCloudStateManager/ContextTemplate.h"
 #include "GCloudStateManager/MenubarDisplayFormat.h"
 #include "GCloudStateManager/SettingsStore.h"
 #include "TarnwickUI/ADCManagerView.h"
@@ -203,6 +204,9 @@ QWidget *ManagerWindowView::buildSettingsTab()
     m_labelTemplate->setObjectName(QStringLiteral("labelTemplateField"));
     m_labelTemplate->setAccessibleName(tr("Label template"));
     m_labelTemplate->setPlaceholderText(SettingsStoring::defaultLabelTemplate);
+    // Filled from the start, so the default can be edited rather than retyped;
+    // emptied later, it stays empty (the placeholder tells what that means).
+    m_labelTemplate->setText(settings.labelTemplate());
     generalForm->addRow(bodyText(new QLabel(tr("Label template"), general)), m_labelTemplate);
     m_labelTemplateNote = new QLabel(general);
     m_labelTemplateNote->setObjectName(QStringLiteral("labelTemplateNote"));
@@ -429,11 +433,19 @@ QString ManagerWindowView::notificationToggleName(NotificationKind kind)
     return QString();
 }
 
-QString ManagerWindowView::labelTemplateNote(const QString &)
+QString ManagerWindowView::labelTemplateNote(const QString &text)
 {
-    return tr("Fields: {configuration}, {project}, {account}, {impersonation}, {region}, "
-              "{zone}, {adc}, {quota_project}, {rule}. A field with no value is left out with "
-              "the text before it.");
+    // The one template engine of `corvel status --format`: its fields, its errors.
+    const auto parsed = ContextTemplate::parse(text);
+    if (!parsed)
+        return tr("This template cannot be used (%1); the status item shows the project.")
+            .arg(parsed.error().errorDescription());
+    QStringList fields;
+    for (ContextTemplate::Field field : ContextTemplate::allFields)
+        fields.append(u'{' + ContextTemplate::name(field) + u'}');
+    return tr("Fields: %1, and {FIELD.source}. A field with no value is left out with the text "
+              "before it.")
+        .arg(fields.join(QStringLiteral(", ")));
 }
 
 QWidget *ManagerWindowView::buildAboutTab()

@@ -154,6 +154,7 @@ private slots:
     void settingsShowTheStore();
     void pickerAndStepperWriteThrough();
     void storedIntervalOutsideTheRangeShowsAtTheBound();
+    void labelTemplateAndNotificationTogglesWriteThrough();
     void gcloudPathFieldConvertsEmptyToNone();
     void relativeGcloudPathIsRefusedWithItsReason();
     void clipboardClearingStepperWritesThroughAndSaysKeepAtZero();
@@ -284,6 +285,54 @@ void tst_ManagerWindowView::pickerAndStepperWriteThrough()
     QCOMPARE(restarted->menubarDisplayFormat(), MenubarDisplayFormat::iconOnly);
     QCOMPARE(restarted->refreshIntervalMinutes(), 60);
     QCOMPARE(restarted->gcloudTimeLimitSeconds(), 10);
+}
+
+void tst_ManagerWindowView::labelTemplateAndNotificationTogglesWriteThrough()
+{
+    WindowHarness h;
+    ManagerWindowView view(h.state, h.launchAtLogin);
+    child<QTabWidget>(view, "tabs")->setCurrentIndex(3);
+    view.show();
+
+    // The template is used with "Custom template" only.
+    auto *field = child<QLineEdit>(view, "labelTemplateField");
+    QVERIFY(!field->isEnabled());
+    auto *picker = child<QComboBox>(view, "menubarDisplayPicker");
+    picker->setCurrentIndex(
+        int(MenubarDisplayFormats::allCases().indexOf(MenubarDisplayFormat::custom)));
+    QVERIFY(field->isEnabled());
+    QCOMPARE(field->text(), QStringLiteral("{configuration}:{project}"));
+    auto *note = child<QLabel>(view, "labelTemplateNote");
+    QVERIFY(note->text().contains(QStringLiteral("{rule}")));
+
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("[{rule}] {projcet}"));
+    QCOMPARE(h.settings.labelTemplate(), QStringLiteral("[{rule}] {projcet}"));
+    QVERIFY2(note->text().startsWith(QStringLiteral("This template cannot be used (unknown field "
+                                                    "'{projcet}'")),
+             qPrintable(note->text()));
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, QStringLiteral("ect}"));
+    QCOMPARE(h.settings.labelTemplate(), QStringLiteral("[{rule}] {project}"));
+    QVERIFY2(note->text().startsWith(QStringLiteral("Fields: ")), qPrintable(note->text()));
+    // Emptied, the field means the default again.
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("x"));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QCOMPARE(h.settings.labelTemplate(), QStringLiteral("{configuration}:{project}"));
+
+    for (const auto &[name, kind] : {
+             std::pair{"notifyRefreshFailedToggle", NotificationKind::refreshFailed},
+             std::pair{"notifyGuardedContextToggle", NotificationKind::guardedContextEntered},
+             std::pair{"notifySignInToggle", NotificationKind::signInCompleted},
+         }) {
+        auto *toggle = child<QCheckBox>(view, QString::fromLatin1(name));
+        QVERIFY(toggle->isChecked());
+        toggle->setChecked(false);
+        QVERIFY(!h.settings.notifies(kind));
+        QVERIFY(!h.settingsAfterRestart()->notifies(kind));
+    }
 }
 
 void tst_ManagerWindowView::storedIntervalOutsideTheRangeShowsAtTheBound()
