@@ -78,11 +78,10 @@ ContextRulesEditor::ContextRulesEditor(SettingsStoring &settings, QWidget *paren
     layout->addWidget(note);
     layout->addWidget(m_list);
     m_suggested->setToolTip(summary(ContextRule::suggested()));
-    layout->addWidget(m_suggested, 0, Qt::AlignLeft);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(6);
-    for (QPushButton *each : {m_add, m_remove, m_up, m_down})
+    for (QPushButton *each : {m_suggested, m_add, m_remove, m_up, m_down})
         buttons->addWidget(each);
     buttons->addStretch(1);
     layout->addLayout(buttons);
@@ -214,7 +213,10 @@ void ContextRulesEditor::syncFromStore()
 void ContextRulesEditor::showSelected()
 {
     const int row = m_list->currentRow();
+    // With no rule selected there is nothing to edit: a form of placeholders
+    // would read as a rule that is there.
     m_form->setEnabled(row >= 0);
+    m_form->setVisible(row >= 0);
     const ContextRule rule = row >= 0 ? m_rules.value(row) : ContextRule{};
     const QSignalBlocker target(m_target);
     const QSignalBlocker color(m_color);

@@ -80,7 +80,8 @@ void tst_ContextRulesEditor::noRulesOffersTheSuggestedOne()
     e.open();
     auto *suggested = e.widget<QPushButton>("suggestedRuleButton");
     QVERIFY(suggested->isVisible());
-    QVERIFY(!e.widget<QLineEdit>("rulePatternField")->isEnabled());
+    // No form of placeholders that would read as a rule.
+    QVERIFY(!e.widget<QLineEdit>("rulePatternField")->isVisible());
     QVERIFY(!e.widget<QPushButton>("removeRuleButton")->isEnabled());
     // Nothing is stored until the user asks.
     QVERIFY(!e.file.contains(SettingsStore::contextRulesKey));
@@ -89,6 +90,7 @@ void tst_ContextRulesEditor::noRulesOffersTheSuggestedOne()
     QCOMPARE(e.storedRules(), QList{ContextRule::suggested()});
     QCOMPARE(e.rows(), QStringList{"1. Project *prod*: PROD, Red, asks first"});
     QVERIFY(!suggested->isVisible());
+    QVERIFY(e.widget<QLineEdit>("rulePatternField")->isVisible());
     QCOMPARE(e.widget<QLineEdit>("rulePatternField")->text(), "*prod*");
     QVERIFY(e.widget<QCheckBox>("ruleConfirmToggle")->isChecked());
 

@@ -17,6 +17,7 @@
 #include "GCloudStateManager/ServiceAccountStore.h"
 #include "GCloudStateManager/SettingsStore.h"
 #include "TarnwickUI/ConfigurationEditorView.h"
+#include "TarnwickUI/ContextRulesEditor.h"
 #include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/ErrorBanner.h"
 #include "TarnwickUI/LaunchingAtLogin.h"
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -633,6 +635,15 @@ void tst_ManagerWindowView::screenshotsOfEveryTab()
         QVERIFY2(view.grab().save(path), qPrintable(path));
         QVERIFY(QImage(path).size() == view.size() * view.devicePixelRatio());
     }
+
+    // The settings scrolled down to the context rules, with the suggested one.
+    h.settings.setContextRules({ContextRule::suggested()});
+    tabs->setCurrentIndex(3);
+    auto *settingsPage = qobject_cast<QScrollArea *>(tabs->currentWidget());
+    QVERIFY(settingsPage);
+    settingsPage->ensureWidgetVisible(view.findChild<ContextRulesEditor *>(), 0, 0);
+    QTest::qWait(50);
+    QVERIFY(view.grab().save(directory + "/manager-settings-rules.png"));
 
     // The create sheet over the first tab, with a name typed.
     tabs->setCurrentIndex(0);

@@ -335,6 +335,20 @@ private slots:
         saveScreenshot(popup, QStringLiteral("popup-rich-scrolled"));
     }
 
+    // The context card in the colour and label of the rule that applies.
+    void screenshotGuardedContext()
+    {
+        StateHarness h;
+        h.settings.setContextRules({ContextRule::suggested()});
+        fillRichContext(h);
+        PopupView popup(h.state, m_clipboard, {});
+        ViewFixtures::show(popup);
+        QTRY_VERIFY(!h.state.isLoading());
+        verifySymbolsAreKnown(popup);
+        verifyAccessibleNames(popup);
+        saveScreenshot(popup, QStringLiteral("popup-guarded"));
+    }
+
     void screenshotErrorBanner()
     {
         StateHarness h;
