@@ -12,6 +12,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QScreen>
+#include <QShortcut>
 
 namespace {
 
@@ -52,7 +53,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     QPointer<AppDelegate> self(this);
     m_eventMonitor = new EventMonitor(
-        m_popup, Qt::LeftButton | Qt::RightButton, onWayland(),
+        Qt::LeftButton | Qt::RightButton, onWayland(),
         [self] {
             if (self)
                 self->closeOnOutsideClick();
@@ -175,6 +176,17 @@ void AppDelegate::openManagerWindow()
         window->move(frame.topLeft());
     }
     window->installEventFilter(this);
+    // It closes from the keyboard as a dialog does: Escape, and Ctrl+W with
+    // whatever else the platform binds to closing.
+    // (Two shortcuts on one key would cancel each other out.)
+    QList<QKeySequence> closingKeys = QKeySequence::keyBindings(QKeySequence::Close);
+    for (const QKeySequence &keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)}) {
+        if (!closingKeys.contains(keys))
+            closingKeys.append(keys);
+    }
+    for (const QKeySequence &keys : std::as_const(closingKeys))
+        connect(new QShortcut(keys, window), &QShortcut::activated, window, &QWidget::close);
     // An earlier window that is no longer visible is replaced, not kept.
     if (m_managerWindow)
         m_managerWindow->deleteLater();
