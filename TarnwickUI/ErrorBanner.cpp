@@ -9,18 +9,32 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The whole text opens to at most this height and scrolls beyond it.
+constexpr int detailsMaximumHeight = 150;
+
+} // namespace
 
 ErrorBanner::ErrorBanner(const AppError &error, std::function<void()> onDismiss,
                          std::function<void()> onRetry, QWidget *parent)
     : QWidget(parent), m_error(error), m_onDismiss(std::move(onDismiss)),
       m_onRetry(std::move(onRetry)),
-      m_message(new ElidedLabel(error.errorDescription(), Qt::ElideRight, this)),
+      m_message(new ElidedLabel(error.headline(), Qt::ElideRight, this)),
       m_dismiss(new QToolButton(this))
 {
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
+    m_message->setObjectName(QStringLiteral("message"));
+    m_dismiss->setObjectName(QStringLiteral("dismissButton"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 8, 8, 8);
+    column->setSpacing(6);
+    auto *layout = new QHBoxLayout;
     layout->setSpacing(8);
+    column->addLayout(layout);
 
     layout->addWidget(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"),
                                       Theme::color(Theme::Color::yellow),
@@ -35,8 +49,42 @@ ErrorBanner::ErrorBanner(const AppError &error, std::function<void()> onDismiss,
                  Theme::Color::primary);
     layout->addWidget(m_message, 1);
 
+    // The whole text, when it says more than the first line.
+    const QString whole = error.errorDescription();
+    if (whole.trimmed() != error.headline()) {
+        m_details = new SmallButton(tr("Details"), this);
+        m_details->setObjectName(QStringLiteral("detailsButton"));
+        m_details->setCheckable(true);
+        layout->addWidget(m_details);
+
+        m_detailsText = new QPlainTextEdit(whole.trimmed(), this);
+        m_detailsText->setObjectName(QStringLiteral("detailsText"));
+        m_detailsText->setReadOnly(true);
+        m_detailsText->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                               Qt::TextSelectableByKeyboard);
+        m_detailsText->setTabChangesFocus(true);
+        m_detailsText->setFrameShape(QFrame::NoFrame);
+        m_detailsText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        m_detailsText->setFont(Theme::font(Theme::TextStyle::caption));
+        m_detailsText->setAccessibleName(tr("Error details"));
+        QPalette palette = m_detailsText->palette();
+        palette.setColor(QPalette::Base, Theme::color(Theme::Color::windowBackground));
+        palette.setColor(QPalette::Text, Theme::color(Theme::Color::primary));
+        m_detailsText->setPalette(palette);
+        const QFontMetrics metrics(m_detailsText->font());
+        const int lines = int(whole.trimmed().count(QLatin1Char('\n'))) + 2;
+        m_detailsText->setFixedHeight(
+            std::min(detailsMaximumHeight, lines * metrics.lineSpacing() + 8));
+        m_detailsText->hide();
+        column->addWidget(m_detailsText);
+        connect(m_details, &QAbstractButton::toggled, this, &ErrorBanner::setDetailsShown);
+        setDetailsShown(false);
+    }
+
     if (m_onRetry) {
         m_retry = new SmallButton(tr("Retry"), this);
+        m_retry->setObjectName(QStringLiteral("retryButton"));
+        m_retry->setAccessibleName(tr("Retry"));
         connect(m_retry, &QAbstractButton::clicked, this, [this] { m_onRetry(); });
         layout->addWidget(m_retry);
     }
@@ -46,12 +94,22 @@ ErrorBanner::ErrorBanner(const AppError &error, std::function<void()> onDismiss,
     m_dismiss->setIcon(
         Symbols::icon(QStringLiteral("xmark"), Theme::color(Theme::Color::secondary)));
     m_dismiss->setIconSize(QSize(captionSize, captionSize));
-    m_dismiss->setToolTip(tr("Dismiss"));
-    m_dismiss->setAccessibleName(tr("Dismiss"));
+    m_dismiss->setToolTip(tr("Dismiss the error"));
+    m_dismiss->setAccessibleName(tr("Dismiss the error"));
     connect(m_dismiss, &QToolButton::clicked, this, [this] { m_onDismiss(); });
     layout->addWidget(m_dismiss);
 
-    setAccessibleName(error.errorDescription());
+    setAccessibleName(error.headline());
+    setAccessibleDescription(whole);
+}
+
+void ErrorBanner::setDetailsShown(bool shown)
+{
+    m_detailsText->setVisible(shown);
+    m_details->setText(shown ? tr("Hide") : tr("Details"));
+    m_details->setAccessibleName(shown ? tr("Hide the error details")
+                                       : tr("Show the error details"));
+    m_details->updateGeometry();
 }
 
 void ErrorBanner::paintEvent(QPaintEvent *)

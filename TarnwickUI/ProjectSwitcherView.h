@@ -9,11 +9,15 @@ class ProjectListModel;
 class ProjectListView;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class SearchField;
 
 // The popup's project section: pinned projects (with a star), then "Recently
 // Used", then "All Projects"; a filter field once there are more than five
-// projects; a click switches, the context menu pins or unpins.
+// projects; a click switches, the context menu pins or unpins. The groups
+// share one region at most visibleRowBound rows tall that scrolls by itself,
+// so the sections below stay in reach however many projects there are; the
+// arrow keys run through the rows of every group.
 class ProjectSwitcherView : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +25,11 @@ public:
 
     // The filter field appears when there are more projects than this.
     static constexpr int filterThreshold = 5;
+    // The project region is at most this many rows tall.
+    static constexpr int visibleRowBound = 7;
+
+    // Puts the keyboard focus in the filter, when it is shown.
+    bool focusFilter();
 
     SearchField *searchField() const { return m_searchField; }
     ProjectListView *pinnedList() const { return m_pinnedList; }
@@ -40,6 +49,10 @@ private:
     void updateActiveProject();
     void updateEmptyText();
     void showContextMenu(const QString &projectId, const QPoint &globalPosition);
+    void updateRegionHeight();
+    // Moves the focus from a list (or the filter, list = null) to the next
+    // group with rows in that direction.
+    void moveFocus(ProjectListView *from, int direction);
 
     AuthStateManager &m_state;
     QString m_searchText;
@@ -48,8 +61,9 @@ private:
     QStringList m_lowerIds;
     QStringList m_lowerNames;
 
-    SearchField *m_searchField;
     QWidget *m_searchRow;
+    SearchField *m_searchField;
+    QScrollArea *m_region;
     ProjectListModel *m_pinnedModel;
     ProjectListModel *m_recentModel;
     ProjectListModel *m_otherModel;

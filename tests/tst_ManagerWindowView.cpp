@@ -393,13 +393,14 @@ void tst_ManagerWindowView::failuresOfEveryTabReachTheBanner()
     QVERIFY(!view.errorBanner());
 
     auto *editor = qobject_cast<ConfigurationEditorView *>(view.tabs()->widget(0));
-    QTest::mouseClick(named<QToolButton>(editor->row(QStringLiteral("staging")), "Delete"),
-                      Qt::LeftButton);
+    QTest::mouseClick(
+        named<QToolButton>(editor->row(QStringLiteral("staging")), "Delete configuration staging"),
+        Qt::LeftButton);
     QTRY_VERIFY(view.errorBanner());
     QVERIFY(view.errorBanner()->isVisible());
+    // gcloud's ERROR line, without its marker.
     QCOMPARE(view.errorBanner()->message()->text(),
-             QStringLiteral("gcloud command failed (exit 1): ERROR: (gcloud.config."
-                            "configurations.delete) denied"));
+             QStringLiteral("(gcloud.config.configurations.delete) denied"));
     QVERIFY(!view.errorBanner()->retryButton());
 
     QTest::mouseClick(view.errorBanner()->dismissButton(), Qt::LeftButton);
