@@ -20,7 +20,7 @@ PopupWindow::PopupWindow(bool grabsPointer, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scrollArea);
-    Theme::applyDarkAppearance(this);
+    Theme::applyAppearance(this);
 }
 
 void PopupWindow::setView(QWidget *view)

@@ -154,7 +154,7 @@ PopupView::PopupView(AuthStateManager &stateManager, std::function<void()> onOpe
     connect(&m_state, &AuthStateManager::lastErrorChanged, this, &PopupView::updateBanner);
     connect(&m_state, &AuthStateManager::isLoadingChanged, this, &PopupView::updateLoading);
 
-    Theme::applyDarkAppearance(this);
+    Theme::applyAppearance(this);
     updateBanner();
     updateLoading();
 }

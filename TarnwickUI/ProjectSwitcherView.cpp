@@ -233,7 +233,7 @@ QMenu *ProjectSwitcherView::contextMenuFor(const QString &projectId)
     const bool pinned = project != projects.end() && project->isPinned;
 
     auto *menu = new QMenu(this);
-    Theme::applyDarkAppearance(menu);
+    Theme::applyAppearance(menu);
     QAction *action = menu->addAction(pinned ? tr("Unpin") : tr("Pin"));
     connect(action, &QAction::triggered, this, [this, projectId] { m_state.togglePin(projectId); });
     return menu;
