@@ -1,18 +1,21 @@
 #include "Corvel/AppDelegate.h"
 
 #include "Corvel/DependencyContainer.h"
+#include "Corvel/DesktopColorScheme.h"
 #include "Corvel/EventMonitor.h"
 #include "Corvel/MenubarIconManager.h"
 #include "Corvel/PopupWindow.h"
 #include "Corvel/StatusItem.h"
 #include "TarnwickUI/ManagerWindowView.h"
 #include "TarnwickUI/PopupView.h"
+#include "TarnwickUI/Theme.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 
 namespace {
 
@@ -46,6 +49,7 @@ void AppDelegate::applicationDidFinishLaunching()
     m_statusItem = new StatusItem(this);
     m_iconManager = new MenubarIconManager(*m_statusItem, m_container->stateManager(),
                                            m_container->settingsStore(), this);
+    followColorScheme();
     setUpPopup();
     setUpStatusButton();
     m_container->start();
@@ -67,21 +71,47 @@ void AppDelegate::applicationWillTerminate()
         m_container->stop();
 }
 
+void AppDelegate::followColorScheme()
+{
+    m_colorScheme = new DesktopColorScheme(this);
+    Theme::setScheme(m_colorScheme->scheme());
+    connect(m_colorScheme, &DesktopColorScheme::changed, this, [this](Theme::Scheme scheme) {
+        Theme::setScheme(scheme);
+        // The manager window takes it when it next opens; the popup at once,
+        // or when it closes, so that nothing changes under the user's hand.
+        if (isPopupShown())
+            m_viewOutdated = true;
+        else
+            buildPopupView();
+    });
+}
+
 void AppDelegate::setUpPopup()
 {
     m_popup = new PopupWindow(!onWayland());
     m_popup->resize(popupSize);
-    QPointer<AppDelegate> self(this);
-    m_popup->setView(new PopupView(m_container->stateManager(), [self] {
-        if (self)
-            self->openManagerWindow();
-    }));
+    buildPopupView();
     // However the popup closes (the toggle, a press elsewhere, Escape), the
     // monitoring ends with it.
     connect(m_popup, &PopupWindow::hidden, this, [this] {
         if (m_eventMonitor)
             m_eventMonitor->stop();
+        if (std::exchange(m_viewOutdated, false))
+            QTimer::singleShot(0, this, &AppDelegate::buildPopupView);
     });
+}
+
+void AppDelegate::buildPopupView()
+{
+    if (!m_popup)
+        return;
+    Theme::applyAppearance(m_popup);
+    QPointer<AppDelegate> self(this);
+    // The earlier view, if any, goes with it.
+    m_popup->setView(new PopupView(m_container->stateManager(), [self] {
+        if (self)
+            self->openManagerWindow();
+    }));
 }
 
 void AppDelegate::setUpStatusButton()

@@ -11,6 +11,7 @@
 #include <memory>
 
 class DependencyContainer;
+class DesktopColorScheme;
 class EventMonitor;
 class MenubarIconManager;
 class PopupWindow;
@@ -57,6 +58,9 @@ protected:
 
 private:
     void setUpPopup();
+    // A new view in the popup, in the theme's current scheme.
+    void buildPopupView();
+    void followColorScheme();
     void setUpStatusButton();
     QCoro::Task<> reloadAndUpdateIcon();
     QCoro::Task<> refresh();
@@ -69,4 +73,8 @@ private:
     EventMonitor *m_eventMonitor = nullptr;
     QPointer<QWidget> m_managerWindow;
     QElapsedTimer m_sinceOutsideClose;
+    DesktopColorScheme *m_colorScheme = nullptr;
+    // The desktop changed its scheme while the popup was open: the view is
+    // built anew once it closes.
+    bool m_viewOutdated = false;
 };
