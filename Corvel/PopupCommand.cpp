@@ -1,6 +1,8 @@
 #include "Corvel/PopupCommand.h"
 
 #include "Corvel/DependencyContainer.h"
+#include "Corvel/DesktopColorScheme.h"
+#include "Corvel/Translations.h"
 #include "TarnwickUI/PopupView.h"
 
 #include <QApplication>
@@ -32,6 +34,10 @@ int run(int &argc, char **argv, const QStringList &arguments)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvel"));
+    Translations::install(app);
+    // The scheme of the platform palette: the portal's answer would come
+    // after the popup is built.
+    Theme::setScheme(DesktopColorScheme::fromPalette(QGuiApplication::palette()));
 
     DependencyContainer container;
     AuthStateManager &state = container.stateManager();
@@ -40,7 +46,7 @@ int run(int &argc, char **argv, const QStringList &arguments)
     PopupView popup(state, [] {
         QTextStream(stdout) << "corvel popup: the manager window opens from the tray application\n";
     });
-    popup.setWindowTitle(QStringLiteral("Corvel"));
+    popup.setWindowTitle(QObject::tr("Corvel"));
     popup.show();
 
     int status = 0;

@@ -4,6 +4,7 @@
 #include "Corvel/PopupAccessibility.h"
 #include "Corvel/SingleInstance.h"
 #include "Corvel/StatusItem.h"
+#include "Corvel/Translations.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -67,6 +68,7 @@ int run(int &argc, char **argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvel"));
+    Translations::install(app);
     QApplication::setApplicationVersion(QStringLiteral(CORVEL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("corvel"));
     QApplication::setWindowIcon(

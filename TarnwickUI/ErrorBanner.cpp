@@ -36,9 +36,15 @@ ErrorBanner::ErrorBanner(const AppError &error, std::function<void()> onDismiss,
     layout->setSpacing(8);
     column->addLayout(layout);
 
-    layout->addWidget(new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"),
-                                      Theme::color(Theme::Color::yellow),
-                                      Theme::symbolSize(Theme::TextStyle::body), this));
+    auto *symbol = new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"),
+                                   Theme::color(Theme::Color::yellow),
+                                   Theme::symbolSize(Theme::TextStyle::body), this);
+    layout->addWidget(symbol, 0, Qt::AlignTop);
+    // "Details" and "Retry" go on a line of their own under the message, so
+    // that the message keeps the banner's width in every language.
+    auto *actions = new QHBoxLayout;
+    actions->setContentsMargins(symbol->sizeHint().width() + 8, 0, 0, 0);
+    actions->setSpacing(8);
 
     m_message->setMaximumLines(2);
     // The message takes the width the controls leave; it never pushes them out.
@@ -55,7 +61,7 @@ ErrorBanner::ErrorBanner(const AppError &error, std::function<void()> onDismiss,
         m_details = new SmallButton(tr("Details"), this);
         m_details->setObjectName(QStringLiteral("detailsButton"));
         m_details->setCheckable(true);
-        layout->addWidget(m_details);
+        actions->addWidget(m_details);
 
         m_detailsText = new QPlainTextEdit(whole.trimmed(), this);
         m_detailsText->setObjectName(QStringLiteral("detailsText"));
@@ -86,8 +92,13 @@ ErrorBanner::ErrorBanner(const AppError &error, std::function<void()> onDismiss,
         m_retry->setObjectName(QStringLiteral("retryButton"));
         m_retry->setAccessibleName(tr("Retry"));
         connect(m_retry, &QAbstractButton::clicked, this, [this] { m_onRetry(); });
-        layout->addWidget(m_retry);
+        actions->addWidget(m_retry);
     }
+    actions->addStretch(1);
+    if (actions->count() > 1)
+        column->insertLayout(1, actions);
+    else
+        delete actions;
 
     const int captionSize = Theme::symbolSize(Theme::TextStyle::caption);
     m_dismiss->setAutoRaise(true);
@@ -97,7 +108,7 @@ ErrorBanner::ErrorBanner(const AppError &error, std::function<void()> onDismiss,
     m_dismiss->setToolTip(tr("Dismiss the error"));
     m_dismiss->setAccessibleName(tr("Dismiss the error"));
     connect(m_dismiss, &QToolButton::clicked, this, [this] { m_onDismiss(); });
-    layout->addWidget(m_dismiss);
+    layout->addWidget(m_dismiss, 0, Qt::AlignTop);
 
     setAccessibleName(error.headline());
     setAccessibleDescription(whole);

@@ -4,12 +4,13 @@ build_packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qcoro-qt6-dev libgl-dev
     libsqlite3-dev
     qt6-qpa-plugins
+    qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
 )
 # What the test suites drive: a virtual X server, a tray host, a private D-Bus
 # session, clicks, the accessibility bus the end-to-end run reads the popup
 # through, and the desktop entry validator.
 test_packages=(
-    xvfb xauth trayer xdotool dbus dbus-x11 desktop-file-utils at-spi2-core
+    xvfb xauth trayer xdotool dbus dbus-x11 desktop-file-utils at-spi2-core python3-pyatspi
 )
 # What scripts/check adds: the formatter the checked-in .clang-format is read by
 # (Debian 12's clang-format, version 14).

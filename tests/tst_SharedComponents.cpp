@@ -51,7 +51,8 @@ private slots:
     }
 
     // A long message wraps to two lines, is then cut short, and never pushes
-    // "Retry" or the dismiss control out of the row.
+    // "Retry" or the dismiss control out of the banner; "Retry" sits on the
+    // line below the message, the dismiss control beside it.
     void longMessageKeepsTheControlsInTheRow()
     {
         const QString longText = QStringLiteral("ERROR: (gcloud.projects.list) ") +
@@ -71,7 +72,8 @@ private slots:
             QVERIFY2(banner.rect().contains(control->geometry()),
                      "control pushed out of the banner");
         }
-        QVERIFY(banner.message()->geometry().right() < banner.retryButton()->geometry().left());
+        QVERIFY(banner.message()->geometry().bottom() < banner.retryButton()->geometry().top());
+        QVERIFY(banner.message()->geometry().right() < banner.dismissButton()->geometry().left());
     }
 
     void searchFieldShowsTheClearControlOnlyWithText()

@@ -1,0 +1,698 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>ADCManagerView</name>
+    <message>
+        <source>Run ADC Login (opens browser)</source>
+        <translation>ADC-Anmeldung starten (öffnet den Browser)</translation>
+    </message>
+    <message>
+        <source>Set Quota Project</source>
+        <translation>Kontingentprojekt festlegen</translation>
+    </message>
+    <message>
+        <source>Use Active Project as Quota Project</source>
+        <translation>Aktives Projekt als Kontingentprojekt verwenden</translation>
+    </message>
+    <message>
+        <source>Current ADC Status</source>
+        <translation>Aktueller ADC-Status</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Typ:</translation>
+    </message>
+    <message>
+        <source>Valid:</source>
+        <translation>Gültig:</translation>
+    </message>
+    <message>
+        <source>Client Email:</source>
+        <translation>Client-E-Mail:</translation>
+    </message>
+    <message>
+        <source>Quota Project:</source>
+        <translation>Kontingentprojekt:</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>Aktionen</translation>
+    </message>
+    <message>
+        <source>Quota project ID</source>
+        <translation>ID des Kontingentprojekts</translation>
+    </message>
+    <message>
+        <source>User Credentials (authorized_user)</source>
+        <translation>Nutzeranmeldedaten (authorized_user)</translation>
+    </message>
+    <message>
+        <source>Service Account Key</source>
+        <translation>Dienstkontoschlüssel</translation>
+    </message>
+    <message>
+        <source>Impersonated Service Account</source>
+        <translation>Dienstkonto (Identitätsübernahme)</translation>
+    </message>
+    <message>
+        <source>Not Configured</source>
+        <translation>Nicht eingerichtet</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Waiting for the ADC sign-in in your browser...</source>
+        <translation>Warte auf die ADC-Anmeldung im Browser...</translation>
+    </message>
+    <message>
+        <source>Setting the quota project...</source>
+        <translation>Kontingentprojekt wird festgelegt...</translation>
+    </message>
+</context>
+<context>
+    <name>ADCStatusView</name>
+    <message>
+        <source>configured</source>
+        <translation>eingerichtet</translation>
+    </message>
+    <message>
+        <source>ADC Login</source>
+        <translation>ADC-Anmeldung</translation>
+    </message>
+    <message>
+        <source>Set Quota Project</source>
+        <translation>Kontingentprojekt festlegen</translation>
+    </message>
+    <message>
+        <source>Application Default Credentials</source>
+        <translation>Standardanmeldedaten für Anwendungen</translation>
+    </message>
+    <message>
+        <source>Quota: </source>
+        <translation>Kontingent: </translation>
+    </message>
+</context>
+<context>
+    <name>AccountSwitcherView</name>
+    <message>
+        <source>No authenticated accounts</source>
+        <translation>Keine angemeldeten Konten</translation>
+    </message>
+    <message>
+        <source>Accounts</source>
+        <translation>Konten</translation>
+    </message>
+    <message>
+        <source>, active</source>
+        <translation>, aktiv</translation>
+    </message>
+    <message>
+        <source>active</source>
+        <translation>aktiv</translation>
+    </message>
+</context>
+<context>
+    <name>ActiveContextView</name>
+    <message>
+        <source>Active Context</source>
+        <translation>Aktiver Kontext</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Konto</translation>
+    </message>
+    <message>
+        <source>Impersonating</source>
+        <translation>Agiert als</translation>
+    </message>
+    <message>
+        <source>ADC</source>
+        <translation>ADC</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keines</translation>
+    </message>
+    <message>
+        <source>Copied!</source>
+        <translation>Kopiert!</translation>
+    </message>
+    <message>
+        <source>Copy Identity Token</source>
+        <translation>Identitätstoken kopieren</translation>
+    </message>
+</context>
+<context>
+    <name>AppDelegate</name>
+    <message>
+        <source>Corvel</source>
+        <translation>Corvel</translation>
+    </message>
+</context>
+<context>
+    <name>AppError</name>
+    <message>
+        <source>gcloud command failed (exit %1): </source>
+        <translation>gcloud-Befehl fehlgeschlagen (Exit-Code %1): </translation>
+    </message>
+    <message>
+        <source>Could not read config file: </source>
+        <translation>Konfigurationsdatei konnte nicht gelesen werden: </translation>
+    </message>
+    <message>
+        <source>Failed to parse gcloud output: </source>
+        <translation>Ausgabe von gcloud konnte nicht ausgewertet werden: </translation>
+    </message>
+    <message>
+        <source>gcloud CLI not found. Please install the Google Cloud SDK.</source>
+        <translation>gcloud CLI nicht gefunden. Bitte installieren Sie das Google Cloud SDK.</translation>
+    </message>
+    <message>
+        <source>gcloud command failed (exit %1)</source>
+        <translation>gcloud-Befehl fehlgeschlagen (Exit-Code %1)</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigurationEditorView</name>
+    <message>
+        <source>Create Configuration</source>
+        <translation>Konfiguration erstellen</translation>
+    </message>
+    <message>
+        <source>Configurations</source>
+        <translation>Konfigurationen</translation>
+    </message>
+    <message>
+        <source>, active</source>
+        <translation>, aktiv</translation>
+    </message>
+    <message>
+        <source>active</source>
+        <translation>aktiv</translation>
+    </message>
+    <message>
+        <source>Project: </source>
+        <translation>Projekt: </translation>
+    </message>
+    <message>
+        <source>Account: </source>
+        <translation>Konto: </translation>
+    </message>
+    <message>
+        <source>Region: </source>
+        <translation>Region: </translation>
+    </message>
+    <message>
+        <source>Activate</source>
+        <translation>Aktivieren</translation>
+    </message>
+    <message>
+        <source>Activate configuration %1</source>
+        <translation>Konfiguration %1 aktivieren</translation>
+    </message>
+    <message>
+        <source>Delete configuration %1</source>
+        <translation>Konfiguration %1 löschen</translation>
+    </message>
+    <message>
+        <source>New Configuration</source>
+        <translation>Neue Konfiguration</translation>
+    </message>
+    <message>
+        <source>Configuration name</source>
+        <translation>Name der Konfiguration</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Creating configuration</source>
+        <translation>Konfiguration wird erstellt</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Erstellen</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigurationSwitcherView</name>
+    <message>
+        <source>Manage Configurations...</source>
+        <translation>Konfigurationen verwalten...</translation>
+    </message>
+    <message>
+        <source>Configurations</source>
+        <translation>Konfigurationen</translation>
+    </message>
+    <message>
+        <source>, active</source>
+        <translation>, aktiv</translation>
+    </message>
+    <message>
+        <source>active</source>
+        <translation>aktiv</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorBanner</name>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Error details</source>
+        <translation>Fehlerdetails</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Wiederholen</translation>
+    </message>
+    <message>
+        <source>Dismiss the error</source>
+        <translation>Fehlermeldung schließen</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Ausblenden</translation>
+    </message>
+    <message>
+        <source>Hide the error details</source>
+        <translation>Fehlerdetails ausblenden</translation>
+    </message>
+    <message>
+        <source>Show the error details</source>
+        <translation>Fehlerdetails anzeigen</translation>
+    </message>
+</context>
+<context>
+    <name>ImpersonationMode</name>
+    <message>
+        <source>ADC Only</source>
+        <translation>Nur ADC</translation>
+    </message>
+    <message>
+        <source>CLI Only</source>
+        <translation>Nur CLI</translation>
+    </message>
+    <message>
+        <source>Both</source>
+        <translation>Beide</translation>
+    </message>
+</context>
+<context>
+    <name>ImpersonationView</name>
+    <message>
+        <source>No active impersonation</source>
+        <translation>Keine Identitätsübernahme aktiv</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Modus</translation>
+    </message>
+    <message>
+        <source>Go</source>
+        <translation>Los</translation>
+    </message>
+    <message>
+        <source>Service Account Impersonation</source>
+        <translation>Dienstkonto-Identität übernehmen</translation>
+    </message>
+    <message>
+        <source>CLI</source>
+        <translation>CLI</translation>
+    </message>
+    <message>
+        <source>Clear the CLI impersonation</source>
+        <translation>Identitätsübernahme für die CLI aufheben</translation>
+    </message>
+    <message>
+        <source>ADC</source>
+        <translation>ADC</translation>
+    </message>
+    <message>
+        <source>Clear the ADC impersonation</source>
+        <translation>Identitätsübernahme für ADC aufheben</translation>
+    </message>
+    <message>
+        <source>Quick Impersonate</source>
+        <translation>Schnell übernehmen</translation>
+    </message>
+    <message>
+        <source>SA email</source>
+        <translation>E-Mail des Dienstkontos</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Aufheben</translation>
+    </message>
+    <message>
+        <source>Impersonate %1</source>
+        <translation>Identität von %1 übernehmen</translation>
+    </message>
+</context>
+<context>
+    <name>ManagerWindowView</name>
+    <message>
+        <source>Configurations</source>
+        <translation>Konfigurationen</translation>
+    </message>
+    <message>
+        <source>Service Accounts</source>
+        <translation>Dienstkonten</translation>
+    </message>
+    <message>
+        <source>ADC</source>
+        <translation>ADC</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>Google Cloud authentication manager for %1</source>
+        <translation>Anmeldeverwaltung für Google Cloud unter %1</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Launch at Login</source>
+        <translation>Beim Anmelden starten</translation>
+    </message>
+    <message>
+        <source>Menubar Display</source>
+        <translation>Anzeige in der Leiste</translation>
+    </message>
+    <message>
+        <source>Refresh interval: </source>
+        <translation>Aktualisierungsintervall: </translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> Min.</translation>
+    </message>
+    <message>
+        <source>Refresh interval</source>
+        <translation>Aktualisierungsintervall</translation>
+    </message>
+    <message>
+        <source>gcloud CLI</source>
+        <translation>gcloud CLI</translation>
+    </message>
+    <message>
+        <source>gcloud path (auto-detected if empty)</source>
+        <translation>Pfad zu gcloud (leer: wird automatisch gesucht)</translation>
+    </message>
+    <message>
+        <source>gcloud path</source>
+        <translation>Pfad zu gcloud</translation>
+    </message>
+    <message>
+        <source>Leave empty to auto-detect. Common locations are searched automatically.</source>
+        <translation>Leer lassen, damit gcloud von selbst gefunden wird. Die üblichen Orte werden automatisch durchsucht.</translation>
+    </message>
+    <message>
+        <source>Corvel icon</source>
+        <translation>Corvel-Symbol</translation>
+    </message>
+</context>
+<context>
+    <name>MenubarDisplayFormat</name>
+    <message>
+        <source>Icon only</source>
+        <translation>Nur Symbol</translation>
+    </message>
+    <message>
+        <source>Icon + Project</source>
+        <translation>Symbol + Projekt</translation>
+    </message>
+    <message>
+        <source>Icon + Project + Account</source>
+        <translation>Symbol + Projekt + Konto</translation>
+    </message>
+</context>
+<context>
+    <name>PopupView</name>
+    <message>
+        <source>Corvel</source>
+        <translation>Corvel</translation>
+    </message>
+    <message>
+        <source>Manager</source>
+        <translation>Verwaltung</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Erledigt</translation>
+    </message>
+</context>
+<context>
+    <name>PopupWindow</name>
+    <message>
+        <source>Corvel</source>
+        <translation>Corvel</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectListModel</name>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>%1, active</source>
+        <translation>%1, aktiv</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectSwitcherView</name>
+    <message>
+        <source>Filter projects...</source>
+        <translation>Projekte filtern...</translation>
+    </message>
+    <message>
+        <source>Pinned projects</source>
+        <translation>Angeheftete Projekte</translation>
+    </message>
+    <message>
+        <source>Recently used projects</source>
+        <translation>Zuletzt verwendete Projekte</translation>
+    </message>
+    <message>
+        <source>All projects</source>
+        <translation>Alle Projekte</translation>
+    </message>
+    <message>
+        <source>Recently Used</source>
+        <translation>Zuletzt verwendet</translation>
+    </message>
+    <message>
+        <source>All Projects</source>
+        <translation>Alle Projekte</translation>
+    </message>
+    <message>
+        <source>No projects found</source>
+        <translation>Keine Projekte gefunden</translation>
+    </message>
+    <message>
+        <source>Projects</source>
+        <translation>Projekte</translation>
+    </message>
+    <message>
+        <source>Unpin</source>
+        <translation>Nicht mehr anheften</translation>
+    </message>
+    <message>
+        <source>Pin</source>
+        <translation>Anheften</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Corvel</source>
+        <translation>Corvel</translation>
+    </message>
+    <message>
+        <source>User credentials</source>
+        <translation>Nutzeranmeldedaten</translation>
+    </message>
+    <message>
+        <source>Service account key</source>
+        <translation>Dienstkontoschlüssel</translation>
+    </message>
+    <message>
+        <source>Impersonated service account</source>
+        <translation>Dienstkonto (Identitätsübernahme)</translation>
+    </message>
+    <message>
+        <source>Not configured</source>
+        <translation>Nicht eingerichtet</translation>
+    </message>
+    <message>
+        <source>Impersonated SA</source>
+        <translation>Dienstkonto (übernommen)</translation>
+    </message>
+    <message>
+        <source>active</source>
+        <translation>aktiv</translation>
+    </message>
+</context>
+<context>
+    <name>SearchField</name>
+    <message>
+        <source>Clear the filter</source>
+        <translation>Filter leeren</translation>
+    </message>
+</context>
+<context>
+    <name>ServiceAccountManagerView</name>
+    <message>
+        <source>Mode</source>
+        <translation>Modus</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Project:</source>
+        <translation>Projekt:</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>Loading service accounts</source>
+        <translation>Dienstkonten werden geladen</translation>
+    </message>
+    <message>
+        <source>Loading service accounts...</source>
+        <translation>Dienstkonten werden geladen...</translation>
+    </message>
+    <message>
+        <source>Service accounts</source>
+        <translation>Dienstkonten</translation>
+    </message>
+    <message>
+        <source>Service account email</source>
+        <translation>E-Mail des Dienstkontos</translation>
+    </message>
+    <message>
+        <source>Label (optional)</source>
+        <translation>Bezeichnung (optional)</translation>
+    </message>
+    <message>
+        <source>Select a project</source>
+        <translation>Projekt auswählen</translation>
+    </message>
+    <message>
+        <source>Select a Project</source>
+        <translation>Projekt auswählen</translation>
+    </message>
+    <message>
+        <source>Choose a project to manage its service accounts</source>
+        <translation>Wählen Sie ein Projekt, um seine Dienstkonten zu verwalten</translation>
+    </message>
+    <message>
+        <source>No Service Accounts Found</source>
+        <translation>Keine Dienstkonten gefunden</translation>
+    </message>
+    <message>
+        <source>Could not list service accounts (missing IAM permissions?). Add one manually below.</source>
+        <translation>Die Dienstkonten konnten nicht aufgelistet werden (fehlende IAM-Berechtigungen?). Fügen Sie unten eines von Hand hinzu.</translation>
+    </message>
+    <message>
+        <source>No service accounts found for this project. Add one manually below.</source>
+        <translation>Für dieses Projekt wurden keine Dienstkonten gefunden. Fügen Sie unten eines von Hand hinzu.</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>Gespeichert</translation>
+    </message>
+    <message>
+        <source>Discovered from GCP</source>
+        <translation>In GCP gefunden</translation>
+    </message>
+    <message>
+        <source>Impersonate</source>
+        <translation>Identität übernehmen</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Delete %1 from the saved accounts</source>
+        <translation>%1 aus den gespeicherten Konten löschen</translation>
+    </message>
+    <message>
+        <source>Save for quick access</source>
+        <translation>Für schnellen Zugriff speichern</translation>
+    </message>
+    <message>
+        <source>Impersonating %1...</source>
+        <translation>Identität von %1 wird übernommen...</translation>
+    </message>
+    <message>
+        <source>Impersonating %1: waiting for the sign-in in your browser...</source>
+        <translation>Identität von %1 wird übernommen: warte auf die Anmeldung im Browser...</translation>
+    </message>
+</context>
+<context>
+    <name>Spinner</name>
+    <message>
+        <source>Loading</source>
+        <translation>Wird geladen</translation>
+    </message>
+</context>
+<context>
+    <name>StatusItem</name>
+    <message>
+        <source>Show Corvel</source>
+        <translation>Corvel anzeigen</translation>
+    </message>
+    <message>
+        <source>Open Manager</source>
+        <translation>Verwaltung öffnen</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Corvel menu</source>
+        <translation>Corvel-Menü</translation>
+    </message>
+</context>
+</TS>
