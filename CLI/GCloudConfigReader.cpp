@@ -21,12 +21,12 @@
 
 namespace {
 
-const QString kActiveConfigFile = QStringLiteral("active_config");
-const QString kConfigurationsDir = QStringLiteral("configurations");
-const QString kConfigFilePrefix = QStringLiteral("config_");
-const QString kPropertiesFile = QStringLiteral("properties");
-const QString kADCFile = QStringLiteral("application_default_credentials.json");
-const QString kCredentialsDatabase = QStringLiteral("credentials.db");
+const QString activeConfigFile = QStringLiteral("active_config");
+const QString configurationsDir = QStringLiteral("configurations");
+const QString configFilePrefix = QStringLiteral("config_");
+const QString propertiesFile = QStringLiteral("properties");
+const QString adcFile = QStringLiteral("application_default_credentials.json");
+const QString credentialsDatabase = QStringLiteral("credentials.db");
 
 enum class ReadFailure { missing, unreadable };
 
@@ -145,7 +145,7 @@ QString GCloudConfigReader::path(const QString &relative) const
 
 std::expected<QString, AppError> GCloudConfigReader::readActiveConfigName() const
 {
-    const auto text = readUtf8(path(kActiveConfigFile));
+    const auto text = readUtf8(path(activeConfigFile));
     if (!text)
         return QStringLiteral("default");
     return text->trimmed();
@@ -154,10 +154,10 @@ std::expected<QString, AppError> GCloudConfigReader::readActiveConfigName() cons
 std::expected<ConfigProperties, AppError>
 GCloudConfigReader::readConfigProperties(const QString &name) const
 {
-    QString file = path(kConfigurationsDir + u'/' + kConfigFilePrefix + name);
+    QString file = path(configurationsDir + u'/' + configFilePrefix + name);
     auto text = readUtf8(file);
     if (!text && text.error() == ReadFailure::missing) {
-        file = path(kPropertiesFile);
+        file = path(propertiesFile);
         text = readUtf8(file);
     }
     if (!text && text.error() == ReadFailure::missing)
@@ -178,7 +178,7 @@ GCloudConfigReader::readConfigProperties(const QString &name) const
 
 std::expected<QStringList, AppError> GCloudConfigReader::readAllConfigNames() const
 {
-    const QString directory = path(kConfigurationsDir);
+    const QString directory = path(configurationsDir);
     const QFileInfo info(directory);
     if (!info.exists())
         return QStringList{QStringLiteral("default")};
@@ -191,8 +191,8 @@ std::expected<QStringList, AppError> GCloudConfigReader::readAllConfigNames() co
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     QStringList names;
     for (const QString &entry : entries) {
-        if (entry.startsWith(kConfigFilePrefix))
-            names.append(entry.mid(kConfigFilePrefix.size()));
+        if (entry.startsWith(configFilePrefix))
+            names.append(entry.mid(configFilePrefix.size()));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -200,7 +200,7 @@ std::expected<QStringList, AppError> GCloudConfigReader::readAllConfigNames() co
 
 std::expected<ADCState, AppError> GCloudConfigReader::readADCState() const
 {
-    const QString file = path(kADCFile);
+    const QString file = path(adcFile);
     const auto bytes = readBytes(file);
     if (!bytes && bytes.error() == ReadFailure::missing)
         return ADCState::empty;
@@ -231,7 +231,7 @@ std::expected<ADCState, AppError> GCloudConfigReader::readADCState() const
 
 std::expected<QStringList, AppError> GCloudConfigReader::readAuthenticatedAccounts() const
 {
-    const QString file = path(kCredentialsDatabase);
+    const QString file = path(credentialsDatabase);
     if (!QFileInfo::exists(file))
         return QStringList{};
 

@@ -16,9 +16,11 @@
 namespace {
 
 // The platform's "may the current user execute this file" check; a missing
-// path or a directory fails it.
+// path, a directory or a relative path fails it.
 bool isExecutableFile(const QString &path)
 {
+    if (!GCloudPathResolver::isAbsolutePath(path))
+        return false;
     const QFileInfo info(path);
     return info.isFile() && info.isExecutable();
 }
@@ -118,9 +120,15 @@ QStringList GCloudPathResolver::fixedCandidates()
     };
 }
 
+bool GCloudPathResolver::isAbsolutePath(const QString &path)
+{
+    return !path.startsWith(QLatin1Char(':')) && QDir::isAbsolutePath(path);
+}
+
 std::expected<QString, AppError> GCloudPathResolver::resolve() const
 {
-    // The user's own choice is taken literally, without "~" expansion.
+    // The user's own choice is taken literally, without "~" expansion (so
+    // "~/bin/gcloud" is relative, and passed over like any relative path).
     if (m_customPath && isExecutableFile(*m_customPath))
         return *m_customPath;
     for (const QString &candidate : m_environment.candidates) {
@@ -189,6 +197,9 @@ std::optional<QString> GCloudPathResolver::scanStartupFiles(const QString &homeD
 std::optional<QString> GCloudPathResolver::askShell(const std::optional<QString> &shell)
 {
     const QString program = shell.value_or(QStringLiteral("/bin/zsh"));
+    // A bare name would be looked up on the search path; $SHELL is a full path.
+    if (!isAbsolutePath(program))
+        return std::nullopt;
     const QString which = QStringLiteral("which gcloud");
     const QList<QStringList> attempts = {
         {QStringLiteral("-i"), QStringLiteral("-c"), which},

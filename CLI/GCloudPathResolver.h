@@ -11,8 +11,9 @@
 // Finds gcloud for a program started from the desktop, which does not inherit
 // the search path of the user's interactive shell. Tries, in order: the user's
 // own path, well-known install locations, the SDK directory named in the shell
-// start-up files, and finally the user's shell itself. Nothing is cached, so a
-// gcloud installed while the program runs is found by the next call.
+// start-up files, and finally the user's shell itself. Only an absolute path
+// is ever returned. Nothing is cached, so a gcloud installed while the program
+// runs is found by the next call.
 class GCloudPathResolver : public GCloudPathResolving {
 public:
     // What the search depends on besides the custom path; tests substitute a
@@ -41,6 +42,11 @@ public:
     // The well-known install locations, including the Debian/RPM package paths.
     static QStringList fixedCandidates();
 
+    // A path from the root. Nothing else is ever run: a relative path names a
+    // different file depending on the directory Corvel was started from.
+    // Qt's resource paths (":/...") name no file on disk.
+    static bool isAbsolutePath(const QString &path);
+
     // The gcloud path a start-up file line points at, after "~" expansion and
     // before the executable test; absent when the line names no SDK directory.
     static std::optional<QString> pathFromStartupLine(const QString &line,
@@ -49,7 +55,8 @@ public:
     // ~/.bashrc or ~/.profile (in that order).
     static std::optional<QString> scanStartupFiles(const QString &homeDirectory);
     // Asks the user's shell ("which gcloud"), as interactive, login-interactive
-    // and login shell in turn; each attempt is limited to shellTimeout.
+    // and login shell in turn; each attempt is limited to shellTimeout. A
+    // shell named by a relative path is not started.
     static std::optional<QString> askShell(const std::optional<QString> &shell);
 
 private:

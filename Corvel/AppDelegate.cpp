@@ -5,6 +5,7 @@
 #include "Corvel/EventMonitor.h"
 #include "Corvel/MenubarIconManager.h"
 #include "Corvel/PopupWindow.h"
+#include "Corvel/SecretClipboard.h"
 #include "Corvel/StatusItem.h"
 #include "TarnwickUI/ManagerWindowView.h"
 #include "TarnwickUI/PopupView.h"
@@ -37,15 +38,12 @@ QList<ScreenArea> screenAreas()
 
 AppDelegate::AppDelegate(QObject *parent) : QObject(parent) {}
 
-AppDelegate::~AppDelegate()
-{
-    delete m_managerWindow;
-    delete m_popup;
-}
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching()
 {
     m_container = std::make_unique<DependencyContainer>();
+    m_secretClipboard = new SecretClipboard(this);
     m_statusItem = new StatusItem(this);
     m_iconManager = new MenubarIconManager(*m_statusItem, m_container->stateManager(),
                                            m_container->settingsStore(), this);
@@ -88,12 +86,12 @@ void AppDelegate::followColorScheme()
 
 void AppDelegate::setUpPopup()
 {
-    m_popup = new PopupWindow(!onWayland());
+    m_popup = std::make_unique<PopupWindow>(!onWayland());
     m_popup->resize(popupSize);
     buildPopupView();
     // However the popup closes (the toggle, a press elsewhere, Escape), the
     // monitoring ends with it.
-    connect(m_popup, &PopupWindow::hidden, this, [this] {
+    connect(m_popup.get(), &PopupWindow::hidden, this, [this] {
         if (m_eventMonitor)
             m_eventMonitor->stop();
         if (std::exchange(m_viewOutdated, false))
@@ -105,10 +103,10 @@ void AppDelegate::buildPopupView()
 {
     if (!m_popup)
         return;
-    Theme::applyAppearance(m_popup);
+    Theme::applyAppearance(m_popup.get());
     QPointer<AppDelegate> self(this);
     // The earlier view, if any, goes with it.
-    m_popup->setView(new PopupView(m_container->stateManager(), [self] {
+    m_popup->setView(new PopupView(m_container->stateManager(), *m_secretClipboard, [self] {
         if (self)
             self->openManagerWindow();
     }));
@@ -138,7 +136,8 @@ void AppDelegate::togglePopup(const PopupAnchor &anchor)
         closePopup();
         return;
     }
-    if (m_sinceOutsideClose.isValid() && m_sinceOutsideClose.elapsed() < reopenGuardMs) {
+    if (m_sinceOutsideClose.isValid() &&
+        std::chrono::milliseconds(m_sinceOutsideClose.elapsed()) < reopenGuard) {
         m_sinceOutsideClose.invalidate();
         return;
     }
@@ -196,7 +195,8 @@ void AppDelegate::openManagerWindow()
         return;
     }
 
-    auto *window = new ManagerWindowView(m_container->stateManager());
+    auto window = std::make_unique<ManagerWindowView>(m_container->stateManager(),
+                                                      m_container->launchAtLogin());
     window->setWindowTitle(tr("Corvel"));
     window->setAccessibleName(tr("Corvel"));
     window->resize(managerWindowSize);
@@ -216,29 +216,28 @@ void AppDelegate::openManagerWindow()
             closingKeys.append(keys);
     }
     for (const QKeySequence &keys : std::as_const(closingKeys))
-        connect(new QShortcut(keys, window), &QShortcut::activated, window, &QWidget::close);
+        connect(new QShortcut(keys, window.get()), &QShortcut::activated, window.get(),
+                &QWidget::close);
     // An earlier window that is no longer visible is replaced, not kept.
     if (m_managerWindow)
-        m_managerWindow->deleteLater();
-    m_managerWindow = window;
-    window->show();
-    window->raise();
-    window->activateWindow();
+        m_managerWindow.release()->deleteLater();
+    m_managerWindow = std::move(window);
+    m_managerWindow->show();
+    m_managerWindow->raise();
+    m_managerWindow->activateWindow();
 }
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Close && watched == m_managerWindow)
+    if (event->type() == QEvent::Close && watched == m_managerWindow.get())
         windowWillClose(watched);
     return QObject::eventFilter(watched, event);
 }
 
 void AppDelegate::windowWillClose(QObject *window)
 {
-    auto *widget = qobject_cast<QWidget *>(window);
-    if (widget != m_managerWindow)
+    if (!m_managerWindow || window != m_managerWindow.get())
         return;
-    m_managerWindow = nullptr;
-    if (widget)
-        widget->deleteLater();
+    // Still inside its close event: deleted once that has returned.
+    m_managerWindow.release()->deleteLater();
 }

@@ -5,9 +5,9 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 class DependencyContainer;
@@ -15,11 +15,13 @@ class DesktopColorScheme;
 class EventMonitor;
 class MenubarIconManager;
 class PopupWindow;
+class SecretClipboard;
 class StatusItem;
 
 // The application itself: builds the system at launch, owns the status item,
-// the popup, the icon manager and the outside-click monitor, opens the
-// manager window on demand, and stops watching gcloud's files at quit.
+// the popup, the clipboard for secrets, the icon manager and the outside-click
+// monitor, opens the manager window on demand, and stops watching gcloud's
+// files at quit.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -41,17 +43,17 @@ public:
     void windowWillClose(QObject *window);
 
     StatusItem *statusItem() const { return m_statusItem; }
-    PopupWindow *popup() const { return m_popup; }
+    PopupWindow *popup() const { return m_popup.get(); }
     DependencyContainer *container() const { return m_container.get(); }
     MenubarIconManager *iconManager() const { return m_iconManager; }
     EventMonitor *eventMonitor() const { return m_eventMonitor; }
-    QWidget *managerWindow() const { return m_managerWindow; }
+    QWidget *managerWindow() const { return m_managerWindow.get(); }
 
     static constexpr QSize popupSize{400, 750};
     static constexpr QSize managerWindowSize{600, 450};
     // A click on the icon while the popup is open first closes it as an
     // outside click; the activation that follows must not reopen it.
-    static constexpr int reopenGuardMs = 400;
+    static constexpr std::chrono::milliseconds reopenGuard{400};
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -69,9 +71,13 @@ private:
     std::unique_ptr<DependencyContainer> m_container;
     StatusItem *m_statusItem = nullptr;
     MenubarIconManager *m_iconManager = nullptr;
-    PopupWindow *m_popup = nullptr;
+    // Top-level windows have no parent widget: the delegate owns them. Declared
+    // after the container, whose state they show, so they are destroyed first.
+    std::unique_ptr<PopupWindow> m_popup;
+    // Outlives the popup, so a copied token is cleared with the popup closed.
+    SecretClipboard *m_secretClipboard = nullptr;
     EventMonitor *m_eventMonitor = nullptr;
-    QPointer<QWidget> m_managerWindow;
+    std::unique_ptr<QWidget> m_managerWindow;
     QElapsedTimer m_sinceOutsideClose;
     DesktopColorScheme *m_colorScheme = nullptr;
     // The desktop changed its scheme while the popup was open: the view is

@@ -7,7 +7,7 @@ DependencyContainer::DependencyContainer()
       m_pathResolver(std::make_shared<GCloudPathResolver>(m_settingsStore.gcloudPathOverride())),
       m_browserAuthHandler(std::make_shared<AppBrowserAuthHandler>()),
       m_executor(m_pathResolver, m_browserAuthHandler),
-      m_fileWatcher(QStringList{m_configReader.configDirectory()}, fileWatchDebounceSeconds),
+      m_fileWatcher(QStringList{m_configReader.configDirectory()}, fileWatchDebounce),
       m_favoritesStore(m_preferences), m_recentStore(m_preferences),
       m_serviceAccountStore(m_preferences),
       m_stateManager(m_executor, m_configReader, &m_fileWatcher, m_favoritesStore, m_recentStore,

@@ -4,6 +4,7 @@
 #include "CLI/GCloudPathResolver.h"
 #include "CLI/ProcessExecutor.h"
 #include "Corvel/AppBrowserAuthHandler.h"
+#include "Corvel/LaunchAtLogin.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/FavoritesStore.h"
 #include "GCloudStateManager/FileWatcher.h"
@@ -12,6 +13,7 @@
 #include "GCloudStateManager/ServiceAccountStore.h"
 #include "GCloudStateManager/SettingsStore.h"
 
+#include <chrono>
 #include <memory>
 
 // Builds every long-lived object once, in a fixed order, and owns them all.
@@ -36,11 +38,12 @@ public:
 
     AuthStateManager &stateManager() { return m_stateManager; }
     SettingsStore &settingsStore() { return m_settingsStore; }
+    LaunchAtLogin &launchAtLogin() { return m_launchAtLogin; }
     // For diagnostics and tests.
     const GCloudConfigReader &configReader() const { return m_configReader; }
     const FileWatcher &fileWatcher() const { return m_fileWatcher; }
 
-    static constexpr double fileWatchDebounceSeconds = 0.3;
+    static constexpr std::chrono::milliseconds fileWatchDebounce{300};
 
 private:
     Preferences m_preferences;
@@ -56,4 +59,5 @@ private:
     RecentStore m_recentStore;
     ServiceAccountStore m_serviceAccountStore;
     AuthStateManager m_stateManager;
+    LaunchAtLogin m_launchAtLogin;
 };

@@ -2,6 +2,7 @@
 
 #include "Corvel/DependencyContainer.h"
 #include "Corvel/DesktopColorScheme.h"
+#include "Corvel/SecretClipboard.h"
 #include "Corvel/Translations.h"
 #include "TarnwickUI/PopupView.h"
 
@@ -9,13 +10,15 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <chrono>
+
 namespace PopupCommand {
 
 namespace {
 
 // The popup appears, reloads, and is saved once that reload has finished (or
 // after a bound, so a gcloud that hangs cannot keep the command alive).
-constexpr int screenshotTimeoutMs = 60000;
+constexpr std::chrono::milliseconds screenshotTimeout = std::chrono::minutes(1);
 
 } // namespace
 
@@ -43,7 +46,8 @@ int run(int &argc, char **argv, const QStringList &arguments)
     AuthStateManager &state = container.stateManager();
     container.start();
 
-    PopupView popup(state, [] {
+    SecretClipboard clipboard;
+    PopupView popup(state, clipboard, [] {
         QTextStream(stdout) << "corvel popup: the manager window opens from the tray application\n";
     });
     popup.setWindowTitle(QObject::tr("Corvel"));
@@ -66,7 +70,7 @@ int run(int &argc, char **argv, const QStringList &arguments)
             if (!state.isLoading())
                 QTimer::singleShot(0, &popup, save);
         });
-        QTimer::singleShot(screenshotTimeoutMs, &popup, save);
+        QTimer::singleShot(screenshotTimeout, &popup, save);
     }
 
     const int exitCode = QApplication::exec();

@@ -23,7 +23,6 @@ namespace {
 
 // Hosts pick the size that fits their panel.
 constexpr int pixmapSizes[] = {16, 22, 24, 32, 48, 64};
-constexpr int firstRetryIntervalMs = 250;
 
 // Several items in one process (the tests) each need their own bus name.
 int nextItemNumber = 1;
@@ -127,8 +126,8 @@ void StatusItem::scheduleLookForPanel()
 {
     if (m_backend != Backend::waiting)
         return;
-    m_retryTimer->start(m_retryIntervalMs);
-    m_retryIntervalMs = std::min(m_retryIntervalMs * 2, maxRetryIntervalMs);
+    m_retryTimer->start(m_retryInterval);
+    m_retryInterval = std::min(m_retryInterval * 2, maxRetryInterval);
 }
 
 void StatusItem::registerWithWatcher()
@@ -145,13 +144,13 @@ void StatusItem::registerWithWatcher()
                 if (reply->isError()) {
                     // A watcher that refuses us is as good as none.
                     if (m_backend == Backend::statusNotifierItem)
-                        setBackend(Backend::waiting);
+                        m_backend = Backend::waiting;
                     scheduleLookForPanel();
                     return;
                 }
                 dropSystemTrayIcon();
-                m_retryIntervalMs = firstRetryIntervalMs;
-                setBackend(Backend::statusNotifierItem);
+                m_retryInterval = firstRetryInterval;
+                m_backend = Backend::statusNotifierItem;
             });
 }
 
@@ -162,8 +161,8 @@ void StatusItem::watcherOwnerChanged(const QString &newOwner)
         return;
     }
     if (m_backend == Backend::statusNotifierItem) {
-        setBackend(Backend::waiting);
-        m_retryIntervalMs = firstRetryIntervalMs;
+        m_backend = Backend::waiting;
+        m_retryInterval = firstRetryInterval;
         scheduleLookForPanel();
     }
 }
@@ -185,7 +184,7 @@ void StatusItem::useSystemTrayIcon()
                 emit activated(lastAnchor());
             });
     m_trayIcon->show();
-    setBackend(Backend::systemTrayIcon);
+    m_backend = Backend::systemTrayIcon;
 }
 
 void StatusItem::dropSystemTrayIcon()
@@ -195,14 +194,6 @@ void StatusItem::dropSystemTrayIcon()
     m_trayIcon->hide();
     delete m_trayIcon;
     m_trayIcon = nullptr;
-}
-
-void StatusItem::setBackend(Backend backend)
-{
-    if (m_backend == backend)
-        return;
-    m_backend = backend;
-    emit backendChanged(backend);
 }
 
 void StatusItem::setIconName(const QString &name)

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -71,8 +72,10 @@ public:
     // The SVG source of one of our icons, from the resources.
     static QByteArray iconSource(const QString &name);
 
-    // Longest wait between two looks for a panel while none is there.
-    static constexpr int maxRetryIntervalMs = 5000;
+    // The waits between two looks for a panel while none is there: the first,
+    // doubled after each look up to the longest.
+    static constexpr std::chrono::milliseconds firstRetryInterval{250};
+    static constexpr std::chrono::milliseconds maxRetryInterval{5000};
 
 signals:
     // A click on the icon (SNI Activate or SecondaryActivate, or a click on
@@ -82,7 +85,6 @@ signals:
     void openManagerRequested();
     void refreshRequested();
     void quitRequested();
-    void backendChanged(StatusItem::Backend backend);
 
 private:
     void lookForPanel();
@@ -91,7 +93,6 @@ private:
     void watcherOwnerChanged(const QString &newOwner);
     void useSystemTrayIcon();
     void dropSystemTrayIcon();
-    void setBackend(Backend backend);
     void renderIcon();
 
     QDBusConnection m_bus;
@@ -104,7 +105,7 @@ private:
     DBusMenuExporter *m_menuExporter;
     QDBusServiceWatcher *m_serviceWatcher = nullptr;
     QTimer *m_retryTimer;
-    int m_retryIntervalMs = 250;
+    std::chrono::milliseconds m_retryInterval = firstRetryInterval;
     std::unique_ptr<QMenu> m_contextMenu;
     QSystemTrayIcon *m_trayIcon = nullptr;
     bool m_started = false;

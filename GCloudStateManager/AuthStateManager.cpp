@@ -118,7 +118,7 @@ void AuthStateManager::loadContext()
 
 QCoro::Task<> AuthStateManager::loadProjects()
 {
-    if (m_projectCacheTime && m_projectCacheTime->secsTo(m_clock.now()) < projectCacheTTLSeconds)
+    if (m_projectCacheTime && m_projectCacheTime->secsTo(m_clock.now()) < projectCacheTTL.count())
         co_return;
 
     QPointer<AuthStateManager> self(this);

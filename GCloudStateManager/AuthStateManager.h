@@ -90,7 +90,7 @@ public:
     // Fails toward the caller; lastError is untouched.
     QCoro::Task<std::expected<QString, AppError>> fetchIdentityToken();
 
-    static constexpr int projectCacheTTLSeconds = 300;
+    static constexpr std::chrono::seconds projectCacheTTL{300};
 
 signals:
     void currentContextChanged();

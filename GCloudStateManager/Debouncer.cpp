@@ -1,9 +1,11 @@
 #include "GCloudStateManager/Debouncer.h"
 
-#include <cmath>
+#include <algorithm>
 
-Debouncer::Debouncer(double intervalSeconds, QObject *parent)
-    : QObject(parent), m_intervalNs(std::llround(std::max(intervalSeconds, 0.0) * 1e9))
+using std::chrono::nanoseconds;
+
+Debouncer::Debouncer(std::chrono::milliseconds interval, QObject *parent)
+    : QObject(parent), m_interval(std::max(interval, std::chrono::milliseconds::zero()))
 {
     m_trailing.setSingleShot(true);
     // A coarse timer may fire up to 5% early, which would break the minimum spacing.
@@ -13,7 +15,7 @@ Debouncer::Debouncer(double intervalSeconds, QObject *parent)
 
 bool Debouncer::shouldFire()
 {
-    if (m_sinceLastFire.isValid() && m_sinceLastFire.nsecsElapsed() < m_intervalNs)
+    if (m_sinceLastFire.isValid() && nanoseconds(m_sinceLastFire.nsecsElapsed()) < m_interval)
         return false;
     m_sinceLastFire.start();
     return true;
@@ -28,9 +30,9 @@ void Debouncer::submit()
         return;
     }
     if (!m_trailing.isActive()) {
-        const qint64 remainingNs = m_intervalNs - m_sinceLastFire.nsecsElapsed();
+        const nanoseconds remaining = m_interval - nanoseconds(m_sinceLastFire.nsecsElapsed());
         // Rounded up, so that the held-back notification keeps the full spacing.
-        m_trailing.start(int((remainingNs + 999'999) / 1'000'000));
+        m_trailing.start(std::chrono::ceil<std::chrono::milliseconds>(remaining));
     }
 }
 

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
+
 // The watcher's rate limit. The first change after a quiet interval passes at
 // once; later ones within the interval are held back, and one notification at
 // the end of the interval stands for all of them, so the last change is never
@@ -12,7 +14,7 @@
 class Debouncer : public QObject {
     Q_OBJECT
 public:
-    explicit Debouncer(double intervalSeconds, QObject *parent = nullptr);
+    explicit Debouncer(std::chrono::milliseconds interval, QObject *parent = nullptr);
 
     // A batch of changes arrived.
     void submit();
@@ -29,7 +31,7 @@ signals:
 private:
     void fireHeldBack();
 
-    qint64 m_intervalNs;
+    std::chrono::nanoseconds m_interval;
     QElapsedTimer m_sinceLastFire; // invalid before the first notification
     QTimer m_trailing;
 };

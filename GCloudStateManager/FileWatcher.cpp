@@ -24,7 +24,7 @@ constexpr uint32_t ancestorMask =
 // file write (truncate, write, close) came in two batches about one time in
 // sixteen: a second notification, and through the rate limit a delay of the
 // next change's notification by most of the interval.
-constexpr int batchWindowMs = 2;
+constexpr std::chrono::milliseconds batchWindow{2};
 
 QString parentOf(const QString &path)
 {
@@ -38,19 +38,20 @@ bool isDirectory(const QString &path)
 
 } // namespace
 
-FileWatcher::FileWatcher(QStringList paths, double debounceIntervalSeconds, QObject *parent)
+FileWatcher::FileWatcher(QStringList paths, std::chrono::milliseconds debounceInterval,
+                         QObject *parent)
     : FileWatching(parent), m_paths([&] {
           for (QString &path : paths)
               path = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
           return paths;
       }()),
-      m_debouncer(debounceIntervalSeconds), m_notifier(QSocketNotifier::Read),
+      m_debouncer(debounceInterval), m_notifier(QSocketNotifier::Read),
       m_present(m_paths.size(), false)
 {
     connect(&m_debouncer, &Debouncer::fired, this, &FileWatching::changed);
     m_batchWindow.setSingleShot(true);
     m_batchWindow.setTimerType(Qt::PreciseTimer);
-    m_batchWindow.setInterval(batchWindowMs);
+    m_batchWindow.setInterval(batchWindow);
     connect(&m_notifier, &QSocketNotifier::activated, this, &FileWatcher::eventsPending);
     connect(&m_batchWindow, &QTimer::timeout, this, &FileWatcher::readEvents);
 }

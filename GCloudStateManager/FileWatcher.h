@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <chrono>
+
 // Watches directories recursively with inotify and emits changed() for each
 // batch of changes below them (one read of the inotify descriptor, made 2 ms
 // after the descriptor became readable), through the Debouncer's rate limit. Only changes count:
@@ -27,7 +29,8 @@
 class FileWatcher : public FileWatching {
     Q_OBJECT
 public:
-    FileWatcher(QStringList paths, double debounceIntervalSeconds, QObject *parent = nullptr);
+    FileWatcher(QStringList paths, std::chrono::milliseconds debounceInterval,
+                QObject *parent = nullptr);
     ~FileWatcher() override;
 
     // False only when inotify cannot be set up. A second start() stops the

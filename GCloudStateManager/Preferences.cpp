@@ -90,11 +90,21 @@ std::optional<QString> Preferences::stringForKey(const QString &key) const
 
 qint64 Preferences::integerForKey(const QString &key) const
 {
-    if (const auto text = payload(*m_settings, key, integerTag))
-        return text->toLongLong(); // 0 when the text is damaged
+    return storedIntegerForKey(key).value_or(0);
+}
+
+std::optional<qint64> Preferences::storedIntegerForKey(const QString &key) const
+{
+    if (const auto text = payload(*m_settings, key, integerTag)) {
+        bool ok = false;
+        const qint64 value = text->toLongLong(&ok);
+        if (!ok)
+            return std::nullopt; // damaged text
+        return value;
+    }
     if (const auto text = payload(*m_settings, key, boolTag))
         return *text == u"true" ? 1 : 0;
-    return 0;
+    return std::nullopt;
 }
 
 std::optional<QStringList> Preferences::stringArrayForKey(const QString &key) const

@@ -35,6 +35,8 @@ public:
     std::optional<QString>
     stringForKey(const QString &key) const;         // none when absent or not a string
     qint64 integerForKey(const QString &key) const; // 0 when absent or not a number
+    // For settings where 0 is a value of its own: none when absent or not a number.
+    std::optional<qint64> storedIntegerForKey(const QString &key) const;
     std::optional<QStringList>
     stringArrayForKey(const QString &key) const; // none unless an array of strings
     std::optional<QByteArray> dataForKey(const QString &key) const; // none when absent or not data

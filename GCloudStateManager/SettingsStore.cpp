@@ -1,6 +1,29 @@
 #include "GCloudStateManager/SettingsStore.h"
 
+#include "CLI/GCloudPathResolver.h"
+
 #include <algorithm>
+
+std::expected<void, AppError> SettingsStoring::checkGcloudPath(const std::optional<QString> &path)
+{
+    if (!path || path->isEmpty() || GCloudPathResolver::isAbsolutePath(*path))
+        return {};
+    return std::unexpected(AppError::unknown(
+        QObject::tr("The gcloud path must be a full path, starting with \"/\".")));
+}
+
+qint64 SettingsStore::IntegerSetting::clamped(qint64 stored) const
+{
+    if (zeroMeansDefault && stored == 0)
+        return defaultValue;
+    return std::clamp(stored, minimum, maximum);
+}
+
+qint64 SettingsStore::IntegerSetting::load(const Preferences &defaults) const
+{
+    const std::optional<qint64> stored = defaults.storedIntegerForKey(key);
+    return stored ? clamped(*stored) : defaultValue;
+}
 
 SettingsStore::SettingsStore(Preferences &defaults, QObject *parent)
     : SettingsStoring(parent), m_defaults(defaults),
@@ -9,15 +32,14 @@ SettingsStore::SettingsStore(Preferences &defaults, QObject *parent)
                                  defaults.stringForKey(displayFormatKey).value_or(QString()))
                                  .value_or(MenubarDisplayFormat::iconAndProject)),
       m_gcloudPathOverride(defaults.stringForKey(gcloudPathKey)),
-      m_refreshIntervalMinutes(clampedRefreshInterval(defaults.integerForKey(refreshIntervalKey)))
+      m_refreshIntervalMinutes(refreshInterval.load(defaults)),
+      m_clipboardClearSeconds(clipboardClear.load(defaults))
 {
 }
 
 qint64 SettingsStore::clampedRefreshInterval(qint64 stored)
 {
-    if (stored == 0)
-        return 5;
-    return std::clamp<qint64>(stored, 1, 60);
+    return refreshInterval.clamped(stored);
 }
 
 void SettingsStore::setLaunchAtLogin(bool value)
@@ -34,13 +56,17 @@ void SettingsStore::setMenubarDisplayFormat(MenubarDisplayFormat value)
         emit menubarDisplayFormatChanged();
 }
 
-void SettingsStore::setGcloudPathOverride(const std::optional<QString> &value)
+std::expected<void, AppError>
+SettingsStore::setGcloudPathOverride(const std::optional<QString> &value)
 {
-    // Taken as given: an empty path stays an empty path, not "no override".
+    if (const std::expected<void, AppError> usable = checkGcloudPath(value); !usable)
+        return usable;
+    // Otherwise taken as given: an empty path stays an empty path, not "no override".
     m_defaults.setObject(gcloudPathKey,
                          value ? std::optional<QVariant>(*value) : std::optional<QVariant>());
     if (std::exchange(m_gcloudPathOverride, value) != value)
         emit gcloudPathOverrideChanged();
+    return {};
 }
 
 void SettingsStore::setRefreshIntervalMinutes(qint64 value)
@@ -49,6 +75,13 @@ void SettingsStore::setRefreshIntervalMinutes(qint64 value)
     m_defaults.setObject(refreshIntervalKey, value);
     if (std::exchange(m_refreshIntervalMinutes, value) != value)
         emit refreshIntervalMinutesChanged();
+}
+
+void SettingsStore::setClipboardClearSeconds(qint64 value)
+{
+    m_defaults.setObject(clipboardClearKey, value);
+    if (std::exchange(m_clipboardClearSeconds, value) != value)
+        emit clipboardClearSecondsChanged();
 }
 
 #include "moc_SettingsStore.cpp"

@@ -3,7 +3,7 @@
 #include "GCloudStateManager/Preferences.h"
 #include "GCloudStateManager/SettingsStoring.h"
 
-// The four settings, loaded once at construction and written through on every
+// The settings, loaded once at construction and written through on every
 // assignment, also when the value did not change.
 class SettingsStore : public SettingsStoring {
     Q_OBJECT
@@ -12,6 +12,30 @@ public:
     inline static const QString displayFormatKey = QStringLiteral("com.tarnwick.displayFormat");
     inline static const QString gcloudPathKey = QStringLiteral("com.tarnwick.gcloudPath");
     inline static const QString refreshIntervalKey = QStringLiteral("com.tarnwick.refreshInterval");
+    inline static const QString clipboardClearKey =
+        QStringLiteral("com.tarnwick.clipboardClearSeconds");
+
+    // An integer setting: its key, what a missing or unreadable value loads
+    // as, and the range a loaded value is held to. Values are stored as
+    // given; the range applies when loading (and bounds the settings pane's
+    // controls).
+    struct IntegerSetting {
+        QString key;
+        qint64 defaultValue;
+        qint64 minimum;
+        qint64 maximum;
+        // A stored 0 also loads as the default (the interval predates a way
+        // to tell 0 from a missing value).
+        bool zeroMeansDefault;
+
+        // What a stored value loads as.
+        qint64 clamped(qint64 stored) const;
+        qint64 load(const Preferences &defaults) const;
+    };
+    inline static const IntegerSetting refreshInterval{
+        refreshIntervalKey, 5, minimumRefreshIntervalMinutes, maximumRefreshIntervalMinutes, true};
+    inline static const IntegerSetting clipboardClear{
+        clipboardClearKey, 30, minimumClipboardClearSeconds, maximumClipboardClearSeconds, false};
 
     // The preferences are shared and must outlive the store.
     explicit SettingsStore(Preferences &defaults, QObject *parent = nullptr);
@@ -21,12 +45,15 @@ public:
     MenubarDisplayFormat menubarDisplayFormat() const override { return m_menubarDisplayFormat; }
     void setMenubarDisplayFormat(MenubarDisplayFormat value) override;
     std::optional<QString> gcloudPathOverride() const override { return m_gcloudPathOverride; }
-    void setGcloudPathOverride(const std::optional<QString> &value) override;
+    std::expected<void, AppError>
+    setGcloudPathOverride(const std::optional<QString> &value) override;
     qint64 refreshIntervalMinutes() const override { return m_refreshIntervalMinutes; }
     void setRefreshIntervalMinutes(qint64 value) override;
+    qint64 clipboardClearSeconds() const override { return m_clipboardClearSeconds; }
+    void setClipboardClearSeconds(qint64 value) override;
 
     // What a stored interval loads as: 0 (also a missing or unreadable value)
-    // means 5, anything else is held to 1...60.
+    // means 5, anything else is held to the range.
     static qint64 clampedRefreshInterval(qint64 stored);
 
 private:
@@ -35,4 +62,5 @@ private:
     MenubarDisplayFormat m_menubarDisplayFormat;
     std::optional<QString> m_gcloudPathOverride;
     qint64 m_refreshIntervalMinutes;
+    qint64 m_clipboardClearSeconds;
 };

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "GCloudStateManager/MenubarDisplayFormat.h"
+#include "Models/AppError.h"
 
 #include <QObject>
 #include <QString>
 
+#include <expected>
 #include <optional>
 
-// The four user settings. Every assignment writes through to the preferences;
+// The user settings. Every assignment writes through to the preferences;
 // the change signals fire only when the value really changed.
 class SettingsStoring : public QObject {
     Q_OBJECT
@@ -19,13 +21,33 @@ public:
     virtual MenubarDisplayFormat menubarDisplayFormat() const = 0;
     virtual void setMenubarDisplayFormat(MenubarDisplayFormat value) = 0;
     virtual std::optional<QString> gcloudPathOverride() const = 0;
-    virtual void setGcloudPathOverride(const std::optional<QString> &value) = 0;
+    // A relative path is refused (see checkGcloudPath) and nothing is written.
+    virtual std::expected<void, AppError>
+    setGcloudPathOverride(const std::optional<QString> &value) = 0;
     virtual qint64 refreshIntervalMinutes() const = 0;
     virtual void setRefreshIntervalMinutes(qint64 value) = 0;
+    // Seconds after which a copied identity token is taken off the clipboard; 0 keeps it.
+    virtual qint64 clipboardClearSeconds() const = 0;
+    virtual void setClipboardClearSeconds(qint64 value) = 0;
+
+    // Why a gcloud path cannot be used, in one line. A relative path would
+    // run whatever file of that name is in the directory Corvel was started
+    // from, so only a path from the root is taken; the empty string and no
+    // path both mean "find gcloud automatically".
+    static std::expected<void, AppError> checkGcloudPath(const std::optional<QString> &path);
+
+    // The ranges of the integer settings, for what loads and what the
+    // settings offer: the refresh interval in minutes, and the seconds a
+    // copied token stays on the clipboard (0: until something replaces it).
+    static constexpr qint64 minimumRefreshIntervalMinutes = 1;
+    static constexpr qint64 maximumRefreshIntervalMinutes = 60;
+    static constexpr qint64 minimumClipboardClearSeconds = 0;
+    static constexpr qint64 maximumClipboardClearSeconds = 600;
 
 signals:
     void launchAtLoginChanged();
     void menubarDisplayFormatChanged();
     void gcloudPathOverrideChanged();
     void refreshIntervalMinutesChanged();
+    void clipboardClearSecondsChanged();
 };

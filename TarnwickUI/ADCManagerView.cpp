@@ -22,6 +22,11 @@ ADCManagerView::ADCManagerView(AuthStateManager &stateManager, QWidget *parent)
       m_useActiveProject(new QPushButton(tr("Use Active Project as Quota Project"), this)),
       m_progressRow(new ProgressRow(QMargins(), this)), m_progressText(m_progressRow->text())
 {
+    m_login->setObjectName(QStringLiteral("loginButton"));
+    m_quotaField->setObjectName(QStringLiteral("quotaProjectField"));
+    m_setQuota->setObjectName(QStringLiteral("setQuotaButton"));
+    m_useActiveProject->setObjectName(QStringLiteral("useActiveProjectButton"));
+    m_progressText->setObjectName(QStringLiteral("progressText"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(16);

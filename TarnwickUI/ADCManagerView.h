@@ -26,12 +26,6 @@ public:
 
     // The status box's lines as shown, in order, each "Label: value".
     QStringList statusLines() const;
-    QPushButton *loginButton() const { return m_login; }
-    QLineEdit *quotaProjectField() const { return m_quotaField; }
-    QPushButton *setQuotaButton() const { return m_setQuota; }
-    QPushButton *useActiveProjectButton() const { return m_useActiveProject; }
-    // The line that says a sign-in or quota change is waiting for gcloud.
-    QLabel *progressText() const { return m_progressText; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -61,5 +55,6 @@ private:
     QPushButton *m_setQuota;
     QPushButton *m_useActiveProject;
     ProgressRow *m_progressRow;
+    // The line that says a sign-in or quota change is waiting for gcloud.
     QLabel *m_progressText;
 };

@@ -48,6 +48,12 @@ ADCStatusView::ADCStatusView(AuthStateManager &stateManager, QWidget *parent)
       m_login(new SmallButton(tr("ADC Login"), this)),
       m_setQuota(new SmallButton(tr("Set Quota Project"), this))
 {
+    m_symbol->setObjectName(QStringLiteral("statusSymbol"));
+    m_description->setObjectName(QStringLiteral("description"));
+    m_quota->setObjectName(QStringLiteral("quotaLine"));
+    m_badge->setObjectName(QStringLiteral("configuredBadge"));
+    m_login->setObjectName(QStringLiteral("loginButton"));
+    m_setQuota->setObjectName(QStringLiteral("quotaButton"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);

@@ -16,13 +16,6 @@ class ADCStatusView : public QWidget {
 public:
     explicit ADCStatusView(AuthStateManager &stateManager, QWidget *parent = nullptr);
 
-    SymbolLabel *symbol() const { return m_symbol; }
-    ElidedLabel *description() const { return m_description; }
-    ElidedLabel *quotaLine() const { return m_quota; }
-    StatusBadge *configuredBadge() const { return m_badge; }
-    SmallButton *loginButton() const { return m_login; }
-    SmallButton *quotaButton() const { return m_setQuota; }
-
 private:
     void updateStatus();
     void setQuotaProject();

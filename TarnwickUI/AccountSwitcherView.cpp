@@ -16,6 +16,7 @@ AccountSwitcherView::AccountSwitcherView(AuthStateManager &stateManager, QWidget
     : QWidget(parent), m_state(stateManager), m_rowsLayout(new QVBoxLayout),
       m_emptyText(new QLabel(tr("No authenticated accounts"), this))
 {
+    m_emptyText->setObjectName(QStringLiteral("emptyText"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);

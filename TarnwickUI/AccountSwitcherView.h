@@ -19,7 +19,6 @@ public:
 
     // In the order of the state's accounts.
     const QList<RowButton *> &rows() const { return m_rows; }
-    QLabel *emptyText() const { return m_emptyText; }
 
 private:
     void rebuildRows();

@@ -2,13 +2,12 @@
 
 #include "GCloudStateManager/AuthStateManager.h"
 #include "TarnwickUI/ElidedLabel.h"
+#include "TarnwickUI/SecretClipboarding.h"
 #include "TarnwickUI/Spinner.h"
 #include "TarnwickUI/SymbolLabel.h"
 #include "TarnwickUI/Symbols.h"
 #include "TarnwickUI/Theme.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -37,10 +36,14 @@ QString adcDescription(ADCType type)
 
 } // namespace
 
-ActiveContextView::ActiveContextView(AuthStateManager &stateManager, QWidget *parent)
-    : QWidget(parent), m_state(stateManager), m_rows(new QWidget(this)),
-      m_copyButton(new QToolButton(this)), m_spinner(new Spinner(12, this))
+ActiveContextView::ActiveContextView(AuthStateManager &stateManager, SecretClipboarding &clipboard,
+                                     QWidget *parent)
+    : QWidget(parent), m_state(stateManager), m_clipboard(clipboard), m_rows(new QWidget(this)),
+      m_copyButton(new QToolButton(this)), m_spinner(new Spinner(12, this)),
+      m_clearingNote(new QLabel(this))
 {
+    m_copyButton->setObjectName(QStringLiteral("copyButton"));
+    m_spinner->setObjectName(QStringLiteral("copySpinner"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(6);
@@ -74,6 +77,13 @@ ActiveContextView::ActiveContextView(AuthStateManager &stateManager, QWidget *pa
     copyRow->addWidget(m_spinner);
     copyRow->addStretch(1);
     layout->addLayout(copyRow);
+
+    m_clearingNote->setObjectName(QStringLiteral("clipboardClearingNote"));
+    Theme::style(m_clearingNote, Theme::TextStyle::caption, Theme::Weight::regular,
+                 Theme::Color::secondary);
+    m_clearingNote->hide();
+    layout->addWidget(m_clearingNote);
+    connect(&m_clipboard, &SecretClipboarding::clearingDone, m_clearingNote, &QLabel::hide);
 
     connect(&m_state, &AuthStateManager::currentContextChanged, this, [this] {
         updateRows();
@@ -140,9 +150,11 @@ void ActiveContextView::updateCopyRow()
 QCoro::Task<> ActiveContextView::copyIdentityToken()
 {
     // The fetch runs to its end even when the popup closes; the clipboard and
-    // the state object outlive this card, the card itself may not.
+    // the state object outlive this card, the card itself may not. The token
+    // goes nowhere but the clipboard: never to a log or a file.
     QPointer<ActiveContextView> self(this);
     AuthStateManager *state = &m_state;
+    SecretClipboarding *clipboard = &m_clipboard;
     m_isCopyingToken = true;
     updateCopyRow();
 
@@ -156,12 +168,19 @@ QCoro::Task<> ActiveContextView::copyIdentityToken()
         co_return;
     }
 
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(*token);
+    // Read now, not when the button was pressed: the settings may have changed meanwhile.
+    const qint64 clearAfter = state->settingsStore().clipboardClearSeconds();
+    clipboard->copySecret(*token, std::chrono::seconds(clearAfter));
     if (!self)
         co_return;
     m_tokenCopied = true;
+    if (clearAfter > 0) {
+        m_clearingNote->setText(
+            tr("Cleared from the clipboard %1 s after copying").arg(clearAfter));
+        m_clearingNote->show();
+    } else {
+        m_clearingNote->hide();
+    }
     updateCopyRow();
 
     co_await QCoro::sleepFor(copiedFeedbackDuration);

@@ -9,16 +9,20 @@ class AuthStateManager;
 class ElidedLabel;
 class QLabel;
 class QToolButton;
+class SecretClipboarding;
 class Spinner;
 class SymbolLabel;
 
 // The card at the top of the popup: the active project, account, the
 // impersonated service account (only when there is one) and the kind of ADC,
-// and "Copy Identity Token", which puts a fresh token on the clipboard.
+// and "Copy Identity Token", which puts a fresh token on the clipboard for as
+// many seconds as the settings say, and says so.
 class ActiveContextView : public QWidget {
     Q_OBJECT
 public:
-    explicit ActiveContextView(AuthStateManager &stateManager, QWidget *parent = nullptr);
+    // The clipboard belongs to the application and outlives the card.
+    ActiveContextView(AuthStateManager &stateManager, SecretClipboarding &clipboard,
+                      QWidget *parent = nullptr);
 
     // How long "Copied!" stays after a successful copy.
     static constexpr std::chrono::milliseconds copiedFeedbackDuration{1500};
@@ -33,10 +37,7 @@ public:
     const Row &accountRow() const { return m_account; }
     const Row &impersonationRow() const { return m_impersonation; }
     const Row &adcRow() const { return m_adc; }
-    QToolButton *copyButton() const { return m_copyButton; }
-    Spinner *copySpinner() const { return m_spinner; }
     bool tokenCopied() const { return m_tokenCopied; }
-    bool isCopyingToken() const { return m_isCopyingToken; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -48,6 +49,7 @@ private:
     QCoro::Task<> copyIdentityToken();
 
     AuthStateManager &m_state;
+    SecretClipboarding &m_clipboard;
     QWidget *m_rows;
     Row m_project;
     Row m_account;
@@ -55,6 +57,8 @@ private:
     Row m_adc;
     QToolButton *m_copyButton;
     Spinner *m_spinner;
+    // Below the copy row after a copy, until the token is cleared.
+    QLabel *m_clearingNote;
     bool m_tokenCopied = false;
     bool m_isCopyingToken = false;
 };

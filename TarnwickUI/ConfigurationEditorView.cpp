@@ -33,6 +33,7 @@ ConfigurationEditorView::ConfigurationEditorView(AuthStateManager &stateManager,
     : QWidget(parent), m_state(stateManager), m_rowsLayout(new QVBoxLayout),
       m_openSheet(new QPushButton(tr("Create Configuration"), this))
 {
+    m_openSheet->setObjectName(QStringLiteral("createConfigurationButton"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -156,6 +157,7 @@ QWidget *ConfigurationEditorView::makeRow(const Configuration &configuration)
 void ConfigurationEditorView::buildSheet()
 {
     m_sheet = new QDialog(this);
+    m_sheet->setObjectName(QStringLiteral("createSheet"));
     m_sheet->setWindowTitle(tr("New Configuration"));
     m_sheet->setWindowModality(Qt::WindowModal);
     m_sheet->setFixedWidth(300);
@@ -169,6 +171,7 @@ void ConfigurationEditorView::buildSheet()
     layout->addWidget(title);
 
     m_nameField = new QLineEdit(m_sheet);
+    m_nameField->setObjectName(QStringLiteral("nameField"));
     m_nameField->setPlaceholderText(tr("Configuration name"));
     m_nameField->setAccessibleName(tr("Configuration name"));
     // Names are identifiers: no completion, no automatic capitals.
@@ -178,6 +181,7 @@ void ConfigurationEditorView::buildSheet()
 
     auto *buttons = new QHBoxLayout;
     m_cancel = new QPushButton(tr("Cancel"), m_sheet);
+    m_cancel->setObjectName(QStringLiteral("sheetCancelButton"));
     m_cancel->setAccessibleName(m_cancel->text());
     m_cancel->setAutoDefault(false);
     buttons->addWidget(m_cancel);
@@ -187,6 +191,7 @@ void ConfigurationEditorView::buildSheet()
     m_creating->hide();
     buttons->addWidget(m_creating);
     m_create = new ProminentButton(tr("Create"), m_sheet);
+    m_create->setObjectName(QStringLiteral("sheetCreateButton"));
     buttons->addWidget(m_create);
     layout->addLayout(buttons);
 

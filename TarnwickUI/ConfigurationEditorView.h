@@ -20,13 +20,6 @@ class ConfigurationEditorView : public QWidget {
 public:
     explicit ConfigurationEditorView(AuthStateManager &stateManager, QWidget *parent = nullptr);
 
-    QPushButton *createConfigurationButton() const { return m_openSheet; }
-    // The create sheet, a window-modal dialog over the manager window. Closing
-    // it by Escape or the window's close control keeps the typed name.
-    QDialog *createSheet() const { return m_sheet; }
-    QLineEdit *nameField() const { return m_nameField; }
-    QPushButton *sheetCreateButton() const { return m_create; }
-    QPushButton *sheetCancelButton() const { return m_cancel; }
     // The row of a configuration, in list order; null when not listed.
     QWidget *row(const QString &name) const;
     QList<QWidget *> rows() const { return m_rows; }
@@ -45,6 +38,8 @@ private:
     QList<QWidget *> m_rows;
     QPushButton *m_openSheet;
 
+    // The create sheet, a window-modal dialog over the manager window. Closing
+    // it by Escape or the window's close control keeps the typed name.
     QDialog *m_sheet = nullptr;
     QLineEdit *m_nameField = nullptr;
     QPushButton *m_cancel = nullptr;

@@ -18,6 +18,7 @@ ConfigurationSwitcherView::ConfigurationSwitcherView(AuthStateManager &stateMana
       m_rowsLayout(new QVBoxLayout),
       m_manageButton(new QPushButton(tr("Manage Configurations..."), this))
 {
+    m_manageButton->setObjectName(QStringLiteral("manageButton"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);

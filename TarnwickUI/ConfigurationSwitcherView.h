@@ -23,7 +23,6 @@ public:
 
     // In the order of the state's configurations.
     const QList<RowButton *> &rows() const { return m_rows; }
-    QPushButton *manageButton() const { return m_manageButton; }
 
 private:
     void rebuildRows();

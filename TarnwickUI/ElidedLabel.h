@@ -16,7 +16,6 @@ public:
     void setText(const QString &text);
     const QString &text() const { return m_text; }
     void setMaximumLines(int lines);
-    int maximumLines() const { return m_maximumLines; }
     // Whether the text as laid out at the current width had to be shortened.
     bool isElided() const;
     // The text as drawn at the current width, lines joined by "\n".

@@ -24,10 +24,6 @@ public:
                 std::function<void()> onRetry = {}, QWidget *parent = nullptr);
 
     const AppError &error() const { return m_error; }
-    ElidedLabel *message() const { return m_message; }
-    // Null when there is no retry callback.
-    SmallButton *retryButton() const { return m_retry; }
-    QToolButton *dismissButton() const { return m_dismiss; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

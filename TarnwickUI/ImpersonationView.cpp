@@ -22,6 +22,11 @@ ImpersonationView::ImpersonationView(AuthStateManager &stateManager, QWidget *pa
       m_quick(new QWidget(this)), m_quickLayout(new QVBoxLayout(m_quick)),
       m_emailField(new QLineEdit(this)), m_goButton(new SmallButton(tr("Go"), this))
 {
+    m_noImpersonation->setObjectName(QStringLiteral("noImpersonationText"));
+    m_modePicker->setObjectName(QStringLiteral("modePicker"));
+    m_quick->setObjectName(QStringLiteral("quickImpersonate"));
+    m_emailField->setObjectName(QStringLiteral("emailField"));
+    m_goButton->setObjectName(QStringLiteral("goButton"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);

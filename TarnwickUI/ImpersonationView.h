@@ -34,12 +34,7 @@ public:
     };
     const CurrentRow &cliRow() const { return m_cliRow; }
     const CurrentRow &adcRow() const { return m_adcRow; }
-    QLabel *noImpersonationText() const { return m_noImpersonation; }
-    SegmentedControl *modePicker() const { return m_modePicker; }
-    QWidget *quickImpersonate() const { return m_quick; }
     const QList<RowButton *> &quickRows() const { return m_quickRows; }
-    QLineEdit *emailField() const { return m_emailField; }
-    SmallButton *goButton() const { return m_goButton; }
 
 private:
     CurrentRow makeCurrentRow(const QString &symbol, const QString &caption,

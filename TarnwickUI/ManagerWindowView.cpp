@@ -1,11 +1,11 @@
 #include "TarnwickUI/ManagerWindowView.h"
 
 #include "GCloudStateManager/AuthStateManager.h"
-#include "GCloudStateManager/LaunchAtLogin.h"
 #include "GCloudStateManager/MenubarDisplayFormat.h"
 #include "TarnwickUI/ADCManagerView.h"
 #include "TarnwickUI/ConfigurationEditorView.h"
 #include "TarnwickUI/ErrorBanner.h"
+#include "TarnwickUI/LaunchingAtLogin.h"
 #include "TarnwickUI/ServiceAccountManagerView.h"
 #include "TarnwickUI/Symbols.h"
 #include "TarnwickUI/Theme.h"
@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr int minimumRefreshMinutes = 1;
-constexpr int maximumRefreshMinutes = 60;
 constexpr int aboutIconSize = 96;
 constexpr qreal aboutIconCornerRadius = 20;
 
@@ -95,10 +93,12 @@ template <typename Widget> Widget *bodyText(Widget *widget)
 
 } // namespace
 
-ManagerWindowView::ManagerWindowView(AuthStateManager &stateManager, QWidget *parent)
-    : QWidget(parent), m_state(stateManager), m_layout(new QVBoxLayout(this)),
-      m_tabs(new QTabWidget(this))
+ManagerWindowView::ManagerWindowView(AuthStateManager &stateManager,
+                                     LaunchingAtLogin &launchAtLogin, QWidget *parent)
+    : QWidget(parent), m_state(stateManager), m_launchAtLogin(launchAtLogin),
+      m_layout(new QVBoxLayout(this)), m_tabs(new QTabWidget(this))
 {
+    m_tabs->setObjectName(QStringLiteral("tabs"));
     setMinimumSize(minimumWidth, minimumHeight);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -168,10 +168,12 @@ QWidget *ManagerWindowView::buildSettingsTab()
     generalForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     generalForm->setSpacing(10);
 
-    m_launchAtLogin = bodyText(new QCheckBox(tr("Launch at Login"), general));
-    m_launchAtLogin->setAccessibleName(m_launchAtLogin->text());
-    generalForm->addRow(m_launchAtLogin);
+    m_launchAtLoginToggle = bodyText(new QCheckBox(tr("Launch at Login"), general));
+    m_launchAtLoginToggle->setObjectName(QStringLiteral("launchAtLoginToggle"));
+    m_launchAtLoginToggle->setAccessibleName(m_launchAtLoginToggle->text());
+    generalForm->addRow(m_launchAtLoginToggle);
     m_settingsError = new QLabel(general);
+    m_settingsError->setObjectName(QStringLiteral("settingsErrorLine"));
     Theme::style(m_settingsError, Theme::TextStyle::caption, Theme::Weight::regular,
                  Theme::Color::red);
     m_settingsError->setWordWrap(true);
@@ -179,6 +181,7 @@ QWidget *ManagerWindowView::buildSettingsTab()
     generalForm->addRow(m_settingsError);
 
     m_displayFormat = bodyText(new QComboBox(general));
+    m_displayFormat->setObjectName(QStringLiteral("menubarDisplayPicker"));
     for (MenubarDisplayFormat format : MenubarDisplayFormats::allCases())
         m_displayFormat->addItem(MenubarDisplayFormats::label(format),
                                  MenubarDisplayFormats::rawValue(format));
@@ -187,22 +190,45 @@ QWidget *ManagerWindowView::buildSettingsTab()
 
     // The stepper reads as its own label: "Refresh interval: 5 min".
     m_refreshInterval = bodyText(new QSpinBox(general));
-    m_refreshInterval->setRange(minimumRefreshMinutes, maximumRefreshMinutes);
+    m_refreshInterval->setObjectName(QStringLiteral("refreshIntervalStepper"));
+    m_refreshInterval->setRange(int(SettingsStoring::minimumRefreshIntervalMinutes),
+                                int(SettingsStoring::maximumRefreshIntervalMinutes));
     m_refreshInterval->setSingleStep(1);
     m_refreshInterval->setPrefix(tr("Refresh interval: "));
     m_refreshInterval->setSuffix(tr(" min"));
     m_refreshInterval->setAccessibleName(tr("Refresh interval"));
     m_refreshInterval->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     generalForm->addRow(m_refreshInterval);
+
+    // Reads "Clear copied token after: 30 s"; at 0 it says the token stays.
+    m_clipboardClear = bodyText(new QSpinBox(general));
+    m_clipboardClear->setObjectName(QStringLiteral("clipboardClearStepper"));
+    m_clipboardClear->setRange(int(SettingsStoring::minimumClipboardClearSeconds),
+                               int(SettingsStoring::maximumClipboardClearSeconds));
+    m_clipboardClear->setSingleStep(5);
+    m_clipboardClear->setPrefix(tr("Clear copied token after: "));
+    m_clipboardClear->setSuffix(tr(" s"));
+    m_clipboardClear->setSpecialValueText(tr("Keep copied token on the clipboard"));
+    m_clipboardClear->setAccessibleName(tr("Clear copied token after"));
+    m_clipboardClear->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    generalForm->addRow(m_clipboardClear);
     layout->addWidget(general);
 
     QGroupBox *cli = section(tr("gcloud CLI"), page);
     auto *cliLayout = new QVBoxLayout(cli);
     cliLayout->setSpacing(6);
     m_gcloudPath = bodyText(new QLineEdit(cli));
+    m_gcloudPath->setObjectName(QStringLiteral("gcloudPathField"));
     m_gcloudPath->setPlaceholderText(tr("gcloud path (auto-detected if empty)"));
     m_gcloudPath->setAccessibleName(tr("gcloud path"));
     cliLayout->addWidget(m_gcloudPath);
+    m_gcloudPathError = new QLabel(cli);
+    m_gcloudPathError->setObjectName(QStringLiteral("gcloudPathError"));
+    Theme::style(m_gcloudPathError, Theme::TextStyle::caption, Theme::Weight::regular,
+                 Theme::Color::red);
+    m_gcloudPathError->setWordWrap(true);
+    m_gcloudPathError->hide();
+    cliLayout->addWidget(m_gcloudPathError);
     auto *note = new QLabel(
         tr("Leave empty to auto-detect. Common locations are searched automatically."), cli);
     Theme::style(note, Theme::TextStyle::caption, Theme::Weight::regular, Theme::Color::secondary);
@@ -213,7 +239,7 @@ QWidget *ManagerWindowView::buildSettingsTab()
 
     syncSettings();
 
-    connect(m_launchAtLogin, &QCheckBox::toggled, this, &ManagerWindowView::setLaunchAtLogin);
+    connect(m_launchAtLoginToggle, &QCheckBox::toggled, this, &ManagerWindowView::setLaunchAtLogin);
     // The store outlives the window (it belongs to the application), so a
     // pointer to it is safe in these connections.
     SettingsStoring *store = &settings;
@@ -222,15 +248,22 @@ QWidget *ManagerWindowView::buildSettingsTab()
     });
     connect(m_refreshInterval, &QSpinBox::valueChanged, this,
             [store](int minutes) { store->setRefreshIntervalMinutes(minutes); });
+    connect(m_clipboardClear, &QSpinBox::valueChanged, this,
+            [store](int seconds) { store->setClipboardClearSeconds(seconds); });
     // Only the user's edits are written: an empty field removes the override,
-    // anything else is stored exactly as typed.
-    connect(m_gcloudPath, &QLineEdit::textEdited, this, [store](const QString &text) {
-        store->setGcloudPathOverride(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+    // anything else is stored exactly as typed, unless the store refuses it
+    // (a relative path); then the line below the field says why, and the
+    // stored value stays as it was.
+    connect(m_gcloudPath, &QLineEdit::textEdited, this, [this, store](const QString &text) {
+        const std::expected<void, AppError> stored = store->setGcloudPathOverride(
+            text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+        showGcloudPathProblem(stored);
     });
     for (auto changed :
          {&SettingsStoring::launchAtLoginChanged, &SettingsStoring::menubarDisplayFormatChanged,
           &SettingsStoring::gcloudPathOverrideChanged,
-          &SettingsStoring::refreshIntervalMinutesChanged})
+          &SettingsStoring::refreshIntervalMinutesChanged,
+          &SettingsStoring::clipboardClearSecondsChanged})
         connect(&settings, changed, this, &ManagerWindowView::syncSettings);
     return page;
 }
@@ -240,9 +273,9 @@ void ManagerWindowView::syncSettings()
     const SettingsStoring &settings = m_state.settingsStore();
     {
         // Where the desktop starts programs at login, the entry is the setting.
-        const QSignalBlocker blocker(m_launchAtLogin);
-        m_launchAtLogin->setChecked(LaunchAtLogin::isSupported() ? LaunchAtLogin::isEnabled()
-                                                                 : settings.launchAtLogin());
+        const QSignalBlocker blocker(m_launchAtLoginToggle);
+        m_launchAtLoginToggle->setChecked(
+            m_launchAtLogin.isSupported() ? m_launchAtLogin.isEnabled() : settings.launchAtLogin());
     }
     {
         const QSignalBlocker blocker(m_displayFormat);
@@ -252,12 +285,29 @@ void ManagerWindowView::syncSettings()
     {
         // A stored value outside the range is shown at the nearest bound.
         const QSignalBlocker blocker(m_refreshInterval);
-        m_refreshInterval->setValue(int(std::clamp<qint64>(
-            settings.refreshIntervalMinutes(), minimumRefreshMinutes, maximumRefreshMinutes)));
+        m_refreshInterval->setValue(int(std::clamp(
+            settings.refreshIntervalMinutes(), SettingsStoring::minimumRefreshIntervalMinutes,
+            SettingsStoring::maximumRefreshIntervalMinutes)));
+    }
+    {
+        const QSignalBlocker blocker(m_clipboardClear);
+        m_clipboardClear->setValue(int(std::clamp(settings.clipboardClearSeconds(),
+                                                  SettingsStoring::minimumClipboardClearSeconds,
+                                                  SettingsStoring::maximumClipboardClearSeconds)));
     }
     const QString path = settings.gcloudPathOverride().value_or(QString());
-    if (m_gcloudPath->text() != path)
+    if (m_gcloudPath->text() != path) {
         m_gcloudPath->setText(path);
+        // A path edited into the file by hand is not used either; say so.
+        showGcloudPathProblem(SettingsStoring::checkGcloudPath(settings.gcloudPathOverride()));
+    }
+}
+
+void ManagerWindowView::showGcloudPathProblem(const std::expected<void, AppError> &check)
+{
+    m_gcloudPathError->setVisible(!check);
+    if (!check)
+        m_gcloudPathError->setText(check.error().errorDescription());
 }
 
 void ManagerWindowView::setLaunchAtLogin(bool enabled)
@@ -265,18 +315,18 @@ void ManagerWindowView::setLaunchAtLogin(bool enabled)
     SettingsStoring &settings = m_state.settingsStore();
     bool actual = enabled;
     m_settingsError->hide();
-    if (LaunchAtLogin::isSupported()) {
-        if (const std::expected<void, AppError> result = LaunchAtLogin::setEnabled(enabled);
+    if (m_launchAtLogin.isSupported()) {
+        if (const std::expected<void, AppError> result = m_launchAtLogin.setEnabled(enabled);
             !result) {
             m_settingsError->setText(result.error().errorDescription());
             m_settingsError->show();
         }
-        actual = LaunchAtLogin::isEnabled();
+        actual = m_launchAtLogin.isEnabled();
     }
     // The stored flag follows what the desktop will really do.
     settings.setLaunchAtLogin(actual);
-    const QSignalBlocker blocker(m_launchAtLogin);
-    m_launchAtLogin->setChecked(actual);
+    const QSignalBlocker blocker(m_launchAtLoginToggle);
+    m_launchAtLoginToggle->setChecked(actual);
 }
 
 QWidget *ManagerWindowView::buildAboutTab()
@@ -309,6 +359,7 @@ QWidget *ManagerWindowView::buildAboutTab()
 
     const QUrl url = websiteUrl();
     m_websiteLink = new QLabel(page);
+    m_websiteLink->setObjectName(QStringLiteral("websiteLink"));
     m_websiteLink->setFont(Theme::font(Theme::TextStyle::callout));
     m_websiteLink->setTextFormat(Qt::RichText);
     m_websiteLink->setText(QStringLiteral("<a href=\"%1\" style=\"color: %2\">%3</a>")

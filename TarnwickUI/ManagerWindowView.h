@@ -1,10 +1,15 @@
 #pragma once
 
+#include "Models/AppError.h"
+
 #include <QUrl>
 #include <QWidget>
 
+#include <expected>
+
 class AuthStateManager;
 class ErrorBanner;
+class LaunchingAtLogin;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -23,19 +28,9 @@ public:
     static constexpr int minimumWidth = 550;
     static constexpr int minimumHeight = 400;
 
-    explicit ManagerWindowView(AuthStateManager &stateManager, QWidget *parent = nullptr);
-
-    QTabWidget *tabs() const { return m_tabs; }
-    // Null while there is no error.
-    ErrorBanner *errorBanner() const { return m_banner; }
-
-    QCheckBox *launchAtLoginToggle() const { return m_launchAtLogin; }
-    QComboBox *menubarDisplayPicker() const { return m_displayFormat; }
-    QSpinBox *refreshIntervalStepper() const { return m_refreshInterval; }
-    QLineEdit *gcloudPathField() const { return m_gcloudPath; }
-    // The one line that says why the autostart entry could not be changed.
-    QLabel *settingsErrorLine() const { return m_settingsError; }
-    QLabel *websiteLink() const { return m_websiteLink; }
+    // Both must outlive the view.
+    ManagerWindowView(AuthStateManager &stateManager, LaunchingAtLogin &launchAtLogin,
+                      QWidget *parent = nullptr);
 
     // The product's web site, a constant of the build.
     static QUrl websiteUrl();
@@ -48,16 +43,21 @@ private:
     void showLastError();
     void setLaunchAtLogin(bool enabled);
     void syncSettings();
+    void showGcloudPathProblem(const std::expected<void, AppError> &check);
 
     AuthStateManager &m_state;
+    LaunchingAtLogin &m_launchAtLogin;
     QVBoxLayout *m_layout;
     QTabWidget *m_tabs;
     ErrorBanner *m_banner = nullptr;
 
-    QCheckBox *m_launchAtLogin = nullptr;
+    QCheckBox *m_launchAtLoginToggle = nullptr;
     QComboBox *m_displayFormat = nullptr;
     QSpinBox *m_refreshInterval = nullptr;
+    QSpinBox *m_clipboardClear = nullptr;
     QLineEdit *m_gcloudPath = nullptr;
+    QLabel *m_gcloudPathError = nullptr;
+    // The one line that says why the autostart entry could not be changed.
     QLabel *m_settingsError = nullptr;
     QLabel *m_websiteLink = nullptr;
 };

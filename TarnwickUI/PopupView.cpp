@@ -75,8 +75,8 @@ void collectFocusStops(QWidget *widget, QList<QWidget *> &stops)
 
 } // namespace
 
-PopupView::PopupView(AuthStateManager &stateManager, std::function<void()> onOpenManager,
-                     QWidget *parent)
+PopupView::PopupView(AuthStateManager &stateManager, SecretClipboarding &clipboard,
+                     std::function<void()> onOpenManager, QWidget *parent)
     : QWidget(parent), m_state(stateManager), m_onOpenManager(std::move(onOpenManager))
 {
     setFixedSize(fixedSize);
@@ -100,7 +100,7 @@ PopupView::PopupView(AuthStateManager &stateManager, std::function<void()> onOpe
     m_column->setContentsMargins(12, 12, 12, 12);
     m_column->setSpacing(2);
 
-    m_context = new ActiveContextView(m_state, content);
+    m_context = new ActiveContextView(m_state, clipboard, content);
     m_column->addWidget(m_context);
     m_column->addSpacing(4);
 
@@ -134,9 +134,13 @@ PopupView::PopupView(AuthStateManager &stateManager, std::function<void()> onOpe
     footer->setContentsMargins(12, 10, 12, 8);
     footer->setSpacing(12);
     m_managerButton = footerButton(tr("Manager"), QStringLiteral("arrow.up.forward.square"), this);
+    m_managerButton->setObjectName(QStringLiteral("managerButton"));
     m_quitButton = footerButton(tr("Quit"), QStringLiteral("power"), this);
+    m_quitButton->setObjectName(QStringLiteral("quitButton"));
     m_spinner = new Spinner(14, this);
+    m_spinner->setObjectName(QStringLiteral("loadingSpinner"));
     m_refreshButton = footerButton(tr("Refresh"), QStringLiteral("arrow.clockwise"), this);
+    m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
     footer->addWidget(m_managerButton);
     footer->addWidget(m_quitButton);
     footer->addStretch(1);
@@ -146,10 +150,6 @@ PopupView::PopupView(AuthStateManager &stateManager, std::function<void()> onOpe
 
     connect(m_managerButton, &QToolButton::clicked, this, openManager);
     connect(m_quitButton, &QToolButton::clicked, this, [] { QCoreApplication::quit(); });
-    m_managerButton->setObjectName(QStringLiteral("managerButton"));
-    m_quitButton->setObjectName(QStringLiteral("quitButton"));
-    m_spinner->setObjectName(QStringLiteral("loadingSpinner"));
-    m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { refreshWithFeedback(); });
     connect(&m_state, &AuthStateManager::lastErrorChanged, this, &PopupView::updateBanner);
     connect(&m_state, &AuthStateManager::isLoadingChanged, this, &PopupView::updateLoading);
@@ -157,11 +157,6 @@ PopupView::PopupView(AuthStateManager &stateManager, std::function<void()> onOpe
     Theme::applyAppearance(this);
     updateBanner();
     updateLoading();
-}
-
-ErrorBanner *PopupView::errorBanner() const
-{
-    return m_banner;
 }
 
 void PopupView::showEvent(QShowEvent *event)

@@ -18,6 +18,7 @@ class ProjectSwitcherView;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
+class SecretClipboarding;
 class Spinner;
 
 // The whole popup: the context card, the error banner while there is an
@@ -30,26 +31,14 @@ class Spinner;
 class PopupView : public QWidget {
     Q_OBJECT
 public:
-    PopupView(AuthStateManager &stateManager, std::function<void()> onOpenManager,
-              QWidget *parent = nullptr);
+    // The clipboard (for the identity token) belongs to the application.
+    PopupView(AuthStateManager &stateManager, SecretClipboarding &clipboard,
+              std::function<void()> onOpenManager, QWidget *parent = nullptr);
 
     static constexpr QSize fixedSize{400, 750};
     // How long "Done" stays after a successful refresh.
     static constexpr std::chrono::milliseconds refreshFeedbackDuration{1500};
 
-    ActiveContextView *activeContextView() const { return m_context; }
-    // Null while there is no error.
-    ErrorBanner *errorBanner() const;
-    ProjectSwitcherView *projectSwitcher() const { return m_projects; }
-    AccountSwitcherView *accountSwitcher() const { return m_accounts; }
-    ConfigurationSwitcherView *configurationSwitcher() const { return m_configurations; }
-    ImpersonationView *impersonationView() const { return m_impersonation; }
-    ADCStatusView *adcStatusView() const { return m_adc; }
-    QScrollArea *scrollArea() const { return m_scrollArea; }
-    QToolButton *managerButton() const { return m_managerButton; }
-    QToolButton *quitButton() const { return m_quitButton; }
-    QToolButton *refreshButton() const { return m_refreshButton; }
-    Spinner *loadingSpinner() const { return m_spinner; }
     bool showRefreshSuccess() const { return m_showRefreshSuccess; }
 
 protected:

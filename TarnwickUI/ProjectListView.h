@@ -14,7 +14,6 @@ public:
     ProjectListView(ProjectListModel *model, const QString &accessibleName,
                     QWidget *parent = nullptr);
 
-    ProjectListModel *projectModel() const { return m_model; }
     // The row's rectangle in viewport coordinates, for the tests' clicks.
     QRect rowRect(int row) const;
 

@@ -31,14 +31,6 @@ public:
     // Puts the keyboard focus in the filter, when it is shown.
     bool focusFilter();
 
-    SearchField *searchField() const { return m_searchField; }
-    ProjectListView *pinnedList() const { return m_pinnedList; }
-    ProjectListView *recentList() const { return m_recentList; }
-    ProjectListView *otherList() const { return m_otherList; }
-    QLabel *recentCaption() const { return m_recentCaption; }
-    QLabel *allProjectsCaption() const { return m_allCaption; }
-    QLabel *emptyText() const { return m_emptyText; }
-
     // The row's context menu, with its one item "Pin" or "Unpin"; the caller
     // shows and owns it.
     QMenu *contextMenuFor(const QString &projectId);

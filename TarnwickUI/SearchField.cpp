@@ -14,6 +14,8 @@
 SearchField::SearchField(const QString &placeholder, QWidget *parent)
     : QWidget(parent), m_edit(new QLineEdit(this)), m_clear(new QToolButton(this))
 {
+    m_edit->setObjectName(QStringLiteral("searchEdit"));
+    m_clear->setObjectName(QStringLiteral("searchClearButton"));
     const QColor secondary = Theme::color(Theme::Color::secondary);
     const int calloutSize = Theme::symbolSize(Theme::TextStyle::callout);
 

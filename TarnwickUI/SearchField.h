@@ -18,9 +18,6 @@ public:
     QString text() const;
     void setText(const QString &text);
 
-    QLineEdit *lineEdit() const { return m_edit; }
-    QToolButton *clearButton() const { return m_clear; }
-
 signals:
     void textChanged(const QString &text);
     void downPressed();

@@ -17,6 +17,7 @@ SectionHeader::SectionHeader(const QString &title, const std::optional<QString> 
     if (icon) {
         m_symbol =
             new SymbolLabel(*icon, secondary, Theme::symbolSize(Theme::TextStyle::callout), this);
+        m_symbol->setObjectName(QStringLiteral("symbol"));
         layout->addWidget(m_symbol);
     }
     Theme::style(m_label, Theme::TextStyle::callout, Theme::Weight::semibold,

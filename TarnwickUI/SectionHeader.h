@@ -19,8 +19,6 @@ public:
     // The title as given; only its rendering is in capitals.
     const QString &title() const { return m_title; }
     QString shownTitle() const;
-    // Absent when the header has no symbol.
-    SymbolLabel *symbol() const { return m_symbol; }
 
 private:
     QString m_title;

@@ -49,6 +49,11 @@ ServiceAccountManagerView::ServiceAccountManagerView(AuthStateManager &stateMana
       m_progressText(m_progressRow->text()), m_emailField(new QLineEdit(this)),
       m_labelField(new QLineEdit(this)), m_add(new QPushButton(tr("Add"), this))
 {
+    m_projectPicker->setObjectName(QStringLiteral("projectPicker"));
+    m_modePicker->setObjectName(QStringLiteral("modePicker"));
+    m_emailField->setObjectName(QStringLiteral("emailField"));
+    m_labelField->setObjectName(QStringLiteral("labelField"));
+    m_add->setObjectName(QStringLiteral("addButton"));
     m_modePicker->setCurrentIndex(0);
 
     auto *layout = new QVBoxLayout(this);

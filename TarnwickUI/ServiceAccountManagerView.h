@@ -32,12 +32,6 @@ public:
     bool isLoadingAccounts() const { return m_isLoadingAccounts; }
     bool discoveryFailed() const { return m_discoveryFailed; }
 
-    QComboBox *projectPicker() const { return m_projectPicker; }
-    SegmentedControl *modePicker() const { return m_modePicker; }
-    QLineEdit *emailField() const { return m_emailField; }
-    QLineEdit *labelField() const { return m_labelField; }
-    QPushButton *addButton() const { return m_add; }
-
     enum class Content { selectProject, noAccounts, loading, list };
     Content content() const;
     // The empty-state panel's title and description, as shown.

@@ -6,6 +6,7 @@
 //            context switches of the process, i.e. times it was woken up,
 //            beside the same figure for an idle event loop without a watcher.
 #include "BenchReport.h"
+#include "Corvel/DependencyContainer.h"
 #include "GCloudStateManager/FileWatcher.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr double debounceInterval = 0.3; // as the application uses it
+constexpr std::chrono::milliseconds debounceInterval = DependencyContainer::fileWatchDebounce;
 constexpr double latencyTargetMs = 50;
 
 void runEventLoop(std::chrono::milliseconds duration)

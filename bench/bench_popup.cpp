@@ -11,6 +11,7 @@
 #include "BenchReport.h"
 #include "CLI/GCloudConfigReading.h"
 #include "CLI/GCloudExecutor.h"
+#include "Corvel/SecretClipboard.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/FavoritesStore.h"
 #include "GCloudStateManager/Preferences.h"
@@ -19,8 +20,6 @@
 #include "GCloudStateManager/SettingsStore.h"
 #include "TarnwickUI/PopupView.h"
 #include "TarnwickUI/ProjectListView.h"
-#include "TarnwickUI/ProjectSwitcherView.h"
-#include "TarnwickUI/SearchField.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -177,11 +176,12 @@ qint64 residentKilobytes()
 int printResidentMemory(int projects)
 {
     LoadedState loaded(projects);
-    PopupView popup(loaded.state, {});
+    SecretClipboard clipboard;
+    PopupView popup(loaded.state, clipboard, {});
     popup.show();
     settle();
     // Scrolled through once, so every part of the list has been painted.
-    popup.projectSwitcher()->otherList()->update();
+    popup.findChild<ProjectListView *>(QStringLiteral("otherList"))->update();
     settle();
     std::printf("%lld\n", qlonglong(residentKilobytes()));
     return 0;
@@ -208,6 +208,7 @@ int main(int argc, char **argv)
         return printResidentMemory(arguments.at(2).toInt());
 
     LoadedState loaded(manyProjects);
+    SecretClipboard clipboard;
     PaintCounter paintCounter;
     app.installEventFilter(&paintCounter);
 
@@ -216,7 +217,7 @@ int main(int argc, char **argv)
     for (int run = 0; run < 11; ++run) {
         QElapsedTimer timer;
         timer.start();
-        auto popup = std::make_unique<PopupView>(loaded.state, [] {});
+        auto popup = std::make_unique<PopupView>(loaded.state, clipboard, [] {});
         popup->show();
         settle();
         builds.push_back(milliseconds(timer));
@@ -224,10 +225,10 @@ int main(int argc, char **argv)
 
     // One keystroke in the filter, layout and redraw included: type a query
     // that narrows the list step by step, then delete it again.
-    PopupView popup(loaded.state, [] {});
+    PopupView popup(loaded.state, clipboard, [] {});
     popup.show();
     settle();
-    QLineEdit *filter = popup.projectSwitcher()->searchField()->lineEdit();
+    auto *filter = popup.findChild<QLineEdit *>(QStringLiteral("searchEdit"));
     filter->setFocus();
     const QString query = QStringLiteral("service-42");
     std::vector<double> narrowing, widening;

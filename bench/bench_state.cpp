@@ -40,6 +40,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -112,7 +113,7 @@ public:
 class SteppingClock : public Clock {
 public:
     QDateTime now() const override { return m_now; }
-    void advance(qint64 seconds) { m_now = m_now.addSecs(seconds); }
+    void advance(std::chrono::seconds by) { m_now = m_now.addSecs(by.count()); }
 
 private:
     QDateTime m_now = QDateTime::currentDateTimeUtc();
@@ -185,8 +186,7 @@ int main(int argc, char **argv)
              medianMs(runs, nothing, [&] { QCoro::waitFor(state.reload()); })},
             {"reload(), cache expired (stand-in runs)",
              medianMs(
-                 std::min(runs, 21),
-                 [&](int) { clock.advance(AuthStateManager::projectCacheTTLSeconds); },
+                 std::min(runs, 21), [&](int) { clock.advance(AuthStateManager::projectCacheTTL); },
                  [&] { QCoro::waitFor(state.reload()); })},
         };
         if (state.lastError())

@@ -28,16 +28,24 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <unistd.h>
 #include <vector>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 constexpr int startRuns = 5;
-constexpr int settleMs = 5000;
-constexpr int timeoutMs = 20000;
+constexpr std::chrono::milliseconds settle = 5s;
+constexpr std::chrono::milliseconds timeout = 20s;
+// Qt's waits take milliseconds as an int.
+constexpr int msec(std::chrono::milliseconds duration)
+{
+    return int(duration.count());
+}
 
 QTextStream out(stdout);
 
@@ -139,7 +147,7 @@ bool waitFor(Watcher &watcher)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!watcher.registeredAfterMs && timer.elapsed() < timeoutMs)
+    while (!watcher.registeredAfterMs && std::chrono::milliseconds(timer.elapsed()) < timeout)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return watcher.registeredAfterMs.has_value();
 }
@@ -147,13 +155,13 @@ bool waitFor(Watcher &watcher)
 void stop(QProcess &process)
 {
     process.terminate();
-    if (!process.waitForFinished(timeoutMs))
+    if (!process.waitForFinished(msec(timeout)))
         process.kill();
     process.waitForFinished();
 }
 
 Figures measure(Watcher &watcher, const QString &program, const QProcessEnvironment &environment,
-                int idleSeconds)
+                std::chrono::seconds idleFor)
 {
     Figures figures;
     std::vector<qint64> starts;
@@ -173,11 +181,11 @@ Figures measure(Watcher &watcher, const QString &program, const QProcessEnvironm
         starts.push_back(*watcher.registeredAfterMs);
 
         if (run == startRuns - 1) {
-            QThread::msleep(settleMs);
+            QThread::msleep(msec(settle));
             const Usage before = usageOf(process.processId());
             QElapsedTimer idle;
             idle.start();
-            while (idle.elapsed() < idleSeconds * 1000)
+            while (std::chrono::milliseconds(idle.elapsed()) < idleFor)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
             const Usage after = usageOf(process.processId());
             const double minutes = double(idle.elapsed()) / 60000.0;
@@ -220,9 +228,10 @@ int main(int argc, char **argv)
     }
 
     QCoreApplication app(argc, argv);
-    int idleSeconds = 60;
+    std::chrono::seconds idleFor = 60s;
     if (argc > 1)
-        idleSeconds = qstrcmp(argv[1], "--quick") == 0 ? 10 : std::max(1, atoi(argv[1]));
+        idleFor = std::chrono::seconds(
+            qstrcmp(argv[1], "--quick") == 0 ? 10 : std::max(1, atoi(argv[1])));
     const QString benchDir = QCoreApplication::applicationDirPath();
     const QString corvel = QDir(benchDir).filePath("../Corvel/corvel");
     const QString baseline = QDir(benchDir).filePath("bench_tray_baseline");
@@ -236,7 +245,7 @@ int main(int argc, char **argv)
 
     QProcess xserver;
     xserver.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-    if (!xserver.waitForReadyRead(timeoutMs)) {
+    if (!xserver.waitForReadyRead(msec(timeout))) {
         QTextStream(stderr) << "bench_tray: Xvfb did not start\n";
         return 1;
     }
@@ -274,10 +283,11 @@ int main(int argc, char **argv)
     setProject.waitForFinished(60000);
 
     out << "Tray at rest: corvel against a plain QSystemTrayIcon program (" << startRuns
-        << " starts, " << idleSeconds << " s idle after " << settleMs / 1000 << " s settling)\n";
+        << " starts, " << idleFor.count() << " s idle after "
+        << std::chrono::duration_cast<std::chrono::seconds>(settle).count() << " s settling)\n";
     out.flush();
-    const Figures ours = measure(watcher, corvel, environment, idleSeconds);
-    const Figures plain = measure(watcher, baseline, environment, idleSeconds);
+    const Figures ours = measure(watcher, corvel, environment, idleFor);
+    const Figures plain = measure(watcher, baseline, environment, idleFor);
 
     out << QStringLiteral("%1 %2 %3 %4\n")
                .arg("", -34)

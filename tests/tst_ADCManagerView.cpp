@@ -2,6 +2,7 @@
 // scripted gcloud and an in-memory configuration directory.
 #include "support/AwaitTask.h"
 #include "support/StateHarness.h"
+#include "support/ViewFixtures.h"
 
 #include "TarnwickUI/ADCManagerView.h"
 
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 
+using ViewFixtures::child;
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(ADCState)
@@ -80,14 +82,15 @@ void tst_ADCManagerView::statusFollowsTheStateButTheFieldDoesNot()
          QStringLiteral("p1"));
     ADCManagerView view(h.state);
     view.show();
-    QCOMPARE(view.quotaProjectField()->text(), QStringLiteral("billing-1"));
-    QCOMPARE(view.quotaProjectField()->placeholderText(), QStringLiteral("Quota project ID"));
+    auto *quotaProjectField = child<QLineEdit>(view, "quotaProjectField");
+    QCOMPARE(quotaProjectField->text(), QStringLiteral("billing-1"));
+    QCOMPARE(quotaProjectField->placeholderText(), QStringLiteral("Quota project ID"));
 
     // gcloud changed the ADC file: the box follows, the field keeps its text.
     h.reader.adcState = ADCState::empty;
     h.watcher.notifyChange();
     QTRY_COMPARE(view.statusLines(), (QStringList{"Type: Not Configured", "Valid: No"}));
-    QCOMPARE(view.quotaProjectField()->text(), QStringLiteral("billing-1"));
+    QCOMPARE(quotaProjectField->text(), QStringLiteral("billing-1"));
 }
 
 void tst_ADCManagerView::setQuotaProjectPassesTheTextAsTypedAndKeepsIt()
@@ -100,23 +103,26 @@ void tst_ADCManagerView::setQuotaProjectPassesTheTextAsTypedAndKeepsIt()
                        }});
     ADCManagerView view(h.state);
     view.show();
-    QCOMPARE(view.quotaProjectField()->text(), QString());
-    QVERIFY(!view.setQuotaButton()->isEnabled());
+    auto *quotaProjectField = child<QLineEdit>(view, "quotaProjectField");
+    QCOMPARE(quotaProjectField->text(), QString());
+    auto *setQuotaButton = child<QPushButton>(view, "setQuotaButton");
+    QVERIFY(!setQuotaButton->isEnabled());
 
-    QTest::keyClicks(view.quotaProjectField(), QStringLiteral("billing-2 "));
-    QVERIFY(view.setQuotaButton()->isEnabled());
-    QTest::mouseClick(view.setQuotaButton(), Qt::LeftButton);
-    QVERIFY(view.progressText()->isVisible());
-    QCOMPARE(view.progressText()->text(), QStringLiteral("Setting the quota project..."));
-    QTRY_VERIFY(!view.progressText()->isVisible());
+    QTest::keyClicks(quotaProjectField, QStringLiteral("billing-2 "));
+    QVERIFY(setQuotaButton->isEnabled());
+    QTest::mouseClick(setQuotaButton, Qt::LeftButton);
+    auto *progressText = child<QLabel>(view, "progressText");
+    QVERIFY(progressText->isVisible());
+    QCOMPARE(progressText->text(), QStringLiteral("Setting the quota project..."));
+    QTRY_VERIFY(!progressText->isVisible());
 
     QCOMPARE(h.executor.count(GCloudCommand::setQuotaProject(QStringLiteral("billing-2 "))), 1);
-    QCOMPARE(view.quotaProjectField()->text(), QStringLiteral("billing-2 "));
+    QCOMPARE(quotaProjectField->text(), QStringLiteral("billing-2 "));
     QVERIFY(view.statusLines().contains(QStringLiteral("Quota Project: billing-2 ")));
 
-    QTest::keyClick(view.quotaProjectField(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(view.quotaProjectField(), Qt::Key_Delete);
-    QVERIFY(!view.setQuotaButton()->isEnabled());
+    QTest::keyClick(quotaProjectField, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(child<QLineEdit>(view, "quotaProjectField"), Qt::Key_Delete);
+    QVERIFY(!child<QPushButton>(view, "setQuotaButton")->isEnabled());
 }
 
 void tst_ADCManagerView::useActiveProjectExistsOnlyWithOne()
@@ -125,18 +131,18 @@ void tst_ADCManagerView::useActiveProjectExistsOnlyWithOne()
     load(h, ADCState::empty, std::nullopt);
     ADCManagerView view(h.state);
     view.show();
-    QCOMPARE(view.useActiveProjectButton()->text(),
-             QStringLiteral("Use Active Project as Quota Project"));
-    QVERIFY(!view.useActiveProjectButton()->isVisible());
+    auto *useActiveProjectButton = child<QPushButton>(view, "useActiveProjectButton");
+    QCOMPARE(useActiveProjectButton->text(), QStringLiteral("Use Active Project as Quota Project"));
+    QVERIFY(!useActiveProjectButton->isVisible());
 
     h.reader.active().project = QStringLiteral("p9");
     h.watcher.notifyChange();
-    QTRY_VERIFY(view.useActiveProjectButton()->isVisible());
-    QTest::keyClicks(view.quotaProjectField(), QStringLiteral("typed"));
-    QTest::mouseClick(view.useActiveProjectButton(), Qt::LeftButton);
+    QTRY_VERIFY(useActiveProjectButton->isVisible());
+    QTest::keyClicks(child<QLineEdit>(view, "quotaProjectField"), QStringLiteral("typed"));
+    QTest::mouseClick(useActiveProjectButton, Qt::LeftButton);
     QCOMPARE(h.executor.count(GCloudCommand::setQuotaProject(QStringLiteral("p9"))), 1);
-    QTRY_VERIFY(!view.progressText()->isVisible());
-    QCOMPARE(view.quotaProjectField()->text(), QStringLiteral("typed"));
+    QTRY_VERIFY(!child<QLabel>(view, "progressText")->isVisible());
+    QCOMPARE(child<QLineEdit>(view, "quotaProjectField")->text(), QStringLiteral("typed"));
 }
 
 void tst_ADCManagerView::loginShowsThatItWaitsForTheBrowser()
@@ -150,22 +156,24 @@ void tst_ADCManagerView::loginShowsThatItWaitsForTheBrowser()
          }});
     auto *view = new ADCManagerView(h.state);
     view->show();
-    QCOMPARE(view->loginButton()->text(), QStringLiteral("Run ADC Login (opens browser)"));
-    QVERIFY(view->loginButton()->isDefault());
+    auto *loginButton = child<QPushButton>(view, "loginButton");
+    QCOMPARE(loginButton->text(), QStringLiteral("Run ADC Login (opens browser)"));
+    QVERIFY(loginButton->isDefault());
 
-    QTest::mouseClick(view->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(loginButton, Qt::LeftButton);
     QCOMPARE(h.executor.count(GCloudCommand::applicationDefaultLogin()), 1);
-    QVERIFY(view->progressText()->isVisible());
-    QCOMPARE(view->progressText()->text(),
+    auto *progressText = child<QLabel>(view, "progressText");
+    QVERIFY(progressText->isVisible());
+    QCOMPARE(progressText->text(),
              QStringLiteral("Waiting for the ADC sign-in in your browser..."));
     // The tab stays usable while the sign-in waits.
-    QVERIFY(view->quotaProjectField()->isEnabled() && view->loginButton()->isEnabled());
-    QTRY_VERIFY(!view->progressText()->isVisible());
+    QVERIFY(child<QLineEdit>(view, "quotaProjectField")->isEnabled() && loginButton->isEnabled());
+    QTRY_VERIFY(!progressText->isVisible());
     QCOMPARE(view->statusLines(),
              (QStringList{"Type: User Credentials (authorized_user)", "Valid: Yes"}));
 
     // A sign-in that ends after its window is gone touches nothing.
-    QTest::mouseClick(view->loginButton(), Qt::LeftButton);
+    QTest::mouseClick(loginButton, Qt::LeftButton);
     delete view;
     QTRY_COMPARE(h.executor.running, 0);
     QTest::qWait(20);

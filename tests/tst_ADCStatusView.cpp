@@ -11,11 +11,13 @@
 #include <QPushButton>
 #include <QTest>
 
+using ViewFixtures::child;
+
 namespace {
 const QString keyEmail = QStringLiteral("ci@p1.iam.gserviceaccount.com");
 }
 
-class TestADCStatusView : public QObject {
+class tst_ADCStatusView : public QObject {
     Q_OBJECT
 
 private slots:
@@ -60,16 +62,17 @@ private slots:
         ADCStatusView view(h.state);
         ViewFixtures::show(view);
 
-        QTEST(view.symbol()->symbolName(), "symbol");
-        QCOMPARE(view.symbol()->color(),
+        QTEST(child<SymbolLabel>(view, "statusSymbol")->symbolName(), "symbol");
+        QCOMPARE(child<SymbolLabel>(view, "statusSymbol")->color(),
                  Theme::color(green ? Theme::Color::green : Theme::Color::secondary));
-        QTEST(view.description()->text(), "description");
-        QCOMPARE(view.quotaLine()->isVisible(), !quotaLine.isEmpty());
+        QTEST(child<ElidedLabel>(view, "description")->text(), "description");
+        QCOMPARE(child<ElidedLabel>(view, "quotaLine")->isVisible(), !quotaLine.isEmpty());
         if (!quotaLine.isEmpty())
-            QCOMPARE(view.quotaLine()->text(), quotaLine);
-        QCOMPARE(view.configuredBadge()->isVisible(), adc.type != ADCType::none);
-        QCOMPARE(view.configuredBadge()->text(), QStringLiteral("configured"));
-        QCOMPARE(view.configuredBadge()->icon(), std::optional(QStringLiteral("checkmark")));
+            QCOMPARE(child<ElidedLabel>(view, "quotaLine")->text(), quotaLine);
+        auto *configuredBadge = child<StatusBadge>(view, "configuredBadge");
+        QCOMPARE(configuredBadge->isVisible(), adc.type != ADCType::none);
+        QCOMPARE(configuredBadge->text(), QStringLiteral("configured"));
+        QCOMPARE(configuredBadge->icon(), std::optional(QStringLiteral("checkmark")));
     }
 
     void setQuotaProjectNeedsAnActiveProject()
@@ -78,21 +81,22 @@ private slots:
         ViewFixtures::loadProjects(h, {});
         ADCStatusView view(h.state);
         ViewFixtures::show(view);
-        QVERIFY(!view.quotaButton()->isEnabled());
-        QVERIFY(view.loginButton()->isEnabled());
+        auto *quotaButton = child<SmallButton>(view, "quotaButton");
+        QVERIFY(!quotaButton->isEnabled());
+        QVERIFY(child<QPushButton>(view, "loginButton")->isEnabled());
 
-        QTest::mouseClick(view.loginButton(), Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
         QTRY_COMPARE(h.executor.running, 0);
         QCOMPARE(h.executor.count(GCloudCommand::applicationDefaultLogin()), 1);
 
         h.reader.active().project = QStringLiteral("p9");
         ViewFixtures::reload(h);
-        QVERIFY(view.quotaButton()->isEnabled());
-        QTest::mouseClick(view.quotaButton(), Qt::LeftButton);
+        QVERIFY(quotaButton->isEnabled());
+        QTest::mouseClick(quotaButton, Qt::LeftButton);
         QTRY_COMPARE(h.executor.running, 0);
         QCOMPARE(h.executor.count(GCloudCommand::setQuotaProject(QStringLiteral("p9"))), 1);
     }
 };
 
-QTEST_MAIN(TestADCStatusView)
+QTEST_MAIN(tst_ADCStatusView)
 #include "tst_ADCStatusView.moc"

@@ -1,5 +1,7 @@
 // The context card: its rows, and copying the identity token with its
-// feedback, on success and on failure, also after the card is gone.
+// feedback, on success and on failure, also after the card is gone, and the
+// token's clearing from the clipboard.
+#include "Corvel/SecretClipboard.h"
 #include "TarnwickUI/ActiveContextView.h"
 #include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/Spinner.h"
@@ -11,9 +13,11 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QTest>
 #include <QToolButton>
 
+using ViewFixtures::child;
 using namespace std::chrono_literals;
 
 namespace {
@@ -29,7 +33,7 @@ void signIn(StateHarness &h)
 
 } // namespace
 
-class TestActiveContextView : public QObject {
+class tst_ActiveContextView : public QObject {
     Q_OBJECT
 
 private slots:
@@ -37,16 +41,18 @@ private slots:
     {
         StateHarness h;
         ViewFixtures::loadProjects(h, {});
-        ActiveContextView view(h.state);
+        SecretClipboard clipboard;
+        ActiveContextView view(h.state, clipboard);
         ViewFixtures::show(view);
 
         QCOMPARE(view.projectRow().value->text(), QStringLiteral("None"));
         QCOMPARE(view.accountRow().value->text(), QStringLiteral("None"));
         QVERIFY(!view.impersonationRow().row->isVisible());
         QCOMPARE(view.adcRow().value->text(), QStringLiteral("Not configured"));
-        QCOMPARE(view.copyButton()->text(), QStringLiteral("Copy Identity Token"));
-        QVERIFY(!view.copyButton()->isEnabled());
-        QVERIFY(!view.copySpinner()->isVisible());
+        QCOMPARE(child<QToolButton>(view, "copyButton")->text(),
+                 QStringLiteral("Copy Identity Token"));
+        QVERIFY(!child<QToolButton>(view, "copyButton")->isEnabled());
+        QVERIFY(!child<Spinner>(view, "copySpinner")->isVisible());
     }
 
     void rowsShowTheIdTheAccountAndAnOrangeImpersonation()
@@ -56,7 +62,8 @@ private slots:
         h.reader.active().project = QStringLiteral("p1");
         h.reader.active().impersonateServiceAccount = impersonated;
         ViewFixtures::loadProjects(h, {{"p1", "A Friendly Name"}});
-        ActiveContextView view(h.state);
+        SecretClipboard clipboard;
+        ActiveContextView view(h.state, clipboard);
         ViewFixtures::show(view);
 
         QCOMPARE(view.projectRow().value->text(), QStringLiteral("p1"));
@@ -69,7 +76,7 @@ private slots:
         QCOMPARE(view.impersonationRow().symbol->color(), orange);
         QCOMPARE(view.impersonationRow().value->palette().color(QPalette::WindowText), orange);
         QCOMPARE(view.projectRow().symbol->color(), Theme::color(Theme::Color::secondary));
-        QVERIFY(view.copyButton()->isEnabled());
+        QVERIFY(child<QToolButton>(view, "copyButton")->isEnabled());
     }
 
     void adcRowPerKind_data()
@@ -88,7 +95,8 @@ private slots:
         StateHarness h;
         h.reader.adcState = {type, std::nullopt, impersonated, type != ADCType::none};
         ViewFixtures::loadProjects(h, {});
-        ActiveContextView view(h.state);
+        SecretClipboard clipboard;
+        ActiveContextView view(h.state, clipboard);
         QTEST(view.adcRow().value->text(), "shown");
     }
 
@@ -100,28 +108,39 @@ private slots:
             GCloudCommand::printIdentityToken(),
             {.outcome = GCloudResult{0, QStringLiteral("eyJ.token.sig\n"), {}}, .delay = 50ms});
         ViewFixtures::loadProjects(h, {});
-        ActiveContextView view(h.state);
+        SecretClipboard clipboard;
+        ActiveContextView view(h.state, clipboard);
         ViewFixtures::show(view);
         QGuiApplication::clipboard()->setText(QStringLiteral("what was there before"));
 
-        QTest::mouseClick(view.copyButton(), Qt::LeftButton);
+        QElapsedTimer sinceClick;
+        sinceClick.start();
+        auto *copyButton = child<QToolButton>(view, "copyButton");
+        QTest::mouseClick(copyButton, Qt::LeftButton);
         // Fetching: disabled, spinner, the label unchanged.
-        QVERIFY(!view.copyButton()->isEnabled());
-        QVERIFY(view.copySpinner()->isVisible());
-        QCOMPARE(view.copyButton()->text(), QStringLiteral("Copy Identity Token"));
+        QVERIFY(!copyButton->isEnabled());
+        auto *copySpinner = child<Spinner>(view, "copySpinner");
+        QVERIFY(copySpinner->isVisible());
+        QCOMPARE(copyButton->text(), QStringLiteral("Copy Identity Token"));
 
-        QTRY_COMPARE(view.copyButton()->text(), QStringLiteral("Copied!"));
-        QElapsedTimer copied;
-        copied.start();
+        QTRY_COMPARE(copyButton->text(), QStringLiteral("Copied!"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("eyJ.token.sig"));
-        QVERIFY(!view.copyButton()->isEnabled());
-        QVERIFY(view.copySpinner()->isVisible());
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->data("x-kde-passwordManagerHint"),
+                 QByteArray("secret"));
+        // The card says how long the token stays there (the default: 30 s).
+        const auto *note = child<QLabel>(view, "clipboardClearingNote");
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("Cleared from the clipboard 30 s after copying"));
+        QVERIFY(!copyButton->isEnabled());
+        QVERIFY(copySpinner->isVisible());
 
-        QTRY_COMPARE_WITH_TIMEOUT(view.copyButton()->text(), QStringLiteral("Copy Identity Token"),
-                                  5000);
-        QVERIFY2(copied.elapsed() >= 1400, qPrintable(QString::number(copied.elapsed())));
-        QVERIFY(view.copyButton()->isEnabled());
-        QVERIFY(!view.copySpinner()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(copyButton->text(), QStringLiteral("Copy Identity Token"), 5000);
+        // The fetch's 50 ms and the 1.5 s of "Copied!", measured from the
+        // click so that polling late cannot shorten it (timers may fire a
+        // little early).
+        QVERIFY2(sinceClick.elapsed() >= 1400, qPrintable(QString::number(sinceClick.elapsed())));
+        QVERIFY(copyButton->isEnabled());
+        QVERIFY(!copySpinner->isVisible());
         QCOMPARE(h.state.lastError(), std::nullopt);
     }
 
@@ -133,19 +152,67 @@ private slots:
             GCloudCommand::printIdentityToken(),
             ScriptedExecutor::exit(1, QStringLiteral("ERROR: Reauthentication required.")));
         ViewFixtures::loadProjects(h, {});
-        ActiveContextView view(h.state);
+        SecretClipboard clipboard;
+        ActiveContextView view(h.state, clipboard);
         ViewFixtures::show(view);
         QGuiApplication::clipboard()->setText(QStringLiteral("keep me"));
 
-        QTest::mouseClick(view.copyButton(), Qt::LeftButton);
+        auto *copyButton = child<QToolButton>(view, "copyButton");
+        QTest::mouseClick(copyButton, Qt::LeftButton);
         QTRY_VERIFY(h.state.lastError().has_value());
         QCOMPARE(*h.state.lastError(),
                  AppError::commandFailed(1, QStringLiteral("ERROR: Reauthentication required.")));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("keep me"));
         QVERIFY(!view.tokenCopied());
-        QCOMPARE(view.copyButton()->text(), QStringLiteral("Copy Identity Token"));
-        QVERIFY(view.copyButton()->isEnabled());
-        QVERIFY(!view.copySpinner()->isVisible());
+        QCOMPARE(copyButton->text(), QStringLiteral("Copy Identity Token"));
+        QVERIFY(copyButton->isEnabled());
+        QVERIFY(!child<Spinner>(view, "copySpinner")->isVisible());
+    }
+
+    // The clearing belongs to the application's clipboard, not to the card:
+    // it happens with the card gone, after the seconds the settings say.
+    void theTokenIsClearedAfterTheSetDelayAlsoWithTheCardGone()
+    {
+        StateHarness h;
+        signIn(h);
+        h.settings.setClipboardClearSeconds(1);
+        h.executor.answer(GCloudCommand::printIdentityToken(),
+                          ScriptedExecutor::success(QStringLiteral("eyJ.token.sig\n")));
+        ViewFixtures::loadProjects(h, {});
+        SecretClipboard clipboard;
+        auto *view = new ActiveContextView(h.state, clipboard);
+        ViewFixtures::show(*view);
+        QTest::mouseClick(child<QToolButton>(view, "copyButton"), Qt::LeftButton);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("eyJ.token.sig"));
+        QElapsedTimer copied;
+        copied.start();
+        QCOMPARE(child<QLabel>(view, "clipboardClearingNote")->text(),
+                 QStringLiteral("Cleared from the clipboard 1 s after copying"));
+        delete view;
+
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QString(), 5000);
+        // Not at once: after about the second the settings say.
+        QVERIFY2(copied.elapsed() >= 500, qPrintable(QString::number(copied.elapsed())));
+    }
+
+    void withZeroSecondsTheTokenStaysAndNothingSaysOtherwise()
+    {
+        StateHarness h;
+        signIn(h);
+        h.settings.setClipboardClearSeconds(0);
+        h.executor.answer(GCloudCommand::printIdentityToken(),
+                          ScriptedExecutor::success(QStringLiteral("eyJ.token.sig")));
+        ViewFixtures::loadProjects(h, {});
+        SecretClipboard clipboard;
+        ActiveContextView view(h.state, clipboard);
+        ViewFixtures::show(view);
+        auto *copyButton = child<QToolButton>(view, "copyButton");
+        QTest::mouseClick(copyButton, Qt::LeftButton);
+        QTRY_COMPARE(copyButton->text(), QStringLiteral("Copied!"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("eyJ.token.sig"));
+        QVERIFY(!child<QLabel>(view, "clipboardClearingNote")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(copyButton->isEnabled(), 5000);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("eyJ.token.sig"));
     }
 
     // The fetch outlives the card: it still copies, and touches nothing of it.
@@ -157,21 +224,23 @@ private slots:
             GCloudCommand::printIdentityToken(),
             {.outcome = GCloudResult{0, QStringLiteral("late-token"), {}}, .delay = 50ms});
         ViewFixtures::loadProjects(h, {});
-        auto *view = new ActiveContextView(h.state);
+        SecretClipboard clipboard;
+        auto *view = new ActiveContextView(h.state, clipboard);
         ViewFixtures::show(*view);
-        QTest::mouseClick(view->copyButton(), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(view, "copyButton"), Qt::LeftButton);
         delete view;
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("late-token"));
 
         // And once more with the card gone during the "Copied!" pause.
-        view = new ActiveContextView(h.state);
+        view = new ActiveContextView(h.state, clipboard);
         ViewFixtures::show(*view);
-        QTest::mouseClick(view->copyButton(), Qt::LeftButton);
-        QTRY_COMPARE(view->copyButton()->text(), QStringLiteral("Copied!"));
+        auto *copyButton = child<QToolButton>(view, "copyButton");
+        QTest::mouseClick(copyButton, Qt::LeftButton);
+        QTRY_COMPARE(copyButton->text(), QStringLiteral("Copied!"));
         delete view;
         QTest::qWait(int(ActiveContextView::copiedFeedbackDuration.count()) + 200);
     }
 };
 
-QTEST_MAIN(TestActiveContextView)
+QTEST_MAIN(tst_ActiveContextView)
 #include "tst_ActiveContextView.moc"

@@ -15,7 +15,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <chrono>
 #include <memory>
+
+using namespace std::chrono_literals;
 
 class tst_AppDelegate : public QObject {
     Q_OBJECT
@@ -118,7 +121,7 @@ private slots:
         m_delegate->togglePopup({});
         QVERIFY(!m_delegate->isPopupShown());
 
-        QTest::qWait(AppDelegate::reopenGuardMs + 50);
+        QTest::qWait(int((AppDelegate::reopenGuard + 50ms).count()));
         m_delegate->togglePopup({});
         QVERIFY(m_delegate->isPopupShown());
         QVERIFY(m_delegate->eventMonitor()->isInstalled());

@@ -64,7 +64,7 @@ struct AllSignals {
 
 } // namespace
 
-class TestAuthStateManager : public QObject {
+class tst_AuthStateManager : public QObject {
     Q_OBJECT
 
 private slots:
@@ -94,7 +94,7 @@ private slots:
     void periodicRefreshNeverBusyLoops();
 };
 
-void TestAuthStateManager::constructionDoesNoIO()
+void tst_AuthStateManager::constructionDoesNoIO()
 {
     StateHarness h;
     QCOMPARE(h.reader.readCount(), 0);
@@ -108,7 +108,7 @@ void TestAuthStateManager::constructionDoesNoIO()
     QVERIFY(!h.state.lastError());
 }
 
-void TestAuthStateManager::reloadReadsFilesThenFetchesProjects()
+void tst_AuthStateManager::reloadReadsFilesThenFetchesProjects()
 {
     StateHarness h;
     fillTypicalSetup(h);
@@ -157,7 +157,7 @@ void TestAuthStateManager::reloadReadsFilesThenFetchesProjects()
              (Project{"p1", "Project One", std::nullopt, false, std::nullopt}));
 }
 
-void TestAuthStateManager::reloadFetchesProjectsEvenWhenTheContextReadFails()
+void tst_AuthStateManager::reloadFetchesProjectsEvenWhenTheContextReadFails()
 {
     StateHarness h;
     fillTypicalSetup(h);
@@ -176,7 +176,7 @@ void TestAuthStateManager::reloadFetchesProjectsEvenWhenTheContextReadFails()
 
 // The reads run in a fixed order and stop at the first failure; what was
 // built before it is published, the rest keeps its old value.
-void TestAuthStateManager::contextReadStopsAtFirstFailure_data()
+void tst_AuthStateManager::contextReadStopsAtFirstFailure_data()
 {
     QTest::addColumn<int>("failingRead");
     QTest::addColumn<bool>("configurationsPublished");
@@ -192,7 +192,7 @@ void TestAuthStateManager::contextReadStopsAtFirstFailure_data()
     QTest::newRow("none") << 0 << true << true << true;
 }
 
-void TestAuthStateManager::contextReadStopsAtFirstFailure()
+void tst_AuthStateManager::contextReadStopsAtFirstFailure()
 {
     QFETCH(int, failingRead);
     QFETCH(bool, configurationsPublished);
@@ -246,7 +246,7 @@ void TestAuthStateManager::contextReadStopsAtFirstFailure()
         QCOMPARE(h.state.currentContext().activeProject->name, QStringLiteral("Project Two"));
 }
 
-void TestAuthStateManager::contextEdgeCases_data()
+void tst_AuthStateManager::contextEdgeCases_data()
 {
     QTest::addColumn<QString>("activeName");
     QTest::addColumn<ConfigProperties>("activeProperties");
@@ -280,7 +280,7 @@ void TestAuthStateManager::contextEdgeCases_data()
         << "" << std::optional<ServiceAccount>();
 }
 
-void TestAuthStateManager::contextEdgeCases()
+void tst_AuthStateManager::contextEdgeCases()
 {
     QFETCH(QString, activeName);
     QFETCH(ConfigProperties, activeProperties);
@@ -310,18 +310,18 @@ void TestAuthStateManager::contextEdgeCases()
         QCOMPARE(account.accountType == AccountType::serviceAccount, account.email == robot);
 }
 
-void TestAuthStateManager::projectListIsCachedFor300Seconds()
+void tst_AuthStateManager::projectListIsCachedFor300Seconds()
 {
     StateHarness h;
     fillTypicalSetup(h);
     const GCloudCommand list = GCloudCommand::listProjects();
 
     awaitTask(h.state.reload());
-    h.clock.advance(299);
+    h.clock.advance(299s);
     awaitTask(h.state.reload());
     QCOMPARE(h.executor.count(list), 1);
 
-    h.clock.advance(1); // 300 s after the fetch
+    h.clock.advance(1s); // 300 s after the fetch
     awaitTask(h.state.reload());
     QCOMPARE(h.executor.count(list), 2);
 
@@ -331,7 +331,7 @@ void TestAuthStateManager::projectListIsCachedFor300Seconds()
     QCOMPARE(h.executor.count(list), 3);
 }
 
-void TestAuthStateManager::overlappingReloadsBothFetchAndTheLaterWins()
+void tst_AuthStateManager::overlappingReloadsBothFetchAndTheLaterWins()
 {
     StateHarness h;
     fillTypicalSetup(h);
@@ -357,7 +357,7 @@ void TestAuthStateManager::overlappingReloadsBothFetchAndTheLaterWins()
     QVERIFY(!h.state.isLoading());
 }
 
-void TestAuthStateManager::projectFetchErrorShowsOnlyWithoutAList_data()
+void tst_AuthStateManager::projectFetchErrorShowsOnlyWithoutAList_data()
 {
     QTest::addColumn<bool>("listLoaded");
     QTest::addColumn<int>("failure"); // 0 exit 1, 1 not JSON, 2 gcloud missing
@@ -370,7 +370,7 @@ void TestAuthStateManager::projectFetchErrorShowsOnlyWithoutAList_data()
     }
 }
 
-void TestAuthStateManager::projectFetchErrorShowsOnlyWithoutAList()
+void tst_AuthStateManager::projectFetchErrorShowsOnlyWithoutAList()
 {
     QFETCH(bool, listLoaded);
     QFETCH(int, failure);
@@ -379,7 +379,7 @@ void TestAuthStateManager::projectFetchErrorShowsOnlyWithoutAList()
     fillTypicalSetup(h);
     if (listLoaded) {
         awaitTask(h.state.reload());
-        h.clock.advance(AuthStateManager::projectCacheTTLSeconds);
+        h.clock.advance(AuthStateManager::projectCacheTTL);
     }
     const QList<Project> before = h.state.projects();
 
@@ -411,7 +411,7 @@ void TestAuthStateManager::projectFetchErrorShowsOnlyWithoutAList()
     QCOMPARE(h.executor.count(GCloudCommand::listProjects()), fetches + 1);
 }
 
-void TestAuthStateManager::gcloudMissingStillFillsTheLocalContext()
+void tst_AuthStateManager::gcloudMissingStillFillsTheLocalContext()
 {
     StateHarness h;
     fillTypicalSetup(h);
@@ -434,7 +434,7 @@ void TestAuthStateManager::gcloudMissingStillFillsTheLocalContext()
     QCOMPARE(context.adcState, h.reader.adcState);
 }
 
-void TestAuthStateManager::refreshThatFindsNothingChangedEmitsNothing()
+void tst_AuthStateManager::refreshThatFindsNothingChangedEmitsNothing()
 {
     StateHarness h;
     fillTypicalSetup(h);
@@ -463,12 +463,12 @@ void TestAuthStateManager::refreshThatFindsNothingChangedEmitsNothing()
     QCOMPARE(spies.total(), 3);
 }
 
-void TestAuthStateManager::watchLoopRereadsFilesOnly()
+void tst_AuthStateManager::watchLoopRereadsFilesOnly()
 {
     StateHarness h;
     fillTypicalSetup(h);
     awaitTask(h.state.reload());
-    h.clock.advance(AuthStateManager::projectCacheTTLSeconds); // a fetch would be due
+    h.clock.advance(AuthStateManager::projectCacheTTL); // a fetch would be due
     h.state.setLastError(boom);
     h.executor.executed.clear();
 
@@ -497,7 +497,7 @@ void TestAuthStateManager::watchLoopRereadsFilesOnly()
     QCOMPARE(h.state.currentContext().activeProject->id, QStringLiteral("p2"));
 }
 
-void TestAuthStateManager::startWatchingTwiceKeepsOneLoop()
+void tst_AuthStateManager::startWatchingTwiceKeepsOneLoop()
 {
     StateHarness h;
     fillTypicalSetup(h);
@@ -523,7 +523,7 @@ void TestAuthStateManager::startWatchingTwiceKeepsOneLoop()
     QCOMPARE(h.reader.readCount() - reads, 7);
 }
 
-void TestAuthStateManager::watcherThatCannotStartEndsTheLoop()
+void tst_AuthStateManager::watcherThatCannotStartEndsTheLoop()
 {
     StateHarness h;
     fillTypicalSetup(h);
@@ -540,7 +540,7 @@ void TestAuthStateManager::watcherThatCannotStartEndsTheLoop()
     QVERIFY(h.reader.readCount() > 0);
 }
 
-void TestAuthStateManager::noWatcherMeansNothingIsWatched()
+void tst_AuthStateManager::noWatcherMeansNothingIsWatched()
 {
     StateHarness h;
     AuthStateManager state(h.executor, h.reader, nullptr, h.favorites, h.recents, h.serviceAccounts,
@@ -552,7 +552,7 @@ void TestAuthStateManager::noWatcherMeansNothingIsWatched()
     QCOMPARE(h.reader.readCount(), 0);
 }
 
-void TestAuthStateManager::periodicRefreshRunsReload()
+void tst_AuthStateManager::periodicRefreshRunsReload()
 {
     StateHarness h;
     fillTypicalSetup(h);
@@ -575,7 +575,7 @@ void TestAuthStateManager::periodicRefreshRunsReload()
     QCOMPARE(reloads.count, counted);
 }
 
-void TestAuthStateManager::periodicRefreshReadsTheIntervalWhenEachWaitStarts()
+void tst_AuthStateManager::periodicRefreshReadsTheIntervalWhenEachWaitStarts()
 {
     StateHarness h;
     fillTypicalSetup(h);
@@ -594,7 +594,7 @@ void TestAuthStateManager::periodicRefreshReadsTheIntervalWhenEachWaitStarts()
     h.state.stopWatching();
 }
 
-void TestAuthStateManager::periodicRefreshNeverStacksReloads()
+void tst_AuthStateManager::periodicRefreshNeverStacksReloads()
 {
     StateHarness h;
     fillTypicalSetup(h);
@@ -615,7 +615,7 @@ void TestAuthStateManager::periodicRefreshNeverStacksReloads()
 
 // The stored interval is written unclamped; waits follow the range the
 // setting loads with (0 means 5 minutes, anything below 2 one minute).
-void TestAuthStateManager::periodicRefreshNeverBusyLoops_data()
+void tst_AuthStateManager::periodicRefreshNeverBusyLoops_data()
 {
     QTest::addColumn<qint64>("stored");
     QTest::addColumn<int>("expectedMinutes");
@@ -624,7 +624,7 @@ void TestAuthStateManager::periodicRefreshNeverBusyLoops_data()
     QTest::newRow("90") << qint64(90) << 60;
 }
 
-void TestAuthStateManager::periodicRefreshNeverBusyLoops()
+void tst_AuthStateManager::periodicRefreshNeverBusyLoops()
 {
     QFETCH(qint64, stored);
     QFETCH(int, expectedMinutes);
@@ -650,5 +650,5 @@ void TestAuthStateManager::periodicRefreshNeverBusyLoops()
              qPrintable(QString::number(firstReloadAfter)));
 }
 
-QTEST_GUILESS_MAIN(TestAuthStateManager)
+QTEST_GUILESS_MAIN(tst_AuthStateManager)
 #include "tst_AuthStateManager.moc"

@@ -8,6 +8,7 @@
 #include "CLI/GCloudConfigReader.h"
 #include "CLI/GCloudPathResolver.h"
 #include "CLI/ProcessExecutor.h"
+#include "Corvel/DependencyContainer.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/FileWatcher.h"
 
@@ -26,7 +27,8 @@ const QString robot = QStringLiteral("robot@p1.iam.gserviceaccount.com");
 struct RealSetup {
     explicit RealSetup(const TempGCloudDir &dir)
         : executor(std::make_shared<GCloudPathResolver>(TempGCloudDir::gcloudPath())),
-          reader(dir.path()), watcher(QStringList{dir.path()}, 0.3),
+          reader(dir.path()),
+          watcher(QStringList{dir.path()}, DependencyContainer::fileWatchDebounce),
           state(executor, reader, &watcher, favorites, recents, serviceAccounts, settings)
     {
     }
@@ -66,7 +68,7 @@ QStringList names(const QList<Configuration> &configurations)
 
 } // namespace
 
-class TestAuthStateManagerGCloud : public QObject {
+class tst_AuthStateManagerGCloud : public QObject {
     Q_OBJECT
 
 private slots:
@@ -83,7 +85,7 @@ private:
     QStringList m_variables;
 };
 
-void TestAuthStateManagerGCloud::init()
+void tst_AuthStateManagerGCloud::init()
 {
     SKIP_WITHOUT_GCLOUD();
     m_dir = std::make_unique<TempGCloudDir>();
@@ -98,17 +100,17 @@ void TestAuthStateManagerGCloud::init()
     m_dir->writeConfiguration(QStringLiteral("default"), "[core]\nproject = p1\n");
 }
 
-void TestAuthStateManagerGCloud::cleanup()
+void tst_AuthStateManagerGCloud::cleanup()
 {
     for (const QString &name : std::as_const(m_variables))
         qunsetenv(name.toUtf8().constData());
     m_dir.reset();
 }
 
-void TestAuthStateManagerGCloud::switchProject()
+void tst_AuthStateManagerGCloud::switchProject()
 {
     RealSetup s(*m_dir);
-    awaitTask(s.state.switchProject(QStringLiteral("p2")));
+    awaitTask(s.state.switchProject(QStringLiteral("p2")), realGCloudLimit);
 
     QVERIFY2(!s.state.lastError(), qPrintable(errorText(s.state)));
     QVERIFY(fileText(*m_dir, QStringLiteral("configurations/config_default"))
@@ -119,19 +121,19 @@ void TestAuthStateManagerGCloud::switchProject()
     QCOMPARE(s.recents.recentProjectIds(), QStringList{QStringLiteral("p2")});
 }
 
-void TestAuthStateManagerGCloud::createActivateAndDeleteConfigurations()
+void tst_AuthStateManagerGCloud::createActivateAndDeleteConfigurations()
 {
     RealSetup s(*m_dir);
 
     // gcloud would print its help for this name and exit 0: it is never run.
-    awaitTask(s.state.createConfiguration(QStringLiteral("--help")));
+    awaitTask(s.state.createConfiguration(QStringLiteral("--help")), realGCloudLimit);
     QVERIFY2(errorText(s.state).startsWith(u"Invalid configuration name \"--help\""),
              qPrintable(errorText(s.state)));
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("configurations/config_--help"))));
     s.state.setLastError(std::nullopt);
 
     // gcloud makes a new configuration the active one.
-    awaitTask(s.state.createConfiguration(QStringLiteral("work")));
+    awaitTask(s.state.createConfiguration(QStringLiteral("work")), realGCloudLimit);
     QVERIFY2(!s.state.lastError(), qPrintable(errorText(s.state)));
     QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("configurations/config_work"))));
     QCOMPARE(fileText(*m_dir, QStringLiteral("active_config")).trimmed(), QStringLiteral("work"));
@@ -140,39 +142,39 @@ void TestAuthStateManagerGCloud::createActivateAndDeleteConfigurations()
     QVERIFY(!s.state.currentContext().activeProject);
 
     // gcloud refuses to delete the active configuration: shown, nothing changes.
-    awaitTask(s.state.deleteConfiguration(QStringLiteral("work")));
+    awaitTask(s.state.deleteConfiguration(QStringLiteral("work")), realGCloudLimit);
     QVERIFY(s.state.lastError() && s.state.lastError()->is<AppError::CommandFailed>());
     QVERIFY2(errorText(s.state).contains(u"is set as active"), qPrintable(errorText(s.state)));
     QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("configurations/config_work"))));
     QCOMPARE(names(s.state.configurations()), (QStringList{"default", "work*"}));
     s.state.setLastError(std::nullopt);
 
-    awaitTask(s.state.activateConfiguration(QStringLiteral("default")));
+    awaitTask(s.state.activateConfiguration(QStringLiteral("default")), realGCloudLimit);
     QVERIFY2(!s.state.lastError(), qPrintable(errorText(s.state)));
     QCOMPARE(fileText(*m_dir, QStringLiteral("active_config")).trimmed(),
              QStringLiteral("default"));
     QCOMPARE(names(s.state.configurations()), (QStringList{"default*", "work"}));
     QCOMPARE(s.state.currentContext().activeProject->id, QStringLiteral("p1"));
 
-    awaitTask(s.state.deleteConfiguration(QStringLiteral("work")));
+    awaitTask(s.state.deleteConfiguration(QStringLiteral("work")), realGCloudLimit);
     QVERIFY2(!s.state.lastError(), qPrintable(errorText(s.state)));
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("configurations/config_work"))));
     QCOMPARE(names(s.state.configurations()), QStringList{"default*"});
 }
 
-void TestAuthStateManagerGCloud::impersonationForTheCLI()
+void tst_AuthStateManagerGCloud::impersonationForTheCLI()
 {
     RealSetup s(*m_dir);
     const QString file = QStringLiteral("configurations/config_default");
 
-    awaitTask(s.state.setImpersonation(robot, ImpersonationMode::cliOnly));
+    awaitTask(s.state.setImpersonation(robot, ImpersonationMode::cliOnly), realGCloudLimit);
     QVERIFY2(!s.state.lastError(), qPrintable(errorText(s.state)));
     QVERIFY(
         fileText(*m_dir, file).contains(QStringLiteral("impersonate_service_account = ") + robot));
     QCOMPARE(s.state.currentContext().impersonatedServiceAccount,
              (ServiceAccount{robot, QStringLiteral("p1"), std::nullopt}));
 
-    awaitTask(s.state.clearImpersonation(ImpersonationMode::cliOnly));
+    awaitTask(s.state.clearImpersonation(ImpersonationMode::cliOnly), realGCloudLimit);
     QVERIFY2(!s.state.lastError(), qPrintable(errorText(s.state)));
     QVERIFY(!fileText(*m_dir, file).contains(u"impersonate_service_account"));
     QCOMPARE(s.state.currentContext().impersonatedServiceAccount, std::nullopt);
@@ -180,7 +182,7 @@ void TestAuthStateManagerGCloud::impersonationForTheCLI()
 }
 
 // gcloud run by the user in a terminal: the watcher alone brings the change.
-void TestAuthStateManagerGCloud::outsideChangeArrivesThroughTheWatcher()
+void tst_AuthStateManagerGCloud::outsideChangeArrivesThroughTheWatcher()
 {
     RealSetup s(*m_dir);
     s.state.startWatching();
@@ -211,5 +213,5 @@ void TestAuthStateManagerGCloud::outsideChangeArrivesThroughTheWatcher()
     QCOMPARE(s.state.currentContext().activeProject->id, QStringLiteral("p3"));
 }
 
-QTEST_GUILESS_MAIN(TestAuthStateManagerGCloud)
+QTEST_GUILESS_MAIN(tst_AuthStateManagerGCloud)
 #include "tst_AuthStateManagerGCloud.moc"

@@ -307,7 +307,7 @@ QList<Refusal> refusalTable()
 
 } // namespace
 
-class TestAuthStateManagerOperations : public QObject {
+class tst_AuthStateManagerOperations : public QObject {
     Q_OBJECT
 
 private slots:
@@ -327,7 +327,7 @@ private slots:
     void fetchIdentityToken();
 };
 
-void TestAuthStateManagerOperations::commandsSkipsAndState_data()
+void tst_AuthStateManagerOperations::commandsSkipsAndState_data()
 {
     QTest::addColumn<int>("row");
     const QList<Case> table = operationTable();
@@ -335,7 +335,7 @@ void TestAuthStateManagerOperations::commandsSkipsAndState_data()
         QTest::newRow(table[row].name) << row;
 }
 
-void TestAuthStateManagerOperations::commandsSkipsAndState()
+void tst_AuthStateManagerOperations::commandsSkipsAndState()
 {
     QFETCH(int, row);
     const Case c = operationTable()[row];
@@ -365,7 +365,7 @@ void TestAuthStateManagerOperations::commandsSkipsAndState()
     QCOMPARE(loading.count(), 0);
 }
 
-void TestAuthStateManagerOperations::valuesThatLookLikeOptionsAreRefused_data()
+void tst_AuthStateManagerOperations::valuesThatLookLikeOptionsAreRefused_data()
 {
     QTest::addColumn<int>("row");
     const QList<Refusal> table = refusalTable();
@@ -373,7 +373,7 @@ void TestAuthStateManagerOperations::valuesThatLookLikeOptionsAreRefused_data()
         QTest::newRow(table[row].name) << row;
 }
 
-void TestAuthStateManagerOperations::valuesThatLookLikeOptionsAreRefused()
+void tst_AuthStateManagerOperations::valuesThatLookLikeOptionsAreRefused()
 {
     QFETCH(int, row);
     const Refusal r = refusalTable()[row];
@@ -392,7 +392,7 @@ void TestAuthStateManagerOperations::valuesThatLookLikeOptionsAreRefused()
     QVERIFY(h.recents.recentProjectIds().isEmpty());
 }
 
-void TestAuthStateManagerOperations::switchProjectToAProjectOutsideTheList()
+void tst_AuthStateManagerOperations::switchProjectToAProjectOutsideTheList()
 {
     StateHarness h;
     loadTypicalState(h);
@@ -408,7 +408,7 @@ void TestAuthStateManagerOperations::switchProjectToAProjectOutsideTheList()
     QCOMPARE(h.state.projects().size(), 2);
 }
 
-void TestAuthStateManagerOperations::switchesThatOverlapBothRunAndTheFilesDecide()
+void tst_AuthStateManagerOperations::switchesThatOverlapBothRunAndTheFilesDecide()
 {
     StateHarness h;
     loadTypicalState(h);
@@ -433,7 +433,7 @@ void TestAuthStateManagerOperations::switchesThatOverlapBothRunAndTheFilesDecide
     QCOMPARE(h.recents.recentProjectIds(), (QStringList{"p1", "p2"}));
 }
 
-void TestAuthStateManagerOperations::togglePin()
+void tst_AuthStateManagerOperations::togglePin()
 {
     StateHarness h;
     loadTypicalState(h);
@@ -463,7 +463,7 @@ void TestAuthStateManagerOperations::togglePin()
     QVERIFY(h.executor.executed.isEmpty());
 }
 
-void TestAuthStateManagerOperations::setImpersonationCliOnlyShowsTheImpersonation()
+void tst_AuthStateManagerOperations::setImpersonationCliOnlyShowsTheImpersonation()
 {
     StateHarness h;
     loadTypicalState(h);
@@ -479,7 +479,7 @@ void TestAuthStateManagerOperations::setImpersonationCliOnlyShowsTheImpersonatio
 }
 
 // A browser sign-in keeps its operation waiting; others run meanwhile.
-void TestAuthStateManagerOperations::signInWaitsWithoutBlockingOtherOperations()
+void tst_AuthStateManagerOperations::signInWaitsWithoutBlockingOtherOperations()
 {
     StateHarness h;
     loadTypicalState(h);
@@ -497,7 +497,7 @@ void TestAuthStateManagerOperations::signInWaitsWithoutBlockingOtherOperations()
     QCOMPARE(h.state.currentContext().adcState.clientEmail, std::optional(robot));
 }
 
-void TestAuthStateManagerOperations::fetchServiceAccounts_data()
+void tst_AuthStateManagerOperations::fetchServiceAccounts_data()
 {
     QTest::addColumn<QString>("project");
     QTest::addColumn<int>("answer"); // 0 list, 1 exit 1, 2 not JSON, 3 gcloud missing
@@ -511,7 +511,7 @@ void TestAuthStateManagerOperations::fetchServiceAccounts_data()
     QTest::newRow("looks like an option") << "--project=other" << 0 << 0 << false;
 }
 
-void TestAuthStateManagerOperations::fetchServiceAccounts()
+void tst_AuthStateManagerOperations::fetchServiceAccounts()
 {
     QFETCH(QString, project);
     QFETCH(int, answer);
@@ -543,7 +543,7 @@ void TestAuthStateManagerOperations::fetchServiceAccounts()
     QVERIFY(h.serviceAccounts.allAccounts().isEmpty());
 }
 
-void TestAuthStateManagerOperations::fetchIdentityToken_data()
+void tst_AuthStateManagerOperations::fetchIdentityToken_data()
 {
     QTest::addColumn<int>("answer"); // 0 token, 1 exit 1, 2 gcloud missing
     QTest::addColumn<QString>("expectedToken");
@@ -554,7 +554,7 @@ void TestAuthStateManagerOperations::fetchIdentityToken_data()
     QTest::newRow("gcloud missing") << 2 << "" << std::optional(notFound);
 }
 
-void TestAuthStateManagerOperations::fetchIdentityToken()
+void tst_AuthStateManagerOperations::fetchIdentityToken()
 {
     QFETCH(int, answer);
     QFETCH(QString, expectedToken);
@@ -580,5 +580,5 @@ void TestAuthStateManagerOperations::fetchIdentityToken()
     QCOMPARE(errorChanged.count(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestAuthStateManagerOperations)
+QTEST_GUILESS_MAIN(tst_AuthStateManagerOperations)
 #include "tst_AuthStateManagerOperations.moc"

@@ -2,6 +2,7 @@
 // on a scripted gcloud and an in-memory configuration directory.
 #include "support/AwaitTask.h"
 #include "support/StateHarness.h"
+#include "support/ViewFixtures.h"
 
 #include "TarnwickUI/ConfigurationEditorView.h"
 #include "TarnwickUI/ElidedLabel.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 
+using ViewFixtures::child;
 using namespace std::chrono_literals;
 
 namespace {
@@ -152,8 +154,9 @@ void tst_ConfigurationEditorView::emptyListKeepsTheFooter()
     ConfigurationEditorView view(h.state);
     view.show();
     QVERIFY(view.rows().isEmpty());
-    QVERIFY(view.createConfigurationButton()->isVisible());
-    QCOMPARE(view.createConfigurationButton()->text(), QStringLiteral("Create Configuration"));
+    QVERIFY(child<QPushButton>(view, "createConfigurationButton")->isVisible());
+    QCOMPARE(child<QPushButton>(view, "createConfigurationButton")->text(),
+             QStringLiteral("Create Configuration"));
 }
 
 void tst_ConfigurationEditorView::createSheetEnablesOnAnyTextAndClosesAfterCreation()
@@ -171,30 +174,33 @@ void tst_ConfigurationEditorView::createSheetEnablesOnAnyTextAndClosesAfterCreat
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
-    QVERIFY(!view.createSheet()->isVisible());
-    QTest::mouseClick(view.createConfigurationButton(), Qt::LeftButton);
-    QVERIFY(view.createSheet()->isVisible());
-    QCOMPARE(view.createSheet()->windowModality(), Qt::WindowModal);
-    QCOMPARE(view.nameField()->placeholderText(), QStringLiteral("Configuration name"));
-    QTRY_VERIFY(view.nameField()->hasFocus());
-    QVERIFY(!view.sheetCreateButton()->isEnabled());
+    auto *createSheet = child<QDialog>(view, "createSheet");
+    QVERIFY(!createSheet->isVisible());
+    QTest::mouseClick(child<QPushButton>(view, "createConfigurationButton"), Qt::LeftButton);
+    QVERIFY(createSheet->isVisible());
+    QCOMPARE(createSheet->windowModality(), Qt::WindowModal);
+    auto *nameField = child<QLineEdit>(view, "nameField");
+    QCOMPARE(nameField->placeholderText(), QStringLiteral("Configuration name"));
+    QTRY_VERIFY(nameField->hasFocus());
+    auto *sheetCreateButton = child<QPushButton>(view, "sheetCreateButton");
+    QVERIFY(!sheetCreateButton->isEnabled());
 
     // No trimming: one space is a name.
-    QTest::keyClick(view.nameField(), Qt::Key_Space);
-    QVERIFY(view.sheetCreateButton()->isEnabled());
-    QTest::keyClick(view.nameField(), Qt::Key_Backspace);
-    QVERIFY(!view.sheetCreateButton()->isEnabled());
+    QTest::keyClick(nameField, Qt::Key_Space);
+    QVERIFY(sheetCreateButton->isEnabled());
+    QTest::keyClick(nameField, Qt::Key_Backspace);
+    QVERIFY(!sheetCreateButton->isEnabled());
 
-    QTest::keyClicks(view.nameField(), name);
-    QTest::mouseClick(view.sheetCreateButton(), Qt::LeftButton);
+    QTest::keyClicks(nameField, name);
+    QTest::mouseClick(sheetCreateButton, Qt::LeftButton);
     QCOMPARE(h.executor.count(GCloudCommand::createConfiguration(name)), 1);
     // The sheet waits for gcloud and shows that it does.
-    QVERIFY(view.createSheet()->isVisible());
-    QVERIFY(view.createSheet()->findChild<Spinner *>()->isVisible());
-    QVERIFY(!view.sheetCreateButton()->isEnabled());
+    QVERIFY(createSheet->isVisible());
+    QVERIFY(createSheet->findChild<Spinner *>()->isVisible());
+    QVERIFY(!sheetCreateButton->isEnabled());
 
-    QTRY_VERIFY(!view.createSheet()->isVisible());
-    QCOMPARE(view.nameField()->text(), QString());
+    QTRY_VERIFY(!createSheet->isVisible());
+    QCOMPARE(nameField->text(), QString());
     QVERIFY(view.row(name));
     QCOMPARE(view.row(name)->accessibleName(), name + ", active");
 }
@@ -206,19 +212,22 @@ void tst_ConfigurationEditorView::cancelClearsTheNameButDismissalKeepsIt()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
-    QTest::mouseClick(view.createConfigurationButton(), Qt::LeftButton);
-    QTest::keyClicks(view.nameField(), QStringLiteral("draft"));
-    QTest::mouseClick(view.sheetCancelButton(), Qt::LeftButton);
-    QVERIFY(!view.createSheet()->isVisible());
-    QTest::mouseClick(view.createConfigurationButton(), Qt::LeftButton);
-    QCOMPARE(view.nameField()->text(), QString());
+    auto *createConfigurationButton = child<QPushButton>(view, "createConfigurationButton");
+    QTest::mouseClick(createConfigurationButton, Qt::LeftButton);
+    auto *nameField = child<QLineEdit>(view, "nameField");
+    QTest::keyClicks(nameField, QStringLiteral("draft"));
+    QTest::mouseClick(child<QPushButton>(view, "sheetCancelButton"), Qt::LeftButton);
+    auto *createSheet = child<QDialog>(view, "createSheet");
+    QVERIFY(!createSheet->isVisible());
+    QTest::mouseClick(createConfigurationButton, Qt::LeftButton);
+    QCOMPARE(nameField->text(), QString());
 
     // The window's own dismissal (Escape) leaves the text for the next opening.
-    QTest::keyClicks(view.nameField(), QStringLiteral("kept"));
-    QTest::keyClick(view.createSheet(), Qt::Key_Escape);
-    QVERIFY(!view.createSheet()->isVisible());
-    QTest::mouseClick(view.createConfigurationButton(), Qt::LeftButton);
-    QCOMPARE(view.nameField()->text(), QStringLiteral("kept"));
+    QTest::keyClicks(nameField, QStringLiteral("kept"));
+    QTest::keyClick(createSheet, Qt::Key_Escape);
+    QVERIFY(!createSheet->isVisible());
+    QTest::mouseClick(createConfigurationButton, Qt::LeftButton);
+    QCOMPARE(nameField->text(), QStringLiteral("kept"));
     QVERIFY(h.executor.executed.isEmpty());
 }
 
@@ -230,12 +239,13 @@ void tst_ConfigurationEditorView::failedCreationStillClosesTheSheet()
                                                                "[dup], it already exists.")));
     ConfigurationEditorView view(h.state);
     view.show();
-    QTest::mouseClick(view.createConfigurationButton(), Qt::LeftButton);
-    QTest::keyClicks(view.nameField(), QStringLiteral("dup"));
-    QTest::keyClick(view.nameField(), Qt::Key_Return);
+    QTest::mouseClick(child<QPushButton>(view, "createConfigurationButton"), Qt::LeftButton);
+    auto *nameField = child<QLineEdit>(view, "nameField");
+    QTest::keyClicks(nameField, QStringLiteral("dup"));
+    QTest::keyClick(nameField, Qt::Key_Return);
 
-    QTRY_VERIFY(!view.createSheet()->isVisible());
-    QCOMPARE(view.nameField()->text(), QString());
+    QTRY_VERIFY(!child<QDialog>(view, "createSheet")->isVisible());
+    QCOMPARE(nameField->text(), QString());
     QVERIFY(h.state.lastError().has_value());
     QVERIFY(h.state.lastError()->errorDescription().contains("already exists"));
 }
@@ -246,9 +256,9 @@ void tst_ConfigurationEditorView::creationOutlivingTheViewTouchesNothing()
     h.executor.answer(GCloudCommand::createConfiguration(QStringLiteral("slow")), {.delay = 50ms});
     auto *view = new ConfigurationEditorView(h.state);
     view->show();
-    QTest::mouseClick(view->createConfigurationButton(), Qt::LeftButton);
-    QTest::keyClicks(view->nameField(), QStringLiteral("slow"));
-    QTest::mouseClick(view->sheetCreateButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(view, "createConfigurationButton"), Qt::LeftButton);
+    QTest::keyClicks(child<QLineEdit>(view, "nameField"), QStringLiteral("slow"));
+    QTest::mouseClick(child<QPushButton>(view, "sheetCreateButton"), Qt::LeftButton);
     QPointer<ConfigurationEditorView> guard(view);
     delete view;
 

@@ -27,7 +27,7 @@ QStringList recordedRuns(const QString &recordFile)
 
 } // namespace
 
-class TestDependencyContainer : public QObject {
+class tst_DependencyContainer : public QObject {
     Q_OBJECT
 
 private slots:
@@ -45,7 +45,7 @@ private:
     QString m_recordFile;
 };
 
-void TestDependencyContainer::init()
+void tst_DependencyContainer::init()
 {
     m_gcloudDir = std::make_unique<TempGCloudDir>();
     m_gcloudDir->writeActiveConfig("default");
@@ -60,7 +60,7 @@ void TestDependencyContainer::init()
     qputenv("FAKE_GCLOUD_RECORD", m_recordFile.toUtf8());
 }
 
-void TestDependencyContainer::cleanup()
+void tst_DependencyContainer::cleanup()
 {
     for (const char *name :
          {"CLOUDSDK_CONFIG", "CORVEL_PREFERENCES_FILE", "FAKE_GCLOUD_STDOUT", "FAKE_GCLOUD_RECORD"})
@@ -69,7 +69,7 @@ void TestDependencyContainer::cleanup()
     m_gcloudDir.reset();
 }
 
-void TestDependencyContainer::storedGCloudPathIsReadOnceAtConstruction()
+void tst_DependencyContainer::storedGCloudPathIsReadOnceAtConstruction()
 {
     m_preferences->open()->setObject(SettingsStore::gcloudPathKey, fakeGCloud);
 
@@ -78,17 +78,17 @@ void TestDependencyContainer::storedGCloudPathIsReadOnceAtConstruction()
     // A later change is stored but used only from the next start.
     container.settingsStore().setGcloudPathOverride(QStringLiteral("/nonexistent/gcloud"));
 
-    const auto token = awaitTask(container.stateManager().fetchIdentityToken());
+    const auto token = awaitTask(container.stateManager().fetchIdentityToken(), realGCloudLimit);
     QCOMPARE(token.value(), projectList);
     QCOMPARE(recordedRuns(m_recordFile), QStringList{QStringLiteral("auth\tprint-identity-token")});
 }
 
-void TestDependencyContainer::withoutAStoredPathTheFakeIsNotUsed()
+void tst_DependencyContainer::withoutAStoredPathTheFakeIsNotUsed()
 {
     DependencyContainer container;
     QCOMPARE(container.settingsStore().gcloudPathOverride(), std::nullopt);
 
-    const auto token = awaitTask(container.stateManager().fetchIdentityToken());
+    const auto token = awaitTask(container.stateManager().fetchIdentityToken(), realGCloudLimit);
     QVERIFY(recordedRuns(m_recordFile).isEmpty());
     // The usual locations decide: the real gcloud when installed (which has no
     // credentials here), else nothing.
@@ -98,7 +98,7 @@ void TestDependencyContainer::withoutAStoredPathTheFakeIsNotUsed()
         QVERIFY(!token || *token != projectList);
 }
 
-void TestDependencyContainer::watchesTheReadersDirectory()
+void tst_DependencyContainer::watchesTheReadersDirectory()
 {
     DependencyContainer container;
     QCOMPARE(container.configReader().configDirectory(), m_gcloudDir->path());
@@ -113,7 +113,7 @@ void TestDependencyContainer::watchesTheReadersDirectory()
     QVERIFY(!container.fileWatcher().isWatching());
 }
 
-void TestDependencyContainer::startReturnsBeforeTheFirstReload()
+void tst_DependencyContainer::startReturnsBeforeTheFirstReload()
 {
     m_preferences->open()->setObject(SettingsStore::gcloudPathKey, fakeGCloud);
     DependencyContainer container;
@@ -134,5 +134,5 @@ void TestDependencyContainer::startReturnsBeforeTheFirstReload()
     container.stop();
 }
 
-QTEST_GUILESS_MAIN(TestDependencyContainer)
+QTEST_GUILESS_MAIN(tst_DependencyContainer)
 #include "tst_DependencyContainer.moc"

@@ -23,15 +23,23 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+
+using namespace std::chrono_literals;
 
 namespace {
 
 constexpr const char *screenshotVariable = "CORVEL_E2E_SCREENSHOT";
 const QString artifactsDir = QStringLiteral(CORVEL_BUILD_DIR "/e2e-artifacts");
-constexpr int timeoutMs = 15000;
+constexpr std::chrono::milliseconds timeout = 15s;
+// Qt's waits and QTRY_*_WITH_TIMEOUT take milliseconds as an int.
+constexpr int msec(std::chrono::milliseconds duration)
+{
+    return int(duration.count());
+}
 
 // The test runs itself as a small X client to save a screenshot.
 int saveScreenshot(int argc, char **argv)
@@ -75,7 +83,7 @@ private:
         QProcess process;
         process.setProcessEnvironment(m_environment);
         process.start(program, arguments);
-        if (!process.waitForFinished(timeoutMs)) {
+        if (!process.waitForFinished(msec(timeout))) {
             process.kill();
             process.waitForFinished();
         }
@@ -129,8 +137,8 @@ private:
         const QRect popup = *popupGeometry();
         run("xdotool", {"mousemove", QString::number(popup.left() + 50),
                         QString::number(popup.bottom() - 19), "click", "1"});
-        QTRY_VERIFY_WITH_TIMEOUT(managerWindow().has_value(), timeoutMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!popupGeometry().has_value(), timeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(managerWindow().has_value(), msec(timeout));
+        QTRY_VERIFY_WITH_TIMEOUT(!popupGeometry().has_value(), msec(timeout));
         const QString window = managerWindow()->window;
         run("xdotool", {"windowfocus", "--sync", window});
         for (const char *tab : {"configurations", "service-accounts", "adc", "settings", "about"}) {
@@ -157,7 +165,7 @@ private:
         QProcess shooter;
         shooter.setProcessEnvironment(environment);
         shooter.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(shooter.waitForFinished(timeoutMs));
+        QVERIFY(shooter.waitForFinished(msec(timeout)));
         QCOMPARE(shooter.exitCode(), 0);
     }
 
@@ -218,14 +226,14 @@ private:
             QStringLiteral("/proc/%1/task/%1/children").arg(corvel.processId());
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < timeoutMs) {
+        while (std::chrono::milliseconds(timer.elapsed()) < timeout) {
             QFile file(children);
             if (!file.open(QIODevice::ReadOnly) || file.readAll().trimmed().isEmpty())
                 break;
             QTest::qWait(50);
         }
         corvel.terminate();
-        if (!corvel.waitForFinished(timeoutMs))
+        if (!corvel.waitForFinished(msec(timeout)))
             corvel.kill();
     }
 
@@ -235,7 +243,7 @@ private:
         int exitCode = -1;
         run(QStringLiteral(CORVEL_BINARY), {}, &exitCode);
         QCOMPARE(exitCode, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(popupGeometry().has_value(), timeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(popupGeometry().has_value(), msec(timeout));
     }
 
     // How long after now each check first held (-1: not within the timeout).
@@ -244,7 +252,7 @@ private:
         QList<qint64> latencies(checks.size(), -1);
         QElapsedTimer timer;
         timer.start();
-        while (latencies.contains(-1) && timer.elapsed() < timeoutMs) {
+        while (latencies.contains(-1) && std::chrono::milliseconds(timer.elapsed()) < timeout) {
             for (qsizetype i = 0; i < checks.size(); ++i) {
                 if (latencies.at(i) < 0 && checks.at(i)())
                     latencies[i] = timer.elapsed();
@@ -258,14 +266,14 @@ private:
     // second. A test does not fail on a time (a busy CI machine is slower):
     // it fails when the change never arrives, and reports how long it took,
     // warning past the second.
-    static constexpr qint64 followWithinMs = 1000;
+    static constexpr std::chrono::milliseconds followWithin = 1s;
     static void checkFollowed(const char *what, qint64 latency)
     {
         QVERIFY2(latency >= 0,
                  qPrintable(QStringLiteral("%1 never followed the change").arg(what)));
-        if (latency > followWithinMs)
+        if (std::chrono::milliseconds(latency) > followWithin)
             qWarning("%s followed the change after %lld ms, more than %lld ms", what, latency,
-                     followWithinMs);
+                     static_cast<long long>(followWithin.count()));
     }
 
 private slots:
@@ -283,7 +291,7 @@ private slots:
         m_xserver.start("Xvfb",
                         {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
         QVERIFY(m_xserver.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(m_xserver.canReadLine(), timeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_xserver.canReadLine(), msec(timeout));
         m_display = u':' + QString::fromLatin1(m_xserver.readLine()).trimmed();
 
         m_gcloud = std::make_unique<TempGCloudDir>();
@@ -356,13 +364,14 @@ private slots:
         });
         // The tray is there before us, as in a running session.
         QTRY_VERIFY_WITH_TIMEOUT(
-            !run("xdotool", {"search", "--onlyvisible", "--class", "trayer"}).isEmpty(), timeoutMs);
+            !run("xdotool", {"search", "--onlyvisible", "--class", "trayer"}).isEmpty(),
+            msec(timeout));
 
         QProcess corvel;
         startCorvel(corvel, "corvel-xembed.log");
         auto stop = qScopeGuard([&] { stopCorvel(corvel); });
 
-        QTRY_VERIFY_WITH_TIMEOUT(trayIconGeometry().has_value(), timeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(trayIconGeometry().has_value(), msec(timeout));
         const QRect icon = *trayIconGeometry();
         QVERIFY(!popupGeometry());
         screenshot("xembed-tray");
@@ -371,11 +380,11 @@ private slots:
         const QStringList click{"mousemove", QString::number(centre.x()),
                                 QString::number(centre.y()), "click", "1"};
         run("xdotool", click);
-        QTRY_VERIFY_WITH_TIMEOUT(popupGeometry().has_value(), timeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(popupGeometry().has_value(), msec(timeout));
         // Below the icon in the top panel, inside the screen.
         QVERIFY(popupGeometry()->top() > icon.bottom());
         QVERIFY(QRect(0, 0, 1280, 800).contains(*popupGeometry()));
-        QTRY_VERIFY_WITH_TIMEOUT(popupShows("first-project"), timeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(popupShows("first-project"), msec(timeout));
         screenshot("xembed-popup");
 
         setProject("second-project");
@@ -386,7 +395,7 @@ private slots:
         screenshot("xembed-popup-after-switch");
 
         run("xdotool", click);
-        QTRY_VERIFY_WITH_TIMEOUT(!popupGeometry().has_value(), timeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!popupGeometry().has_value(), msec(timeout));
         QVERIFY(!popupShows("second-project"));
 
         secondStartOpensTheFirstOnesPopup();
@@ -404,7 +413,7 @@ private slots:
         startCorvel(corvel, "corvel-dbus.log");
         auto stop = qScopeGuard([&] { stopCorvel(corvel); });
 
-        QTRY_VERIFY_WITH_TIMEOUT(!panel.registeredItems().isEmpty(), timeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.registeredItems().isEmpty(), msec(timeout));
         const QString service = panel.registeredItems().constFirst();
         QVERIFY(service.startsWith(
             QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(corvel.processId())));
@@ -429,14 +438,14 @@ private slots:
                  qPrintable(themePath));
         QVERIFY(QFileInfo::exists(themePath + "/hicolor/scalable/apps/corvel-impersonating.svg"));
         QTRY_COMPARE_WITH_TIMEOUT(property("XAyatanaLabel").toString(),
-                                  QStringLiteral("first-project"), timeoutMs);
+                                  QStringLiteral("first-project"), msec(timeout));
         QVERIFY(!popupGeometry());
 
         // A panel at the top that clicked at (640, 5).
         activate(640, 5);
-        QTRY_VERIFY_WITH_TIMEOUT(popupGeometry().has_value(), timeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(popupGeometry().has_value(), msec(timeout));
         QCOMPARE(popupGeometry()->topLeft(), QPoint(640 - 199, 5 + 1 + 4));
-        QTRY_VERIFY_WITH_TIMEOUT(popupShows("first-project"), timeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(popupShows("first-project"), msec(timeout));
         screenshot("dbus-popup");
 
         setProject("second-project");
@@ -452,7 +461,7 @@ private slots:
         checkFollowed("the tooltip", latencies.at(2));
 
         activate(640, 5);
-        QTRY_VERIFY_WITH_TIMEOUT(!popupGeometry().has_value(), timeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!popupGeometry().has_value(), msec(timeout));
 
         secondStartOpensTheFirstOnesPopup();
         QVERIFY(popupShows("second-project"));

@@ -24,9 +24,9 @@ using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr double interval = 0.3;
+constexpr std::chrono::milliseconds interval = 300ms;
 // Long enough past the interval for a held-back notification to have come.
-constexpr int settleMs = int(interval * 1000) + 200;
+constexpr std::chrono::milliseconds settle = interval + 200ms;
 
 // Every notification of one watcher, with the moment it came.
 class Notifications {
@@ -39,16 +39,16 @@ public:
     qsizetype count() const { return m_times.size(); }
     SteadyClock::time_point last() const { return m_times.last(); }
     const QList<SteadyClock::time_point> &times() const { return m_times; }
-    bool waitForCount(qsizetype count, int timeoutMs = 3000) const
+    bool waitForCount(qsizetype count, std::chrono::milliseconds timeout = 3s) const
     {
-        return QTest::qWaitFor([&] { return m_times.size() >= count; }, timeoutMs);
+        return QTest::qWaitFor([&] { return m_times.size() >= count; }, int(timeout.count()));
     }
     // Runs the event loop until a whole settle period passes without a notification.
     void waitForQuiet() const
     {
         for (qsizetype seen = -1; seen != m_times.size();) {
             seen = m_times.size();
-            QTest::qWait(settleMs);
+            QTest::qWait(int(settle.count()));
         }
     }
 
@@ -122,7 +122,7 @@ private slots:
 
 void tst_FileWatcher::debouncerPassesTheFirstAndHoldsBackTheRest()
 {
-    Debouncer debouncer(0.1);
+    Debouncer debouncer(100ms);
     QSignalSpy fired(&debouncer, &Debouncer::fired);
     QElapsedTimer sinceFirst;
 
@@ -152,7 +152,7 @@ void tst_FileWatcher::debouncerPassesTheFirstAndHoldsBackTheRest()
 
 void tst_FileWatcher::debouncerWithoutIntervalPassesEverything()
 {
-    Debouncer debouncer(0);
+    Debouncer debouncer(0ms);
     QSignalSpy fired(&debouncer, &Debouncer::fired);
     for (int i = 0; i < 5; ++i)
         debouncer.submit();
@@ -195,7 +195,7 @@ void tst_FileWatcher::readingGivesNoneAndNothingIsWritten()
         QVERIFY(!file.readAll().isEmpty());
     }
     QVERIFY(!snapshot(dir.path()).isEmpty());
-    QTest::qWait(settleMs);
+    QTest::qWait(int(settle.count()));
     QCOMPARE(notifications.count(), 0);
     watcher.stop();
     QCOMPARE(snapshot(dir.path()), before);
@@ -209,11 +209,11 @@ void tst_FileWatcher::changeWithinTheIntervalIsDeliveredAtItsEnd()
     QVERIFY(watcher.start());
 
     writeFile(dir.filePath(QStringLiteral("active_config")), "default");
-    QVERIFY(notifications.waitForCount(1, 1000));
+    QVERIFY(notifications.waitForCount(1, 1s));
     // The change a leading-edge limit alone would drop for good.
     writeFile(dir.filePath(QStringLiteral("active_config")), "other");
     const auto secondWrite = SteadyClock::now();
-    QVERIFY(notifications.waitForCount(2, 1000));
+    QVERIFY(notifications.waitForCount(2, 1s));
     QVERIFY(notifications.last() > secondWrite);
     // Held back to the end of the interval, not passed at once.
     const auto spacing = notifications.times()[1] - notifications.times()[0];
@@ -250,8 +250,7 @@ void tst_FileWatcher::burstGivesAtMostTwoAndTheLastAfterTheLastWrite()
 
     // At most one per interval, plus the first: two for a burst shorter than
     // the interval (more only when a loaded machine stretched the burst).
-    const double burstIntervals =
-        std::chrono::duration<double>(lastWrite - firstWrite).count() / interval;
+    const double burstIntervals = std::chrono::duration<double>(lastWrite - firstWrite) / interval;
     const qsizetype allowed = 1 + qsizetype(std::ceil(burstIntervals));
     QVERIFY2(notifications.count() >= 1 && notifications.count() <= std::max<qsizetype>(allowed, 2),
              qPrintable(QStringLiteral("%1 notifications for a burst of %2 intervals")
@@ -366,7 +365,7 @@ void tst_FileWatcher::deletedAndRecreatedDirectoryIsFollowed()
     QCOMPARE(watcher.watchedDirectories(), QStringList{parent.path()});
     before = notifications.count();
     writeFile(parent.filePath(QStringLiteral("gcloud.old/active_config")));
-    QTest::qWait(settleMs);
+    QTest::qWait(int(settle.count()));
     QCOMPARE(notifications.count(), before);
 }
 
@@ -401,7 +400,7 @@ void tst_FileWatcher::symbolicLinksBelowAreNotFollowed()
     QCOMPARE(watcher.watchedDirectories(), (QStringList{dir.path(), dir.filePath("sub")}));
 
     writeFile(outside.filePath(QStringLiteral("elsewhere")));
-    QTest::qWait(settleMs);
+    QTest::qWait(int(settle.count()));
     QCOMPARE(notifications.count(), 0);
     writeFile(dir.filePath(QStringLiteral("loop/sub/up/inside")));
     QVERIFY(notifications.waitForCount(1));
@@ -477,7 +476,7 @@ void tst_FileWatcher::stopBeforeStartAndTwiceDoesNothing()
     QCOMPARE(inotifyInstances(), instances);
     QCOMPARE(watcher.watchedDirectories(), QStringList());
     writeFile(dir.filePath(QStringLiteral("third")));
-    QTest::qWait(settleMs);
+    QTest::qWait(int(settle.count()));
     QCOMPARE(notifications.count(), 1);
 
     // Stopped, it can start again.
@@ -504,7 +503,7 @@ void tst_FileWatcher::secondStartLeavesOneWatch()
     watcher.stop();
     QCOMPARE(inotifyInstances(), instances);
     writeFile(dir.filePath(QStringLiteral("after stop")));
-    QTest::qWait(settleMs);
+    QTest::qWait(int(settle.count()));
     QCOMPARE(notifications.count(), 1);
 }
 

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,6 +80,7 @@ private slots:
     void tildeExpansion();
     void fixedCandidatesIncludePackagePaths();
     void customPath();
+    void relativePathsAreNeverRun();
     void candidateOrder_data();
     void candidateOrder();
     void startupLine_data();
@@ -153,17 +155,43 @@ void tst_GCloudPathResolver::customPath()
     QCOMPARE(machine.resolver(notExecutable).resolve(), machine.root() + "/usr/local/bin/gcloud");
     QCOMPARE(machine.resolver(QString("")).resolve(), machine.root() + "/usr/local/bin/gcloud");
 
-    // A custom path is taken literally: "~" is not the home directory but a
-    // directory of that name under the working directory.
+    // A custom path is taken literally: "~" is not the home directory.
     writeExecutable(machine.home() + "/gcloud");
     QCOMPARE(machine.resolver(QString("~/gcloud")).resolve(),
              machine.root() + "/usr/local/bin/gcloud");
+}
+
+// Whatever the working directory holds, a relative path is never the answer:
+// not as the custom path, not from a start-up file, not from the shell, and
+// a shell named by a relative path is not started.
+void tst_GCloudPathResolver::relativePathsAreNeverRun()
+{
+    FakeMachine machine;
     const QString previous = QDir::currentPath();
-    QDir::setCurrent(machine.path(""));
-    writeExecutable(machine.path("~/gcloud"));
-    const auto literal = machine.resolver(QString("~/gcloud")).resolve();
-    QDir::setCurrent(previous);
-    QCOMPARE(literal, QString("~/gcloud"));
+    QVERIFY(QDir::setCurrent(machine.path("")));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+    const QByteArray planted = "#!/bin/sh\ntouch '" + machine.path("ran").toUtf8() + "'\n";
+    for (const char *relative :
+         {"gcloud", "bin/gcloud", "~/gcloud", "rel/google-cloud-sdk/bin/gcloud", "fake-shell"})
+        writeFile(machine.path(relative), planted, true);
+
+    for (const QString &custom : QStringList{"gcloud", "./gcloud", "bin/gcloud", "~/gcloud"})
+        QCOMPARE(machine.resolver(custom).resolve(), std::unexpected(AppError::gcloudNotFound()));
+    writeFile(machine.home() + "/.bashrc", "source 'rel/google-cloud-sdk/path.bash.inc'\n", false);
+    QCOMPARE(GCloudPathResolver::scanStartupFiles(machine.home()), std::nullopt);
+    // A shell whose answer is relative.
+    const QString shell = machine.path("shell");
+    writeExecutable(shell, "#!/bin/sh\necho bin/gcloud\n");
+    QCOMPARE(machine.resolver(std::nullopt, shell).resolve(),
+             std::unexpected(AppError::gcloudNotFound()));
+    QCOMPARE(machine.resolver(std::nullopt, QString("fake-shell")).resolve(),
+             std::unexpected(AppError::gcloudNotFound()));
+    QVERIFY(!QFile::exists(machine.path("ran")));
+
+    QVERIFY(GCloudPathResolver::isAbsolutePath("/usr/bin/gcloud"));
+    QVERIFY(!GCloudPathResolver::isAbsolutePath(":/gcloud"));
+    QVERIFY(!GCloudPathResolver::isAbsolutePath(" /usr/bin/gcloud"));
+    QVERIFY(!GCloudPathResolver::isAbsolutePath(""));
 }
 
 void tst_GCloudPathResolver::candidateOrder_data()

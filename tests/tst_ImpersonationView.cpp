@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using ViewFixtures::child;
+
 namespace {
 
 const QString cliAccount = QStringLiteral("cli-runner@p1.iam.gserviceaccount.com");
@@ -31,7 +33,7 @@ QString symbolOf(const ImpersonationView::CurrentRow &row)
 
 } // namespace
 
-class TestImpersonationView : public QObject {
+class tst_ImpersonationView : public QObject {
     Q_OBJECT
 
 private slots:
@@ -42,18 +44,21 @@ private slots:
         ImpersonationView view(h.state);
         ViewFixtures::show(view);
 
-        QVERIFY(view.noImpersonationText()->isVisible());
-        QCOMPARE(view.noImpersonationText()->text(), QStringLiteral("No active impersonation"));
+        QVERIFY(child<QLabel>(view, "noImpersonationText")->isVisible());
+        QCOMPARE(child<QLabel>(view, "noImpersonationText")->text(),
+                 QStringLiteral("No active impersonation"));
         QVERIFY(!view.cliRow().row->isVisible() && !view.adcRow().row->isVisible());
-        QVERIFY(!view.quickImpersonate()->isVisible());
-        QCOMPARE(view.modePicker()->accessibleName(), QStringLiteral("Mode"));
-        QCOMPARE(view.modePicker()->count(), 3);
-        QCOMPARE(view.modePicker()->segment(0)->text(), QStringLiteral("ADC Only"));
-        QCOMPARE(view.modePicker()->segment(1)->text(), QStringLiteral("CLI Only"));
-        QCOMPARE(view.modePicker()->segment(2)->text(), QStringLiteral("Both"));
+        QVERIFY(!child<QWidget>(view, "quickImpersonate")->isVisible());
+        auto *modePicker = child<SegmentedControl>(view, "modePicker");
+        QCOMPARE(modePicker->accessibleName(), QStringLiteral("Mode"));
+        QCOMPARE(modePicker->count(), 3);
+        QCOMPARE(modePicker->segment(0)->text(), QStringLiteral("ADC Only"));
+        QCOMPARE(modePicker->segment(1)->text(), QStringLiteral("CLI Only"));
+        QCOMPARE(modePicker->segment(2)->text(), QStringLiteral("Both"));
         QCOMPARE(view.selectedMode(), ImpersonationMode::adcOnly);
-        QCOMPARE(view.emailField()->placeholderText(), QStringLiteral("SA email"));
-        QVERIFY(!view.goButton()->isEnabled());
+        QCOMPARE(child<QLineEdit>(view, "emailField")->placeholderText(),
+                 QStringLiteral("SA email"));
+        QVERIFY(!child<SmallButton>(view, "goButton")->isEnabled());
     }
 
     void currentRows_data()
@@ -88,7 +93,7 @@ private slots:
 
         QTEST(view.cliRow().row->isVisible(), "cliRow");
         QTEST(view.adcRow().row->isVisible(), "adcRow");
-        QCOMPARE(view.noImpersonationText()->isVisible(),
+        QCOMPARE(child<QLabel>(view, "noImpersonationText")->isVisible(),
                  !view.cliRow().row->isVisible() && !view.adcRow().row->isVisible());
         if (view.cliRow().row->isVisible()) {
             QCOMPARE(view.cliRow().email->text(), cliAccount);
@@ -136,18 +141,20 @@ private slots:
         h.executor.answer(GCloudCommand::adcLoginWithImpersonation(adcAccount),
                           {.outcome = GCloudResult{}, .delay = std::chrono::milliseconds(50)});
 
-        QTest::mouseClick(view.modePicker()->segment(2), Qt::LeftButton);
+        QTest::mouseClick(child<SegmentedControl>(view, "modePicker")->segment(2), Qt::LeftButton);
         QCOMPARE(view.selectedMode(), ImpersonationMode::both);
-        QTest::keyClicks(view.emailField(), QStringLiteral(" ") + adcAccount + QStringLiteral(" "));
-        QVERIFY(view.goButton()->isEnabled());
-        QTest::mouseClick(view.goButton(), Qt::LeftButton);
+        auto *emailField = child<QLineEdit>(view, "emailField");
+        QTest::keyClicks(emailField, QStringLiteral(" ") + adcAccount + QStringLiteral(" "));
+        auto *goButton = child<SmallButton>(view, "goButton");
+        QVERIFY(goButton->isEnabled());
+        QTest::mouseClick(goButton, Qt::LeftButton);
 
         QCOMPARE(h.executor.executed.last(), GCloudCommand::setImpersonation(adcAccount));
         // The field keeps the text until the operation has finished.
-        QCOMPARE(view.emailField()->text(), QStringLiteral(" ") + adcAccount + QStringLiteral(" "));
-        QTRY_COMPARE(view.emailField()->text(), QString());
+        QCOMPARE(emailField->text(), QStringLiteral(" ") + adcAccount + QStringLiteral(" "));
+        QTRY_COMPARE(emailField->text(), QString());
         QCOMPARE(h.executor.count(GCloudCommand::adcLoginWithImpersonation(adcAccount)), 1);
-        QVERIFY(!view.goButton()->isEnabled());
+        QVERIFY(!goButton->isEnabled());
     }
 
     void aManualSubmitOutlivesTheSection()
@@ -158,8 +165,8 @@ private slots:
         ViewFixtures::show(*view);
         h.executor.answer(GCloudCommand::adcLoginWithImpersonation(adcAccount),
                           {.outcome = GCloudResult{}, .delay = std::chrono::milliseconds(50)});
-        QTest::keyClicks(view->emailField(), adcAccount);
-        QTest::keyClick(view->emailField(), Qt::Key_Return);
+        QTest::keyClicks(child<QLineEdit>(view, "emailField"), adcAccount);
+        QTest::keyClick(child<QLineEdit>(view, "emailField"), Qt::Key_Return);
         delete view;
         QTRY_COMPARE(h.executor.running, 0);
         QCOMPARE(h.executor.count(GCloudCommand::adcLoginWithImpersonation(adcAccount)), 1);
@@ -173,13 +180,14 @@ private slots:
         ViewFixtures::show(view);
         const qsizetype before = h.executor.executed.size();
 
-        QTest::keyClicks(view.emailField(), QStringLiteral("   "));
-        QVERIFY(view.goButton()->isEnabled());
-        QTest::mouseClick(view.goButton(), Qt::LeftButton);
-        QTest::keyClick(view.emailField(), Qt::Key_Return);
+        auto *emailField = child<QLineEdit>(view, "emailField");
+        QTest::keyClicks(emailField, QStringLiteral("   "));
+        QVERIFY(child<SmallButton>(view, "goButton")->isEnabled());
+        QTest::mouseClick(child<SmallButton>(view, "goButton"), Qt::LeftButton);
+        QTest::keyClick(emailField, Qt::Key_Return);
         QTest::qWait(20);
         QCOMPARE(h.executor.executed.size(), before);
-        QCOMPARE(view.emailField()->text(), QStringLiteral("   "));
+        QCOMPARE(emailField->text(), QStringLiteral("   "));
     }
 
     void quickImpersonateUsesTheActiveProjectsSavedAccounts_data()
@@ -204,7 +212,7 @@ private slots:
         ImpersonationView view(h.state);
         ViewFixtures::show(view);
 
-        QVERIFY(view.quickImpersonate()->isVisible());
+        QVERIFY(child<QWidget>(view, "quickImpersonate")->isVisible());
         QCOMPARE(view.quickRows().size(), 1);
         QCOMPARE(view.quickRows().first()->findChild<ElidedLabel *>()->text(), expectedShown);
 
@@ -223,12 +231,12 @@ private slots:
         ViewFixtures::loadProjects(h, {});
         ImpersonationView view(h.state);
         ViewFixtures::show(view);
-        QVERIFY(!view.quickImpersonate()->isVisible());
+        QVERIFY(!child<QWidget>(view, "quickImpersonate")->isVisible());
         h.serviceAccounts.add({adcAccount, QStringLiteral("p1"), std::nullopt});
-        QVERIFY(view.quickImpersonate()->isVisible());
+        QVERIFY(child<QWidget>(view, "quickImpersonate")->isVisible());
         QCOMPARE(view.quickRows().size(), 1);
     }
 };
 
-QTEST_MAIN(TestImpersonationView)
+QTEST_MAIN(tst_ImpersonationView)
 #include "tst_ImpersonationView.moc"

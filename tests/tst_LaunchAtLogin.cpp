@@ -1,4 +1,4 @@
-#include "GCloudStateManager/LaunchAtLogin.h"
+#include "Corvel/LaunchAtLogin.h"
 
 #include <QFile>
 #include <QProcess>
@@ -64,6 +64,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dataDir;
     QDir m_config;
     QDir m_data;
+    LaunchAtLogin m_launchAtLogin;
 };
 
 void tst_LaunchAtLogin::init()
@@ -104,13 +105,13 @@ void tst_LaunchAtLogin::entryPathFollowsXdgConfigHome()
 
 void tst_LaunchAtLogin::enableWritesTheInstalledDesktopFileAndDisableRemovesIt()
 {
-    QVERIFY(LaunchAtLogin::isSupported());
+    QVERIFY(m_launchAtLogin.isSupported());
     const QString installed = m_data.filePath(QStringLiteral("system/applications/corvel.desktop"));
     writeFile(installed, readAll(CORVEL_SOURCE_DIR "/resources/corvel.desktop").toUtf8());
-    QVERIFY(!LaunchAtLogin::isEnabled());
+    QVERIFY(!m_launchAtLogin.isEnabled());
 
-    QVERIFY(LaunchAtLogin::setEnabled(true).has_value());
-    QVERIFY(LaunchAtLogin::isEnabled());
+    QVERIFY(m_launchAtLogin.setEnabled(true).has_value());
+    QVERIFY(m_launchAtLogin.isEnabled());
     const QString entry = readAll(LaunchAtLogin::entryPath());
     QCOMPARE(entry, LaunchAtLogin::autostartEntry(readAll(installed)));
     QVERIFY(entry.contains(QStringLiteral("\nExec=corvel\n")));
@@ -121,11 +122,11 @@ void tst_LaunchAtLogin::enableWritesTheInstalledDesktopFileAndDisableRemovesIt()
         QCOMPARE(validationProblems(LaunchAtLogin::entryPath()), QString());
 
     // Enabling twice keeps one entry; disabling removes it, and again is harmless.
-    QVERIFY(LaunchAtLogin::setEnabled(true).has_value());
-    QVERIFY(LaunchAtLogin::setEnabled(false).has_value());
+    QVERIFY(m_launchAtLogin.setEnabled(true).has_value());
+    QVERIFY(m_launchAtLogin.setEnabled(false).has_value());
     QVERIFY(!QFile::exists(LaunchAtLogin::entryPath()));
-    QVERIFY(!LaunchAtLogin::isEnabled());
-    QVERIFY(LaunchAtLogin::setEnabled(false).has_value());
+    QVERIFY(!m_launchAtLogin.isEnabled());
+    QVERIFY(m_launchAtLogin.setEnabled(false).has_value());
 }
 
 void tst_LaunchAtLogin::uninstalledProgramRunsByItsAbsolutePath()
@@ -143,7 +144,7 @@ void tst_LaunchAtLogin::uninstalledProgramRunsByItsAbsolutePath()
     writeFile(m_data.filePath(QStringLiteral("home/applications/corvel.desktop")), "garbage\n");
     QCOMPARE(LaunchAtLogin::sourceDesktopEntry(), entry);
 
-    QVERIFY(LaunchAtLogin::setEnabled(true).has_value());
+    QVERIFY(m_launchAtLogin.setEnabled(true).has_value());
     if (QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty())
         QSKIP("desktop-file-validate is not installed");
     QCOMPARE(validationProblems(LaunchAtLogin::entryPath()), QString());
@@ -153,32 +154,32 @@ void tst_LaunchAtLogin::entrySwitchedOffInPlaceCountsAsDisabled()
 {
     const QString path = LaunchAtLogin::entryPath();
     writeFile(path, "[Desktop Entry]\nType=Application\nExec=corvel\nHidden=true\n");
-    QVERIFY(!LaunchAtLogin::isEnabled());
+    QVERIFY(!m_launchAtLogin.isEnabled());
     writeFile(path, "[Desktop Entry]\nType=Application\nExec=corvel\n"
                     "X-GNOME-Autostart-enabled=false\n");
-    QVERIFY(!LaunchAtLogin::isEnabled());
+    QVERIFY(!m_launchAtLogin.isEnabled());
     // A key of that name in another group is not the entry's own.
     writeFile(path, "[Desktop Entry]\nType=Application\nExec=corvel\n"
                     "[Desktop Action x]\nHidden=true\n");
-    QVERIFY(LaunchAtLogin::isEnabled());
+    QVERIFY(m_launchAtLogin.isEnabled());
 
     // Enabling again replaces the switched-off entry with a working one.
     writeFile(path, "[Desktop Entry]\nType=Application\nExec=corvel\nHidden=true\n");
-    QVERIFY(LaunchAtLogin::setEnabled(true).has_value());
-    QVERIFY(LaunchAtLogin::isEnabled());
+    QVERIFY(m_launchAtLogin.setEnabled(true).has_value());
+    QVERIFY(m_launchAtLogin.isEnabled());
 }
 
 void tst_LaunchAtLogin::unwritableDirectoryIsOneClearError()
 {
     // A file where the autostart folder should be.
     writeFile(m_config.filePath(QStringLiteral("autostart")), "not a folder");
-    const std::expected<void, AppError> result = LaunchAtLogin::setEnabled(true);
+    const std::expected<void, AppError> result = m_launchAtLogin.setEnabled(true);
 
     QVERIFY(!result.has_value());
     const QString message = result.error().errorDescription();
     QVERIFY2(message.contains(m_config.filePath(QStringLiteral("autostart"))), qPrintable(message));
     QVERIFY(!message.contains(u'\n'));
-    QVERIFY(!LaunchAtLogin::isEnabled());
+    QVERIFY(!m_launchAtLogin.isEnabled());
 }
 
 void tst_LaunchAtLogin::shippedDesktopFileIsValid()

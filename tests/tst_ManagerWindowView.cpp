@@ -10,16 +10,19 @@
 #include "support/ScriptedExecutor.h"
 #include "support/StateHarness.h"
 #include "support/TempPreferences.h"
+#include "support/ViewFixtures.h"
 
+#include "Corvel/LaunchAtLogin.h"
 #include "GCloudStateManager/AuthStateManager.h"
-#include "GCloudStateManager/LaunchAtLogin.h"
 #include "GCloudStateManager/ServiceAccountStore.h"
 #include "GCloudStateManager/SettingsStore.h"
 #include "TarnwickUI/ConfigurationEditorView.h"
 #include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/ErrorBanner.h"
+#include "TarnwickUI/LaunchingAtLogin.h"
 #include "TarnwickUI/ManagerWindowView.h"
 #include "TarnwickUI/ServiceAccountManagerView.h"
+#include "TarnwickUI/SmallButton.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -40,6 +43,8 @@
 
 #include <memory>
 
+using ViewFixtures::child;
+using ViewFixtures::shownBanner;
 using namespace std::chrono_literals;
 
 namespace {
@@ -59,6 +64,7 @@ struct WindowHarness {
     ManualClock clock;
     AuthStateManager state{executor, reader,          &watcher, favorites,
                            recents,  serviceAccounts, settings, clock};
+    LaunchAtLogin launchAtLogin;
 
     // What the next start of the application reads from the file.
     std::unique_ptr<SettingsStore> settingsAfterRestart()
@@ -103,6 +109,19 @@ void fillRichContext(WindowHarness &h)
     awaitTask(h.state.reload());
 }
 
+// A desktop without an autostart mechanism: nothing to write or ask.
+class NoAutostart : public LaunchingAtLogin {
+public:
+    bool isSupported() const override { return false; }
+    bool isEnabled() const override { return false; }
+    std::expected<void, AppError> setEnabled(bool) override
+    {
+        ++calls;
+        return {};
+    }
+    int calls = 0;
+};
+
 // On the box itself: the row is wider than the box and its text.
 void clickToggle(QCheckBox *toggle)
 {
@@ -136,9 +155,12 @@ private slots:
     void pickerAndStepperWriteThrough();
     void storedIntervalOutsideTheRangeShowsAtTheBound();
     void gcloudPathFieldConvertsEmptyToNone();
+    void relativeGcloudPathIsRefusedWithItsReason();
+    void clipboardClearingStepperWritesThroughAndSaysKeepAtZero();
     void launchAtLoginWritesAndRemovesTheAutostartEntry();
     void launchAtLoginShowsTheEntryNotTheFlag();
     void launchAtLoginFailureIsOneLineAndTheToggleTellsTheTruth();
+    void withoutAutostartTheToggleOnlyStoresTheFlag();
     void aboutPageNamesThisPlatformAndLinksTheWebSite();
     void failuresOfEveryTabReachTheBanner();
     void everyControlHasAnAccessibleName();
@@ -167,8 +189,8 @@ void tst_ManagerWindowView::cleanup()
 void tst_ManagerWindowView::fiveTabsInOrderOpeningOnTheFirst()
 {
     WindowHarness h;
-    ManagerWindowView view(h.state);
-    QTabWidget *tabs = view.tabs();
+    ManagerWindowView view(h.state, h.launchAtLogin);
+    QTabWidget *tabs = child<QTabWidget>(view, "tabs");
     QStringList titles;
     for (int i = 0; i < tabs->count(); ++i) {
         titles.append(tabs->tabText(i));
@@ -185,7 +207,7 @@ void tst_ManagerWindowView::fiveTabsInOrderOpeningOnTheFirst()
 void tst_ManagerWindowView::windowCannotShrinkBelowItsMinimum()
 {
     WindowHarness h;
-    ManagerWindowView view(h.state);
+    ManagerWindowView view(h.state, h.launchAtLogin);
     view.resize(600, 450);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -197,13 +219,13 @@ void tst_ManagerWindowView::windowCannotShrinkBelowItsMinimum()
 void tst_ManagerWindowView::settingsShowTheStore()
 {
     WindowHarness h;
-    ManagerWindowView view(h.state);
+    ManagerWindowView view(h.state, h.launchAtLogin);
 
-    QCheckBox *toggle = view.launchAtLoginToggle();
+    QCheckBox *toggle = child<QCheckBox>(view, "launchAtLoginToggle");
     QCOMPARE(toggle->text(), QStringLiteral("Launch at Login"));
     QVERIFY(!toggle->isChecked());
 
-    QComboBox *picker = view.menubarDisplayPicker();
+    QComboBox *picker = child<QComboBox>(view, "menubarDisplayPicker");
     QCOMPARE(picker->accessibleName(), QStringLiteral("Menubar Display"));
     QStringList choices;
     for (int i = 0; i < picker->count(); ++i)
@@ -211,9 +233,10 @@ void tst_ManagerWindowView::settingsShowTheStore()
     QCOMPARE(choices, (QStringList{"Icon only", "Icon + Project", "Icon + Project + Account"}));
     QCOMPARE(picker->currentText(), QStringLiteral("Icon + Project"));
 
-    QCOMPARE(view.refreshIntervalStepper()->text(), QStringLiteral("Refresh interval: 5 min"));
-    QCOMPARE(view.gcloudPathField()->text(), QString());
-    QCOMPARE(view.gcloudPathField()->placeholderText(),
+    QCOMPARE(child<QSpinBox>(view, "refreshIntervalStepper")->text(),
+             QStringLiteral("Refresh interval: 5 min"));
+    QCOMPARE(child<QLineEdit>(view, "gcloudPathField")->text(), QString());
+    QCOMPARE(child<QLineEdit>(view, "gcloudPathField")->placeholderText(),
              QStringLiteral("gcloud path (auto-detected if empty)"));
     bool noteShown = false;
     for (QLabel *label : view.findChildren<QLabel *>())
@@ -227,16 +250,16 @@ void tst_ManagerWindowView::settingsShowTheStore()
 void tst_ManagerWindowView::pickerAndStepperWriteThrough()
 {
     WindowHarness h;
-    ManagerWindowView view(h.state);
-    view.tabs()->setCurrentIndex(3);
+    ManagerWindowView view(h.state, h.launchAtLogin);
+    child<QTabWidget>(view, "tabs")->setCurrentIndex(3);
     view.show();
 
-    view.menubarDisplayPicker()->setCurrentIndex(0);
+    child<QComboBox>(view, "menubarDisplayPicker")->setCurrentIndex(0);
     QCOMPARE(h.file.storedText(SettingsStore::displayFormatKey),
              QStringLiteral("string:icon_only"));
     QCOMPARE(h.settings.menubarDisplayFormat(), MenubarDisplayFormat::iconOnly);
 
-    QSpinBox *stepper = view.refreshIntervalStepper();
+    QSpinBox *stepper = child<QSpinBox>(view, "refreshIntervalStepper");
     stepper->setValue(0);
     QCOMPARE(stepper->value(), 1);
     QCOMPARE(stepper->text(), QStringLiteral("Refresh interval: 1 min"));
@@ -257,8 +280,9 @@ void tst_ManagerWindowView::storedIntervalOutsideTheRangeShowsAtTheBound()
     WindowHarness h;
     // Only an outside edit gets 90 into the file; the store keeps what it is given.
     h.settings.setRefreshIntervalMinutes(90);
-    ManagerWindowView view(h.state);
-    QCOMPARE(view.refreshIntervalStepper()->text(), QStringLiteral("Refresh interval: 60 min"));
+    ManagerWindowView view(h.state, h.launchAtLogin);
+    QCOMPARE(child<QSpinBox>(view, "refreshIntervalStepper")->text(),
+             QStringLiteral("Refresh interval: 60 min"));
     QCOMPARE(h.settings.refreshIntervalMinutes(), 90);
     QCOMPARE(h.settingsAfterRestart()->refreshIntervalMinutes(), 60);
 }
@@ -266,10 +290,10 @@ void tst_ManagerWindowView::storedIntervalOutsideTheRangeShowsAtTheBound()
 void tst_ManagerWindowView::gcloudPathFieldConvertsEmptyToNone()
 {
     WindowHarness h;
-    ManagerWindowView view(h.state);
-    view.tabs()->setCurrentIndex(3);
+    ManagerWindowView view(h.state, h.launchAtLogin);
+    child<QTabWidget>(view, "tabs")->setCurrentIndex(3);
     view.show();
-    QLineEdit *field = view.gcloudPathField();
+    QLineEdit *field = child<QLineEdit>(view, "gcloudPathField");
 
     QTest::keyClicks(field, QStringLiteral("/opt/google-cloud-sdk/bin/gcloud"));
     QCOMPARE(h.file.storedText(SettingsStore::gcloudPathKey),
@@ -280,32 +304,99 @@ void tst_ManagerWindowView::gcloudPathFieldConvertsEmptyToNone()
     QVERIFY(!h.file.contains(SettingsStore::gcloudPathKey));
     QCOMPARE(h.settings.gcloudPathOverride(), std::nullopt);
 
-    // Not trimmed: one space is an override of one space.
-    QTest::keyClick(field, Qt::Key_Space);
-    QCOMPARE(h.settingsAfterRestart()->gcloudPathOverride(), QStringLiteral(" "));
+    // Not trimmed: a trailing space is part of the path.
+    QTest::keyClicks(field, QStringLiteral("/usr/bin/gcloud "));
+    QCOMPARE(h.settingsAfterRestart()->gcloudPathOverride(), QStringLiteral("/usr/bin/gcloud "));
 
     // A new window shows what is stored.
-    ManagerWindowView again(h.state);
-    QCOMPARE(again.gcloudPathField()->text(), QStringLiteral(" "));
+    ManagerWindowView again(h.state, h.launchAtLogin);
+    QCOMPARE(child<QLineEdit>(again, "gcloudPathField")->text(),
+             QStringLiteral("/usr/bin/gcloud "));
+}
+
+void tst_ManagerWindowView::relativeGcloudPathIsRefusedWithItsReason()
+{
+    WindowHarness h;
+    ManagerWindowView view(h.state, h.launchAtLogin);
+    child<QTabWidget>(view, "tabs")->setCurrentIndex(3);
+    view.show();
+    QLineEdit *field = child<QLineEdit>(view, "gcloudPathField");
+    auto *reason = child<QLabel>(view, "gcloudPathError");
+    QVERIFY(!reason->isVisible());
+    const QString why = QStringLiteral("The gcloud path must be a full path, starting with \"/\".");
+
+    // One space, or a name to be found in whatever folder Corvel started in.
+    QTest::keyClick(field, Qt::Key_Space);
+    QVERIFY(reason->isVisible());
+    QCOMPARE(reason->text(), why);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QVERIFY(!reason->isVisible());
+    QTest::keyClicks(field, QStringLiteral("bin/gcloud"));
+    QVERIFY(reason->isVisible());
+    QCOMPARE(field->text(), QStringLiteral("bin/gcloud"));
+    QVERIFY(!h.file.contains(SettingsStore::gcloudPathKey));
+    QCOMPARE(h.settings.gcloudPathOverride(), std::nullopt);
+
+    // Made absolute, it is stored and the reason goes.
+    field->setCursorPosition(0);
+    QTest::keyClick(field, Qt::Key_Slash);
+    QVERIFY(!reason->isVisible());
+    QCOMPARE(h.settingsAfterRestart()->gcloudPathOverride(), QStringLiteral("/bin/gcloud"));
+
+    // A relative path edited into the file by hand (unused, see the
+    // resolver) is shown with the reason after the next start.
+    h.file.writeRaw(SettingsStore::gcloudPathKey, QStringLiteral("string:gcloud"));
+    const auto restarted = h.settingsAfterRestart();
+    AuthStateManager restartedState{h.executor, h.reader,          &h.watcher, h.favorites,
+                                    h.recents,  h.serviceAccounts, *restarted, h.clock};
+    ManagerWindowView afterRestart(restartedState, h.launchAtLogin);
+    QCOMPARE(child<QLineEdit>(afterRestart, "gcloudPathField")->text(), QStringLiteral("gcloud"));
+    const auto *shown = child<QLabel>(afterRestart, "gcloudPathError");
+    QVERIFY(!shown->isHidden());
+    QCOMPARE(shown->text(), why);
+}
+
+void tst_ManagerWindowView::clipboardClearingStepperWritesThroughAndSaysKeepAtZero()
+{
+    WindowHarness h;
+    ManagerWindowView view(h.state, h.launchAtLogin);
+    child<QTabWidget>(view, "tabs")->setCurrentIndex(3);
+    view.show();
+    auto *stepper = child<QSpinBox>(view, "clipboardClearStepper");
+    QCOMPARE(stepper->text(), QStringLiteral("Clear copied token after: 30 s"));
+
+    stepper->setValue(0);
+    QCOMPARE(stepper->text(), QStringLiteral("Keep copied token on the clipboard"));
+    QCOMPARE(h.settingsAfterRestart()->clipboardClearSeconds(), 0);
+    QTest::keyClick(stepper, Qt::Key_Up);
+    QCOMPARE(stepper->text(), QStringLiteral("Clear copied token after: 5 s"));
+    stepper->setValue(10000);
+    QCOMPARE(stepper->value(), 600);
+    QCOMPARE(h.settingsAfterRestart()->clipboardClearSeconds(), 600);
+
+    // A change made elsewhere shows at once.
+    h.settings.setClipboardClearSeconds(45);
+    QCOMPARE(stepper->text(), QStringLiteral("Clear copied token after: 45 s"));
 }
 
 void tst_ManagerWindowView::launchAtLoginWritesAndRemovesTheAutostartEntry()
 {
     WindowHarness h;
-    ManagerWindowView view(h.state);
-    view.tabs()->setCurrentIndex(3);
+    ManagerWindowView view(h.state, h.launchAtLogin);
+    child<QTabWidget>(view, "tabs")->setCurrentIndex(3);
     view.show();
     const QString entry = m_xdg->filePath("config/autostart/corvel.desktop");
     QCOMPARE(LaunchAtLogin::entryPath(), entry);
 
-    clickToggle(view.launchAtLoginToggle());
-    QVERIFY(view.launchAtLoginToggle()->isChecked());
+    auto *launchAtLoginToggle = child<QCheckBox>(view, "launchAtLoginToggle");
+    clickToggle(launchAtLoginToggle);
+    QVERIFY(launchAtLoginToggle->isChecked());
     QVERIFY(QFile::exists(entry));
     QVERIFY(h.settingsAfterRestart()->launchAtLogin());
-    QVERIFY(view.settingsErrorLine()->isHidden());
+    QVERIFY(child<QLabel>(view, "settingsErrorLine")->isHidden());
 
-    clickToggle(view.launchAtLoginToggle());
-    QVERIFY(!view.launchAtLoginToggle()->isChecked());
+    clickToggle(launchAtLoginToggle);
+    QVERIFY(!launchAtLoginToggle->isChecked());
     QVERIFY(!QFile::exists(entry));
     QVERIFY(!h.settingsAfterRestart()->launchAtLogin());
 }
@@ -314,16 +405,16 @@ void tst_ManagerWindowView::launchAtLoginShowsTheEntryNotTheFlag()
 {
     WindowHarness h;
     // The entry made elsewhere (another session, a desktop tool); the flag says no.
-    QVERIFY(LaunchAtLogin::setEnabled(true).has_value());
+    QVERIFY(h.launchAtLogin.setEnabled(true).has_value());
     QVERIFY(!h.settings.launchAtLogin());
-    ManagerWindowView withEntry(h.state);
-    QVERIFY(withEntry.launchAtLoginToggle()->isChecked());
+    ManagerWindowView withEntry(h.state, h.launchAtLogin);
+    QVERIFY(child<QCheckBox>(withEntry, "launchAtLoginToggle")->isChecked());
 
     // And the other way round.
-    QVERIFY(LaunchAtLogin::setEnabled(false).has_value());
+    QVERIFY(h.launchAtLogin.setEnabled(false).has_value());
     h.settings.setLaunchAtLogin(true);
-    ManagerWindowView withoutEntry(h.state);
-    QVERIFY(!withoutEntry.launchAtLoginToggle()->isChecked());
+    ManagerWindowView withoutEntry(h.state, h.launchAtLogin);
+    QVERIFY(!child<QCheckBox>(withoutEntry, "launchAtLoginToggle")->isChecked());
 }
 
 void tst_ManagerWindowView::launchAtLoginFailureIsOneLineAndTheToggleTellsTheTruth()
@@ -335,24 +426,43 @@ void tst_ManagerWindowView::launchAtLoginFailureIsOneLineAndTheToggleTellsTheTru
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    ManagerWindowView view(h.state);
-    view.tabs()->setCurrentIndex(3);
+    ManagerWindowView view(h.state, h.launchAtLogin);
+    child<QTabWidget>(view, "tabs")->setCurrentIndex(3);
     view.show();
-    clickToggle(view.launchAtLoginToggle());
+    clickToggle(child<QCheckBox>(view, "launchAtLoginToggle"));
 
-    QVERIFY(!view.launchAtLoginToggle()->isChecked());
-    QVERIFY(view.settingsErrorLine()->isVisible());
-    const QString message = view.settingsErrorLine()->text();
+    QVERIFY(!child<QCheckBox>(view, "launchAtLoginToggle")->isChecked());
+    QVERIFY(child<QLabel>(view, "settingsErrorLine")->isVisible());
+    const QString message = child<QLabel>(view, "settingsErrorLine")->text();
     QVERIFY2(message.startsWith("Could not create the folder ") && !message.contains('\n'),
              qPrintable(message));
     QVERIFY(!h.settingsAfterRestart()->launchAtLogin());
 }
 
+void tst_ManagerWindowView::withoutAutostartTheToggleOnlyStoresTheFlag()
+{
+    WindowHarness h;
+    NoAutostart none;
+    h.settings.setLaunchAtLogin(true);
+    ManagerWindowView view(h.state, none);
+    child<QTabWidget>(view, "tabs")->setCurrentIndex(3);
+    view.show();
+    auto *toggle = child<QCheckBox>(view, "launchAtLoginToggle");
+    QVERIFY(toggle->isChecked());
+
+    clickToggle(toggle);
+    QVERIFY(!toggle->isChecked());
+    QVERIFY(!h.settingsAfterRestart()->launchAtLogin());
+    QVERIFY(child<QLabel>(view, "settingsErrorLine")->isHidden());
+    QCOMPARE(none.calls, 0);
+    QVERIFY(!QFile::exists(LaunchAtLogin::entryPath()));
+}
+
 void tst_ManagerWindowView::aboutPageNamesThisPlatformAndLinksTheWebSite()
 {
     WindowHarness h;
-    ManagerWindowView view(h.state);
-    view.tabs()->setCurrentIndex(4);
+    ManagerWindowView view(h.state, h.launchAtLogin);
+    child<QTabWidget>(view, "tabs")->setCurrentIndex(4);
     view.resize(600, 450);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -361,7 +471,7 @@ void tst_ManagerWindowView::aboutPageNamesThisPlatformAndLinksTheWebSite()
     QCOMPARE(ManagerWindowView::tagline(),
              QStringLiteral("Google Cloud authentication manager for Linux"));
 #endif
-    QWidget *about = view.tabs()->widget(4);
+    QWidget *about = child<QTabWidget>(view, "tabs")->widget(4);
     QStringList texts;
     for (QLabel *label : about->findChildren<QLabel *>())
         texts.append(label->text());
@@ -371,7 +481,7 @@ void tst_ManagerWindowView::aboutPageNamesThisPlatformAndLinksTheWebSite()
     const QUrl site(QStringLiteral(CORVEL_WEBSITE_URL));
     QCOMPARE(ManagerWindowView::websiteUrl(), site);
     QCOMPARE(site.scheme(), QStringLiteral("https"));
-    QLabel *link = view.websiteLink();
+    QLabel *link = child<QLabel>(view, "websiteLink");
     QCOMPARE(link->accessibleName(), site.host());
     QVERIFY(link->text().contains(">" + site.host() + "<"));
 
@@ -388,34 +498,36 @@ void tst_ManagerWindowView::failuresOfEveryTabReachTheBanner()
     h.executor.answer(GCloudCommand::deleteConfiguration(QStringLiteral("staging")),
                       ScriptedExecutor::exit(1, QStringLiteral("ERROR: (gcloud.config."
                                                                "configurations.delete) denied")));
-    ManagerWindowView view(h.state);
+    ManagerWindowView view(h.state, h.launchAtLogin);
     view.show();
-    QVERIFY(!view.errorBanner());
+    QVERIFY(!shownBanner(view));
 
-    auto *editor = qobject_cast<ConfigurationEditorView *>(view.tabs()->widget(0));
+    auto *editor =
+        qobject_cast<ConfigurationEditorView *>(child<QTabWidget>(view, "tabs")->widget(0));
     QTest::mouseClick(
         named<QToolButton>(editor->row(QStringLiteral("staging")), "Delete configuration staging"),
         Qt::LeftButton);
-    QTRY_VERIFY(view.errorBanner());
-    QVERIFY(view.errorBanner()->isVisible());
+    QTRY_VERIFY(shownBanner(view));
+    QVERIFY(shownBanner(view)->isVisible());
     // gcloud's ERROR line, without its marker.
-    QCOMPARE(view.errorBanner()->message()->text(),
+    QCOMPARE(child<ElidedLabel>(shownBanner(view), "message")->text(),
              QStringLiteral("(gcloud.config.configurations.delete) denied"));
-    QVERIFY(!view.errorBanner()->retryButton());
+    QVERIFY(!shownBanner(view)->findChild<SmallButton *>("retryButton"));
 
-    QTest::mouseClick(view.errorBanner()->dismissButton(), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(shownBanner(view), "dismissButton"), Qt::LeftButton);
     QCOMPARE(h.state.lastError(), std::nullopt);
-    QVERIFY(!view.errorBanner());
+    QVERIFY(!shownBanner(view));
 }
 
 void tst_ManagerWindowView::everyControlHasAnAccessibleName()
 {
     WindowHarness h;
     fillRichContext(h);
-    ManagerWindowView view(h.state);
+    ManagerWindowView view(h.state, h.launchAtLogin);
     view.show();
-    auto *accounts = qobject_cast<ServiceAccountManagerView *>(view.tabs()->widget(1));
-    view.tabs()->setCurrentIndex(1);
+    auto *accounts =
+        qobject_cast<ServiceAccountManagerView *>(child<QTabWidget>(view, "tabs")->widget(1));
+    child<QTabWidget>(view, "tabs")->setCurrentIndex(1);
     QTRY_VERIFY(!accounts->isLoadingAccounts());
     h.state.setLastError(AppError::unknown(QStringLiteral("boom")));
 
@@ -444,7 +556,7 @@ void tst_ManagerWindowView::screenshotsOfEveryTab()
 {
     WindowHarness h;
     fillRichContext(h);
-    ManagerWindowView view(h.state);
+    ManagerWindowView view(h.state, h.launchAtLogin);
     view.resize(600, 450);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -452,9 +564,10 @@ void tst_ManagerWindowView::screenshotsOfEveryTab()
     const QString directory = QStringLiteral(CORVEL_BUILD_DIR "/screenshots");
     QVERIFY(QDir().mkpath(directory));
     const QStringList names{"configurations", "service-accounts", "adc", "settings", "about"};
-    for (int i = 0; i < view.tabs()->count(); ++i) {
-        view.tabs()->setCurrentIndex(i);
-        if (auto *accounts = qobject_cast<ServiceAccountManagerView *>(view.tabs()->widget(i)))
+    auto *tabs = child<QTabWidget>(view, "tabs");
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        if (auto *accounts = qobject_cast<ServiceAccountManagerView *>(tabs->widget(i)))
             QTRY_VERIFY(!accounts->isLoadingAccounts() && !accounts->rows("Saved").isEmpty());
         QTest::qWait(50);
         const QString path = directory + "/manager-" + names[i] + ".png";
@@ -463,12 +576,14 @@ void tst_ManagerWindowView::screenshotsOfEveryTab()
     }
 
     // The create sheet over the first tab, with a name typed.
-    view.tabs()->setCurrentIndex(0);
-    auto *editor = qobject_cast<ConfigurationEditorView *>(view.tabs()->widget(0));
-    QTest::mouseClick(editor->createConfigurationButton(), Qt::LeftButton);
-    QTest::keyClicks(editor->nameField(), QStringLiteral("analytics"));
+    tabs->setCurrentIndex(0);
+    auto *editor = qobject_cast<ConfigurationEditorView *>(tabs->widget(0));
+    QTest::mouseClick(child<QPushButton>(editor, "createConfigurationButton"), Qt::LeftButton);
+    QTest::keyClicks(child<QLineEdit>(editor, "nameField"), QStringLiteral("analytics"));
     QTest::qWait(50);
-    QVERIFY(editor->createSheet()->grab().save(directory + "/manager-create-sheet.png"));
+    QVERIFY(child<QDialog>(editor, "createSheet")
+                ->grab()
+                .save(directory + "/manager-create-sheet.png"));
 }
 
 QTEST_MAIN(tst_ManagerWindowView)

@@ -2,6 +2,7 @@
 // loading state, and pictures of it in three states (saved under the build
 // directory's "screenshots").
 #include "CLI/GCloudConfigReader.h"
+#include "Corvel/SecretClipboard.h"
 #include "TarnwickUI/ADCStatusView.h"
 #include "TarnwickUI/AccountSwitcherView.h"
 #include "TarnwickUI/ElidedLabel.h"
@@ -31,6 +32,9 @@
 #include <QTest>
 #include <QToolButton>
 
+using ViewFixtures::child;
+using ViewFixtures::projectModel;
+using ViewFixtures::shownBanner;
 using namespace std::chrono_literals;
 
 namespace {
@@ -138,52 +142,54 @@ QList<int> screenPosition(QWidget *widget, const PopupView &popup)
 
 } // namespace
 
-class TestPopupView : public QObject {
+class tst_PopupView : public QObject {
     Q_OBJECT
+    // The application's clipboard for the context card's token.
+    SecretClipboard m_clipboard;
 
 private slots:
     void isFixedAndHasNoBannerWithoutAnError()
     {
         StateHarness h;
         ViewFixtures::loadProjects(h, {});
-        PopupView popup(h.state, {});
+        PopupView popup(h.state, m_clipboard, {});
         ViewFixtures::show(popup);
         QCOMPARE(popup.size(), QSize(400, 750));
         QCOMPARE(popup.minimumSize(), popup.maximumSize());
-        QCOMPARE(popup.errorBanner(), nullptr);
+        QCOMPARE(shownBanner(popup), nullptr);
         QCOMPARE(popup.focusPolicy(), Qt::NoFocus);
-        QCOMPARE(popup.refreshButton()->text(), QStringLiteral("Refresh"));
+        QCOMPARE(child<QToolButton>(popup, "refreshButton")->text(), QStringLiteral("Refresh"));
     }
 
     void bannerShowsTheErrorDismissesWithoutReloadAndRetries()
     {
         StateHarness h;
         ViewFixtures::loadProjects(h, {});
-        PopupView popup(h.state, {});
+        PopupView popup(h.state, m_clipboard, {});
         ViewFixtures::show(popup);
         QSignalSpy loading(&h.state, &AuthStateManager::isLoadingChanged);
 
         h.state.setLastError(offline);
-        QVERIFY(popup.errorBanner());
-        QCOMPARE(popup.errorBanner()->error(), offline);
-        QVERIFY(popup.errorBanner()->retryButton());
+        QVERIFY(shownBanner(popup));
+        QCOMPARE(shownBanner(popup)->error(), offline);
+        QVERIFY(shownBanner(popup)->findChild<SmallButton *>("retryButton"));
 
-        QTest::mouseClick(popup.errorBanner()->dismissButton(), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(shownBanner(popup), "dismissButton"), Qt::LeftButton);
         QCOMPARE(h.state.lastError(), std::nullopt);
-        QCOMPARE(popup.errorBanner(), nullptr);
+        QCOMPARE(shownBanner(popup), nullptr);
         QCOMPARE(loading.count(), 0);
 
         h.state.setLastError(offline);
-        QTest::mouseClick(popup.errorBanner()->retryButton(), Qt::LeftButton);
+        QTest::mouseClick(child<SmallButton>(shownBanner(popup), "retryButton"), Qt::LeftButton);
         // The retry reloaded, which cleared the error, which removed the banner.
         QTRY_COMPARE(loading.count(), 2);
-        QCOMPARE(popup.errorBanner(), nullptr);
+        QCOMPARE(shownBanner(popup), nullptr);
     }
 
     void opensWithAReload()
     {
         StateHarness h;
-        PopupView popup(h.state, {});
+        PopupView popup(h.state, m_clipboard, {});
         QSignalSpy loading(&h.state, &AuthStateManager::isLoadingChanged);
         h.executor.answer(GCloudCommand::listProjects(),
                           ScriptedExecutor::success(projectListJson({{"p1", "P"}})));
@@ -198,31 +204,32 @@ private slots:
         h.executor.answer(
             GCloudCommand::listProjects(),
             {.outcome = GCloudResult{0, projectListJson({{"p1", "P"}}), {}}, .delay = 300ms});
-        PopupView popup(h.state, {});
+        PopupView popup(h.state, m_clipboard, {});
         ViewFixtures::show(popup);
         QVERIFY(h.state.isLoading());
-        QVERIFY(popup.loadingSpinner()->isVisible());
-        QVERIFY(!popup.refreshButton()->isEnabled());
+        QVERIFY(child<Spinner>(popup, "loadingSpinner")->isVisible());
+        QVERIFY(!child<QToolButton>(popup, "refreshButton")->isEnabled());
         QTRY_VERIFY(!h.state.isLoading());
-        QVERIFY(!popup.loadingSpinner()->isVisible());
-        QVERIFY(popup.refreshButton()->isEnabled());
+        QVERIFY(!child<Spinner>(popup, "loadingSpinner")->isVisible());
+        QVERIFY(child<QToolButton>(popup, "refreshButton")->isEnabled());
     }
 
     void doneShowsForOneAndAHalfSecondsAfterASuccessfulRefresh()
     {
         StateHarness h;
         ViewFixtures::loadProjects(h, {{"p1", "P"}});
-        PopupView popup(h.state, {});
+        PopupView popup(h.state, m_clipboard, {});
         ViewFixtures::show(popup);
 
-        QTest::mouseClick(popup.refreshButton(), Qt::LeftButton);
-        QTRY_COMPARE(popup.refreshButton()->text(), QStringLiteral("Done"));
+        auto *refreshButton = child<QToolButton>(popup, "refreshButton");
+        QTest::mouseClick(refreshButton, Qt::LeftButton);
+        QTRY_COMPARE(refreshButton->text(), QStringLiteral("Done"));
         QElapsedTimer shown;
         shown.start();
         QVERIFY(popup.showRefreshSuccess());
         // Closing the popup does not stop the timer.
         popup.hide();
-        QTRY_COMPARE_WITH_TIMEOUT(popup.refreshButton()->text(), QStringLiteral("Refresh"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(refreshButton->text(), QStringLiteral("Refresh"), 5000);
         QVERIFY2(shown.elapsed() >= 1400, qPrintable(QString::number(shown.elapsed())));
         QVERIFY(!popup.showRefreshSuccess());
     }
@@ -231,16 +238,16 @@ private slots:
     {
         StateHarness h;
         ViewFixtures::loadProjects(h, {{"p1", "P"}});
-        PopupView popup(h.state, {});
+        PopupView popup(h.state, m_clipboard, {});
         ViewFixtures::show(popup);
 
         h.reader.activeNameFailure =
             AppError::configFileUnreadable(QStringLiteral("/fake/gcloud/active_config"));
-        QTest::mouseClick(popup.refreshButton(), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(popup, "refreshButton"), Qt::LeftButton);
         QTRY_VERIFY(!h.state.isLoading() && h.state.lastError());
-        QVERIFY(popup.errorBanner());
+        QVERIFY(shownBanner(popup));
         for (int sample = 0; sample < 10; ++sample) {
-            QCOMPARE(popup.refreshButton()->text(), QStringLiteral("Refresh"));
+            QCOMPARE(child<QToolButton>(popup, "refreshButton")->text(), QStringLiteral("Refresh"));
             QTest::qWait(50);
         }
     }
@@ -252,19 +259,19 @@ private slots:
         h.executor.answer(
             GCloudCommand::listProjects(),
             {.outcome = GCloudResult{0, projectListJson({{"p1", "P"}}), {}}, .delay = 50ms});
-        h.clock.advance(AuthStateManager::projectCacheTTLSeconds + 1);
-        auto *popup = new PopupView(h.state, {});
+        h.clock.advance(AuthStateManager::projectCacheTTL + 1s);
+        auto *popup = new PopupView(h.state, m_clipboard, {});
         ViewFixtures::show(*popup);
         QTRY_VERIFY(!h.state.isLoading());
-        h.clock.advance(AuthStateManager::projectCacheTTLSeconds + 1);
+        h.clock.advance(AuthStateManager::projectCacheTTL + 1s);
         // Gone while the refresh runs, then another gone during "Done".
-        QTest::mouseClick(popup->refreshButton(), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(popup, "refreshButton"), Qt::LeftButton);
         delete popup;
         QTRY_VERIFY(!h.state.isLoading());
-        popup = new PopupView(h.state, {});
+        popup = new PopupView(h.state, m_clipboard, {});
         ViewFixtures::show(*popup);
         QTRY_VERIFY(!h.state.isLoading());
-        QTest::mouseClick(popup->refreshButton(), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(popup, "refreshButton"), Qt::LeftButton);
         QTRY_VERIFY(popup->showRefreshSuccess());
         delete popup;
         QTest::qWait(int(PopupView::refreshFeedbackDuration.count()) + 200);
@@ -275,11 +282,11 @@ private slots:
         StateHarness h;
         ViewFixtures::loadProjects(h, {});
         int opened = 0;
-        PopupView popup(h.state, [&] { ++opened; });
+        PopupView popup(h.state, m_clipboard, [&] { ++opened; });
         ViewFixtures::show(popup);
-        QCOMPARE(popup.managerButton()->text(), QStringLiteral("Manager"));
-        QCOMPARE(popup.quitButton()->text(), QStringLiteral("Quit"));
-        QTest::mouseClick(popup.managerButton(), Qt::LeftButton);
+        QCOMPARE(child<QToolButton>(popup, "managerButton")->text(), QStringLiteral("Manager"));
+        QCOMPARE(child<QToolButton>(popup, "quitButton")->text(), QStringLiteral("Quit"));
+        QTest::mouseClick(child<QToolButton>(popup, "managerButton"), Qt::LeftButton);
         QCOMPARE(opened, 1);
     }
 
@@ -288,7 +295,7 @@ private slots:
     {
         StateHarness h;
         fillRichContext(h);
-        PopupView popup(h.state, {});
+        PopupView popup(h.state, m_clipboard, {});
         showActive(popup);
         QCOMPARE(focused(), popup.findChild<QLineEdit *>(QStringLiteral("searchEdit")));
         QTest::keyClicks(focused(), QStringLiteral("lake"));
@@ -315,7 +322,7 @@ private slots:
     {
         StateHarness h;
         fillRichContext(h);
-        PopupView popup(h.state, {});
+        PopupView popup(h.state, m_clipboard, {});
         showActive(popup);
         const auto current = [] {
             auto *list = qobject_cast<ProjectListView *>(focused());
@@ -352,7 +359,7 @@ private slots:
     {
         StateHarness h;
         fillRichContext(h);
-        PopupView popup(h.state, {});
+        PopupView popup(h.state, m_clipboard, {});
         showActive(popup);
         QTRY_VERIFY(!h.state.isLoading());
         h.state.setLastError(offline);
@@ -404,7 +411,7 @@ private slots:
         h.favorites.pin(QStringLiteral("project-9000"));
         h.recents.recordUsage(QStringLiteral("project-42"));
         ViewFixtures::loadProjects(h, ViewFixtures::numberedProjects(10000));
-        PopupView popup(h.state, {});
+        PopupView popup(h.state, m_clipboard, {});
         showActive(popup);
         auto *region = popup.findChild<QScrollArea *>(QStringLiteral("projectRegion"));
         QVERIFY(region->height() <= ProjectSwitcherView::visibleRowBound * 60);
@@ -432,7 +439,7 @@ private slots:
             ScriptedExecutor::exit(
                 1, QStringLiteral("WARNING: Python 3.8 is deprecated.\n"
                                   "ERROR: (gcloud.config.unset) Permission denied on config.\n")));
-        PopupView popup(h.state, {});
+        PopupView popup(h.state, m_clipboard, {});
         showActive(popup);
         QTRY_VERIFY(!h.state.isLoading());
         auto *scroll = popup.findChild<QScrollArea *>(QStringLiteral("scrollArea"));
@@ -474,11 +481,11 @@ private slots:
         h.executor.answerByDefault(ScriptedExecutor::failure(AppError::gcloudNotFound()));
         AuthStateManager state(h.executor, reader, nullptr, h.favorites, h.recents,
                                h.serviceAccounts, h.settings, h.clock);
-        PopupView popup(state, {});
+        PopupView popup(state, m_clipboard, {});
         ViewFixtures::show(popup);
         QTRY_VERIFY(!state.isLoading());
         QCOMPARE(state.lastError(), std::optional(AppError::gcloudNotFound()));
-        QVERIFY(popup.errorBanner());
+        QVERIFY(shownBanner(popup));
         verifySymbolsAreKnown(popup);
         verifyAccessibleNames(popup);
         saveScreenshot(popup, QStringLiteral("popup-empty-no-gcloud"));
@@ -488,18 +495,19 @@ private slots:
     {
         StateHarness h;
         fillRichContext(h);
-        PopupView popup(h.state, {});
+        PopupView popup(h.state, m_clipboard, {});
         ViewFixtures::show(popup);
         QTRY_VERIFY(!h.state.isLoading());
-        QCOMPARE(popup.errorBanner(), nullptr);
-        QCOMPARE(popup.projectSwitcher()->pinnedList()->projectModel()->rowCount(), 2);
+        QCOMPARE(shownBanner(popup), nullptr);
+        QCOMPARE(projectModel(child<ProjectListView>(popup, "pinnedList"))->rowCount(), 2);
         verifySymbolsAreKnown(popup);
         verifyAccessibleNames(popup);
         saveScreenshot(popup, QStringLiteral("popup-rich"));
 
         // And scrolled to its end, where the impersonation and ADC sections are.
-        popup.scrollArea()->verticalScrollBar()->setValue(
-            popup.scrollArea()->verticalScrollBar()->maximum());
+        child<QScrollArea>(popup, "scrollArea")
+            ->verticalScrollBar()
+            ->setValue(child<QScrollArea>(popup, "scrollArea")->verticalScrollBar()->maximum());
         saveScreenshot(popup, QStringLiteral("popup-rich-scrolled"));
     }
 
@@ -512,14 +520,14 @@ private slots:
         h.executor.answer(
             GCloudCommand::listProjects(),
             {.outcome = GCloudResult{1, {}, offline.as<AppError::CommandFailed>()->stderrText}});
-        PopupView popup(h.state, {});
+        PopupView popup(h.state, m_clipboard, {});
         ViewFixtures::show(popup);
         QTRY_VERIFY(!h.state.isLoading());
         QCOMPARE(h.state.lastError(), std::optional(offline));
-        QVERIFY(popup.errorBanner() && popup.errorBanner()->retryButton());
+        QVERIFY(shownBanner(popup) && shownBanner(popup)->findChild<SmallButton *>("retryButton"));
         saveScreenshot(popup, QStringLiteral("popup-error"));
     }
 };
 
-QTEST_MAIN(TestPopupView)
+QTEST_MAIN(tst_PopupView)
 #include "tst_PopupView.moc"

@@ -1,11 +1,11 @@
 #include "CLI/GCloudPathResolver.h"
 #include "CLI/ProcessExecutor.h"
+#include "support/AwaitTask.h"
 #include "support/TempGCloudDir.h"
 
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,10 +15,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <source_location>
+#include <vector>
+
+using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(GCloudCommand)
 
@@ -32,8 +36,9 @@ const QString standIn = QStringLiteral(CORVEL_FIXTURES_DIR "/fake-gcloud");
 // records on which threads lookups ran and how many overlapped.
 class StubResolver : public GCloudPathResolving {
 public:
-    explicit StubResolver(std::expected<QString, AppError> answer = standIn, int delayMs = 0)
-        : m_answer(std::move(answer)), m_delayMs(delayMs)
+    explicit StubResolver(std::expected<QString, AppError> answer = standIn,
+                          std::chrono::milliseconds delay = 0ms)
+        : m_answer(std::move(answer)), m_delay(delay)
     {
     }
 
@@ -47,7 +52,7 @@ public:
             QMutexLocker lock(&m_mutex);
             m_threads.insert(QThread::currentThread());
         }
-        QThread::msleep(m_delayMs);
+        QThread::msleep(static_cast<unsigned long>(m_delay.count()));
         --running;
         return m_answer;
     }
@@ -63,7 +68,7 @@ public:
 
 private:
     std::expected<QString, AppError> m_answer;
-    int m_delayMs;
+    std::chrono::milliseconds m_delay;
     mutable QMutex m_mutex;
     mutable QSet<QThread *> m_threads;
 };
@@ -86,42 +91,13 @@ private:
     QStringList m_urls;
 };
 
-// A run in flight; its outcome arrives while an event loop runs.
-struct Pending {
-    std::optional<Outcome> outcome;
-    QEventLoop *loop = nullptr;
-};
+// The real gcloud takes seconds to start on a busy machine.
+constexpr std::chrono::milliseconds runLimit = 30s;
 
-QCoro::Task<> deliver(QCoro::Task<Outcome> task, std::shared_ptr<Pending> pending)
+Outcome run(ProcessExecutor &executor, const GCloudCommand &command,
+            const std::source_location where = std::source_location::current())
 {
-    pending->outcome = co_await task;
-    if (pending->loop)
-        pending->loop->quit();
-}
-
-std::shared_ptr<Pending> start(QCoro::Task<Outcome> task)
-{
-    auto pending = std::make_shared<Pending>();
-    deliver(std::move(task), pending);
-    return pending;
-}
-
-// Runs the event loop until the run completes, at most timeoutMs.
-std::optional<Outcome> awaitRun(const std::shared_ptr<Pending> &pending, int timeoutMs = 30000)
-{
-    if (!pending->outcome) {
-        QEventLoop loop;
-        pending->loop = &loop;
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        loop.exec();
-        pending->loop = nullptr;
-    }
-    return pending->outcome;
-}
-
-std::optional<Outcome> run(ProcessExecutor &executor, const GCloudCommand &command)
-{
-    return awaitRun(start(executor.execute(command)));
+    return awaitTask(executor.execute(command), runLimit, where);
 }
 
 // Sets environment variables for one test and puts the old values back.
@@ -214,14 +190,14 @@ void tst_ProcessExecutor::lookupsRunOffTheMainThreadOneAtATime()
 {
     ScopedEnvironment environment;
     environment.set("FAKE_GCLOUD_STDOUT", "ok");
-    const auto resolver = std::make_shared<StubResolver>(standIn, 100);
+    const auto resolver = std::make_shared<StubResolver>(standIn, 100ms);
     ProcessExecutor executor(resolver);
 
-    QList<std::shared_ptr<Pending>> runs;
+    std::vector<QCoro::Task<Outcome>> runs;
     for (int i = 0; i < 3; ++i)
-        runs << start(executor.execute(GCloudCommand::version()));
-    for (const auto &pending : runs)
-        QCOMPARE(awaitRun(pending), Outcome(GCloudResult{0, "ok", ""}));
+        runs.push_back(executor.execute(GCloudCommand::version()));
+    for (auto &pending : runs)
+        QCOMPARE(awaitTask(pending, runLimit), Outcome(GCloudResult{0, "ok", ""}));
     QCOMPARE(resolver->maxRunning.load(), 1);
     QVERIFY(!resolver->threads().contains(QThread::currentThread()));
 }
@@ -248,15 +224,14 @@ void tst_ProcessExecutor::launchFailure()
     QFETCH(QString, program);
     ProcessExecutor executor(std::make_shared<StubResolver>(program));
     const auto outcome = run(executor, GCloudCommand::version());
-    QVERIFY(outcome);
-    QVERIFY(!outcome->has_value());
-    const auto *failure = outcome->error().as<AppError::CommandFailed>();
+    QVERIFY(!outcome.has_value());
+    const auto *failure = outcome.error().as<AppError::CommandFailed>();
     QVERIFY(failure);
     QCOMPARE(failure->exitCode, -1);
     QVERIFY2(failure->stderrText.startsWith("Failed to launch process: "),
              qPrintable(failure->stderrText));
     QVERIFY(failure->stderrText.size() > QString("Failed to launch process: ").size());
-    QVERIFY(outcome->error().errorDescription().startsWith(
+    QVERIFY(outcome.error().errorDescription().startsWith(
         "gcloud command failed (exit -1): Failed to launch process: "));
 }
 
@@ -355,8 +330,8 @@ void tst_ProcessExecutor::largeOutputOnBothStreamsComesBackComplete()
                     .toUtf8());
     ProcessExecutor executor(std::make_shared<StubResolver>());
     const auto outcome = run(executor, GCloudCommand::listProjects());
-    QVERIFY(outcome && outcome->has_value());
-    const GCloudResult &result = **outcome;
+    QVERIFY(outcome.has_value());
+    const GCloudResult &result = *outcome;
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.stdOut.size(), outBytes);
     QCOMPARE(result.stdErr.size(), errBytes);
@@ -445,8 +420,8 @@ void tst_ProcessExecutor::signInUrlWatching()
     const auto handler = std::make_shared<RecordingHandler>();
     ProcessExecutor executor(std::make_shared<StubResolver>(), withHandler ? handler : nullptr);
     const auto outcome = run(executor, command);
-    QVERIFY(outcome && outcome->has_value());
-    QCOMPARE((*outcome)->stdErr, stdErr);
+    QVERIFY(outcome.has_value());
+    QCOMPARE(outcome->stdErr, stdErr);
     QCOMPARE(handler->urls(), urls);
 }
 
@@ -466,17 +441,17 @@ void tst_ProcessExecutor::signInRunDoesNotBlockAnotherRun()
     const auto handler = std::make_shared<RecordingHandler>();
     ProcessExecutor executor(std::make_shared<StubResolver>(), handler);
 
-    const auto signIn = start(executor.execute(GCloudCommand::applicationDefaultLogin()));
-    const auto version = start(executor.execute(GCloudCommand::version()));
-    QCOMPARE(awaitRun(version), Outcome(GCloudResult{0, "{\"ok\":true}", ""}));
+    auto signIn = executor.execute(GCloudCommand::applicationDefaultLogin());
+    auto version = executor.execute(GCloudCommand::version());
+    QCOMPARE(awaitTask(version, runLimit), Outcome(GCloudResult{0, "{\"ok\":true}", ""}));
     QTRY_COMPARE(handler->urls(), QStringList{"https://accounts.google.com/o/oauth2/auth?wait=1"});
-    QVERIFY(!signIn->outcome);
+    QVERIFY(!signIn.isReady());
 
     QFile(release).open(QIODevice::WriteOnly);
-    const auto finished = awaitRun(signIn);
-    QVERIFY(finished && finished->has_value());
-    QCOMPARE((*finished)->exitCode, 1);
-    QVERIFY((*finished)->stdErr.endsWith("\ndone"));
+    const Outcome finished = awaitTask(signIn, runLimit);
+    QVERIFY(finished.has_value());
+    QCOMPARE(finished->exitCode, 1);
+    QVERIFY(finished->stdErr.endsWith("\ndone"));
 }
 
 void tst_ProcessExecutor::manyRunsAtOnceEachGetTheirOwnResult()
@@ -485,12 +460,12 @@ void tst_ProcessExecutor::manyRunsAtOnceEachGetTheirOwnResult()
     ScopedEnvironment environment;
     useScenario(environment, dir, "pause 0.$((RANDOM % 3)); out \"$4\"; err \"$4\" \"$4\"");
     ProcessExecutor executor(std::make_shared<StubResolver>());
-    QList<std::shared_ptr<Pending>> runs;
+    std::vector<QCoro::Task<Outcome>> runs;
     for (int i = 0; i < 30; ++i)
-        runs << start(executor.execute(GCloudCommand::setProject(QString("p%1").arg(i))));
-    for (int i = 0; i < runs.size(); ++i) {
+        runs.push_back(executor.execute(GCloudCommand::setProject(QString("p%1").arg(i))));
+    for (size_t i = 0; i < runs.size(); ++i) {
         const QString id = QString("p%1").arg(i);
-        QCOMPARE(awaitRun(runs[i]), Outcome(GCloudResult{0, id, id + id}));
+        QCOMPARE(awaitTask(runs[i], runLimit), Outcome(GCloudResult{0, id, id + id}));
     }
 }
 
@@ -499,10 +474,11 @@ void tst_ProcessExecutor::runCompletesAfterTheExecutorIsGone()
     QTemporaryDir dir;
     ScopedEnvironment environment;
     useScenario(environment, dir, "pause 0.3; out done");
-    auto executor = std::make_unique<ProcessExecutor>(std::make_shared<StubResolver>(standIn, 50));
-    const auto pending = start(executor->execute(GCloudCommand::version()));
+    auto executor =
+        std::make_unique<ProcessExecutor>(std::make_shared<StubResolver>(standIn, 50ms));
+    auto pending = executor->execute(GCloudCommand::version());
     executor.reset();
-    QCOMPARE(awaitRun(pending), Outcome(GCloudResult{0, "done", ""}));
+    QCOMPARE(awaitTask(pending, runLimit), Outcome(GCloudResult{0, "done", ""}));
 }
 
 // The real gcloud, found the way the application finds it, on a fresh
@@ -531,10 +507,10 @@ void tst_ProcessExecutor::realGCloudVersion()
     RealGCloud gcloud;
     ProcessExecutor executor(std::make_shared<GCloudPathResolver>(std::nullopt));
     const auto outcome = run(executor, GCloudCommand::version());
-    QVERIFY(outcome && outcome->has_value());
-    QCOMPARE((*outcome)->exitCode, 0);
-    const QJsonDocument document = QJsonDocument::fromJson((*outcome)->stdOut.toUtf8());
-    QVERIFY2(document.isObject(), qPrintable((*outcome)->stdOut));
+    QVERIFY(outcome.has_value());
+    QCOMPARE(outcome->exitCode, 0);
+    const QJsonDocument document = QJsonDocument::fromJson(outcome->stdOut.toUtf8());
+    QVERIFY2(document.isObject(), qPrintable(outcome->stdOut));
     QVERIFY(document.object().contains("Google Cloud SDK"));
 }
 
@@ -544,8 +520,8 @@ void tst_ProcessExecutor::realGCloudSetProject()
     RealGCloud gcloud;
     ProcessExecutor executor(std::make_shared<GCloudPathResolver>(std::nullopt));
     const auto outcome = run(executor, GCloudCommand::setProject("corvel-test-project"));
-    QVERIFY(outcome && outcome->has_value());
-    QVERIFY2((*outcome)->isSuccess(), qPrintable((*outcome)->stdErr));
+    QVERIFY(outcome.has_value());
+    QVERIFY2(outcome->isSuccess(), qPrintable(outcome->stdErr));
     const QByteArray file = readFile(gcloud.config().filePath("configurations/config_default"));
     QVERIFY2(file.contains("project = corvel-test-project\n"), file.constData());
 }
@@ -556,8 +532,8 @@ void tst_ProcessExecutor::realGCloudDeleteMissingConfiguration()
     RealGCloud gcloud;
     ProcessExecutor executor(std::make_shared<GCloudPathResolver>(std::nullopt));
     const auto outcome = run(executor, GCloudCommand::deleteConfiguration("no-such-configuration"));
-    QVERIFY(outcome && outcome->has_value());
-    const GCloudResult &result = **outcome;
+    QVERIFY(outcome.has_value());
+    const GCloudResult &result = *outcome;
     QVERIFY(!result.isSuccess());
     QVERIFY2(result.stdErr.contains("Cannot delete configuration [no-such-configuration], it does "
                                     "not exist.\n"),
@@ -582,8 +558,8 @@ void tst_ProcessExecutor::realGCloudSignInUrl()
     const auto handler = std::make_shared<RecordingHandler>();
     ProcessExecutor executor(std::make_shared<GCloudPathResolver>(std::nullopt), handler);
     const auto outcome = run(executor, GCloudCommand::applicationDefaultLogin());
-    QVERIFY(outcome && outcome->has_value());
-    const GCloudResult &result = **outcome;
+    QVERIFY(outcome.has_value());
+    const GCloudResult &result = *outcome;
     QVERIFY(!result.isSuccess());
 
     static const QRegularExpression printed("https://accounts\\.google\\.com/o/oauth2/auth\\S*");

@@ -8,7 +8,7 @@
 #include <QCoroTask>
 #include <QTest>
 
-class TestProcessExecutorResolverLifetime : public QObject {
+class tst_ProcessExecutorResolverLifetime : public QObject {
     Q_OBJECT
 
 private slots:
@@ -25,5 +25,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProcessExecutorResolverLifetime)
+QTEST_GUILESS_MAIN(tst_ProcessExecutorResolverLifetime)
 #include "tst_ProcessExecutorResolverLifetime.moc"

@@ -12,14 +12,16 @@
 #include <QMenu>
 #include <QTest>
 
+using ViewFixtures::child;
 using ViewFixtures::ProjectList;
+using ViewFixtures::projectModel;
 
 namespace {
 
 QStringList idsIn(const ProjectListView *list)
 {
     QStringList ids;
-    for (const Project &project : list->projectModel()->projects())
+    for (const Project &project : projectModel(list)->projects())
         ids.append(project.id);
     return ids;
 }
@@ -32,8 +34,11 @@ struct Groups {
 
 Groups groupsOf(const ProjectSwitcherView &view)
 {
-    return {idsIn(view.pinnedList()), idsIn(view.recentList()), idsIn(view.otherList()),
-            view.recentCaption()->isVisible(), view.allProjectsCaption()->isVisible()};
+    return {idsIn(child<ProjectListView>(view, "pinnedList")),
+            idsIn(child<ProjectListView>(view, "recentList")),
+            idsIn(child<ProjectListView>(view, "otherList")),
+            child<QLabel>(view, "recentCaption")->isVisible(),
+            child<QLabel>(view, "allProjectsCaption")->isVisible()};
 }
 
 const ProjectList fiveProjects = {{"alpha-1", "Alpha"},
@@ -44,7 +49,7 @@ const ProjectList fiveProjects = {{"alpha-1", "Alpha"},
 
 } // namespace
 
-class TestProjectSwitcherView : public QObject {
+class tst_ProjectSwitcherView : public QObject {
     Q_OBJECT
 
 private slots:
@@ -98,12 +103,12 @@ private slots:
         QTEST(groups.others, "expectedOthers");
         QTEST(groups.recentCaption, "recentCaption");
         QTEST(groups.allCaption, "allCaption");
-        QCOMPARE(view.recentCaption()->text(), QStringLiteral("Recently Used"));
-        QCOMPARE(view.allProjectsCaption()->text(), QStringLiteral("All Projects"));
+        QCOMPARE(child<QLabel>(view, "recentCaption")->text(), QStringLiteral("Recently Used"));
+        QCOMPARE(child<QLabel>(view, "allProjectsCaption")->text(), QStringLiteral("All Projects"));
         // Only the pinned group draws the star.
-        QVERIFY(view.pinnedList()->projectModel()->isStarred());
-        QVERIFY(!view.recentList()->projectModel()->isStarred());
-        QVERIFY(!view.otherList()->projectModel()->isStarred());
+        QVERIFY(projectModel(child<ProjectListView>(view, "pinnedList"))->isStarred());
+        QVERIFY(!projectModel(child<ProjectListView>(view, "recentList"))->isStarred());
+        QVERIFY(!projectModel(child<ProjectListView>(view, "otherList"))->isStarred());
     }
 
     void theFilterFieldAppearsFromSixProjects()
@@ -112,26 +117,28 @@ private slots:
         ViewFixtures::loadProjects(h, fiveProjects);
         ProjectSwitcherView view(h.state);
         ViewFixtures::show(view);
-        QVERIFY(!view.searchField()->isVisible());
+        auto *searchField = child<SearchField>(view, "searchField");
+        QVERIFY(!searchField->isVisible());
 
         ViewFixtures::loadProjects(h, fiveProjects + ProjectList{{"foxtrot-6", "Foxtrot"}});
-        QVERIFY(view.searchField()->isVisible());
-        QCOMPARE(view.searchField()->lineEdit()->placeholderText(),
+        QVERIFY(searchField->isVisible());
+        QCOMPARE(child<QLineEdit>(searchField, "searchEdit")->placeholderText(),
                  QStringLiteral("Filter projects..."));
 
         // The count is taken before filtering: a filter that matches nothing keeps the field.
-        QTest::keyClicks(view.searchField()->lineEdit(), QStringLiteral("zzz"));
-        QVERIFY(view.searchField()->isVisible());
-        QVERIFY(!view.pinnedList()->isVisible() && !view.recentList()->isVisible() &&
-                !view.otherList()->isVisible());
-        QVERIFY(!view.emptyText()->isVisible());
+        QTest::keyClicks(child<QLineEdit>(searchField, "searchEdit"), QStringLiteral("zzz"));
+        QVERIFY(searchField->isVisible());
+        QVERIFY(!child<ProjectListView>(view, "pinnedList")->isVisible() &&
+                !child<ProjectListView>(view, "recentList")->isVisible() &&
+                !child<ProjectListView>(view, "otherList")->isVisible());
+        QVERIFY(!child<QLabel>(view, "emptyText")->isVisible());
 
         // Down to five projects the field goes, and with it its filter: a
         // filter nobody can see or clear must not hide projects.
         ViewFixtures::loadProjects(h, fiveProjects);
-        QVERIFY(!view.searchField()->isVisible());
-        QCOMPARE(view.searchField()->text(), QString());
-        QCOMPARE(idsIn(view.otherList()).size(), 5);
+        QVERIFY(!searchField->isVisible());
+        QCOMPARE(searchField->text(), QString());
+        QCOMPARE(idsIn(child<ProjectListView>(view, "otherList")).size(), 5);
     }
 
     void filterMatchesIdOrNameWhateverTheCase_data()
@@ -153,8 +160,9 @@ private slots:
         ViewFixtures::loadProjects(h, fiveProjects + ProjectList{{"prod-api", "Production API"}});
         ProjectSwitcherView view(h.state);
         ViewFixtures::show(view);
-        QTest::keyClicks(view.searchField()->lineEdit(), typed);
-        QTEST(idsIn(view.otherList()), "expected");
+        QTest::keyClicks(child<QLineEdit>(child<SearchField>(view, "searchField"), "searchEdit"),
+                         typed);
+        QTEST(idsIn(child<ProjectListView>(view, "otherList")), "expected");
     }
 
     void pinAndUnpinMoveTheRow()
@@ -192,7 +200,7 @@ private slots:
 
         const auto activeRows = [&] {
             QStringList active;
-            const ProjectListModel *model = view.otherList()->projectModel();
+            const ProjectListModel *model = projectModel(child<ProjectListView>(view, "otherList"));
             for (int row = 0; row < model->rowCount(); ++row) {
                 if (model->index(row).data(ProjectListModel::IsActiveRole).toBool())
                     active.append(model->projectIdAt(row));
@@ -205,15 +213,14 @@ private slots:
         h.executor.answer(GCloudCommand::setProject(QStringLiteral("delta-4")), {.sideEffect = [&] {
                               h.reader.active().project = QStringLiteral("delta-4");
                           }});
-        QTest::mouseClick(view.otherList()->viewport(), Qt::LeftButton, {},
-                          view.otherList()->rowRect(3).center());
+        QTest::mouseClick(child<ProjectListView>(view, "otherList")->viewport(), Qt::LeftButton, {},
+                          child<ProjectListView>(view, "otherList")->rowRect(3).center());
         QTRY_COMPARE(h.executor.running, 0);
         QCOMPARE(activeRows(), QStringList{});
         QCOMPARE(h.executor.count(GCloudCommand::setProject(QStringLiteral("delta-4"))), 1);
         // A switch records the project, which moves it to "Recently Used".
-        QCOMPARE(idsIn(view.recentList()), QStringList{"delta-4"});
-        QVERIFY(view.recentList()
-                    ->projectModel()
+        QCOMPARE(idsIn(child<ProjectListView>(view, "recentList")), QStringList{"delta-4"});
+        QVERIFY(projectModel(child<ProjectListView>(view, "recentList"))
                     ->index(0)
                     .data(ProjectListModel::IsActiveRole)
                     .toBool());
@@ -229,10 +236,11 @@ private slots:
         ViewFixtures::show(view);
         auto reload = h.state.reload();
         QVERIFY(h.state.isLoading());
-        QVERIFY(!view.emptyText()->isVisible());
+        auto *emptyText = child<QLabel>(view, "emptyText");
+        QVERIFY(!emptyText->isVisible());
         awaitTask(std::move(reload));
-        QVERIFY(view.emptyText()->isVisible());
-        QCOMPARE(view.emptyText()->text(), QStringLiteral("No projects found"));
+        QVERIFY(emptyText->isVisible());
+        QCOMPARE(emptyText->text(), QStringLiteral("No projects found"));
     }
 
     // The name leads and the id goes beneath it; a project whose name is its
@@ -247,7 +255,7 @@ private slots:
                                        {"delta-4", ""}});
         ProjectSwitcherView view(h.state);
         ViewFixtures::show(view);
-        const QAbstractItemModel *model = view.otherList()->model();
+        const QAbstractItemModel *model = child<ProjectListView>(view, "otherList")->model();
         const auto row = [&](int number, int role) {
             return model->index(number, 0).data(role).toString();
         };
@@ -267,10 +275,10 @@ private slots:
         ViewFixtures::loadProjects(h, ViewFixtures::numberedProjects(10000));
         ProjectSwitcherView view(h.state);
         ViewFixtures::show(view);
-        QCOMPARE(view.otherList()->projectModel()->rowCount(), 10000);
+        QCOMPARE(projectModel(child<ProjectListView>(view, "otherList"))->rowCount(), 10000);
         QVERIFY(view.findChildren<QWidget *>().size() < 60);
     }
 };
 
-QTEST_MAIN(TestProjectSwitcherView)
+QTEST_MAIN(tst_ProjectSwitcherView)
 #include "tst_ProjectSwitcherView.moc"

@@ -2,6 +2,7 @@
 // object on a scripted gcloud; the saved accounts live in the in-memory store.
 #include "support/AwaitTask.h"
 #include "support/StateHarness.h"
+#include "support/ViewFixtures.h"
 
 #include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/SegmentedControl.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 
+using ViewFixtures::child;
 using namespace std::chrono_literals;
 using Content = ServiceAccountManagerView::Content;
 
@@ -101,13 +103,16 @@ void tst_ServiceAccountManagerView::noProjectShowsTheSelectPanelAndAddIsDisabled
     QCOMPARE(view.emptyStateTitle(), QStringLiteral("Select a Project"));
     QCOMPARE(view.emptyStateDescription(),
              QStringLiteral("Choose a project to manage its service accounts"));
-    QCOMPARE(view.projectPicker()->count(), 1);
-    QCOMPARE(view.projectPicker()->itemText(0), QStringLiteral("Select a project"));
-    QCOMPARE(view.emailField()->placeholderText(), QStringLiteral("Service account email"));
-    QCOMPARE(view.labelField()->placeholderText(), QStringLiteral("Label (optional)"));
+    QCOMPARE(child<QComboBox>(view, "projectPicker")->count(), 1);
+    QCOMPARE(child<QComboBox>(view, "projectPicker")->itemText(0),
+             QStringLiteral("Select a project"));
+    QCOMPARE(child<QLineEdit>(view, "emailField")->placeholderText(),
+             QStringLiteral("Service account email"));
+    QCOMPARE(child<QLineEdit>(view, "labelField")->placeholderText(),
+             QStringLiteral("Label (optional)"));
 
-    QTest::keyClicks(view.emailField(), alice);
-    QVERIFY(!view.addButton()->isEnabled());
+    QTest::keyClicks(child<QLineEdit>(view, "emailField"), alice);
+    QVERIFY(!child<QPushButton>(view, "addButton")->isEnabled());
     QCOMPARE(h.executor.executed, QList<GCloudCommand>{});
 }
 
@@ -126,10 +131,11 @@ void tst_ServiceAccountManagerView::firstShowSelectsTheActiveProjectAndLists()
     QCOMPARE(h.executor.count(GCloudCommand::listServiceAccounts(QStringLiteral("p1"))), 0);
     view.show();
     QCOMPARE(view.selectedProjectId(), QStringLiteral("p1"));
-    QCOMPARE(view.projectPicker()->currentText(), QStringLiteral("p1"));
+    auto *projectPicker = child<QComboBox>(view, "projectPicker");
+    QCOMPARE(projectPicker->currentText(), QStringLiteral("p1"));
     QStringList choices;
-    for (int i = 0; i < view.projectPicker()->count(); ++i)
-        choices.append(view.projectPicker()->itemText(i));
+    for (int i = 0; i < projectPicker->count(); ++i)
+        choices.append(projectPicker->itemText(i));
     QCOMPARE(choices, (QStringList{"Select a project", "p0", "p1"}));
 
     QTRY_VERIFY(!view.isLoadingAccounts());
@@ -223,8 +229,8 @@ void tst_ServiceAccountManagerView::emptyListingWithNothingSavedSaysItMayBePermi
              QStringLiteral("Could not list service accounts (missing IAM permissions?). Add one "
                             "manually below."));
     // The add row still works: the added account replaces the panel.
-    QTest::keyClicks(view.emailField(), saved);
-    QTest::mouseClick(view.addButton(), Qt::LeftButton);
+    QTest::keyClicks(child<QLineEdit>(view, "emailField"), saved);
+    QTest::mouseClick(child<QPushButton>(view, "addButton"), Qt::LeftButton);
     QCOMPARE(emails(view.rows("Saved")), QStringList{saved});
 }
 
@@ -245,8 +251,9 @@ void tst_ServiceAccountManagerView::loadingKeepsTheListAndSpinsInTheHeader()
 
     // Something saved: the list stays and only the header spinner shows the load.
     h.serviceAccounts.add({saved, QStringLiteral("p1"), std::nullopt});
-    view.projectPicker()->setCurrentIndex(0);
-    view.projectPicker()->setCurrentIndex(view.projectPicker()->findData("p1"));
+    auto *projectPicker = child<QComboBox>(view, "projectPicker");
+    projectPicker->setCurrentIndex(0);
+    projectPicker->setCurrentIndex(projectPicker->findData("p1"));
     QVERIFY(view.isLoadingAccounts());
     QCOMPARE(view.content(), Content::list);
     QVERIFY(headerSpinner->isVisible());
@@ -263,13 +270,14 @@ void tst_ServiceAccountManagerView::choosingNoProjectStartsNothing()
     QTRY_VERIFY(!view.isLoadingAccounts());
     const int listings = int(h.executor.executed.size());
 
-    view.projectPicker()->setCurrentIndex(0);
+    auto *projectPicker = child<QComboBox>(view, "projectPicker");
+    projectPicker->setCurrentIndex(0);
     QCOMPARE(view.selectedProjectId(), QString());
     QCOMPARE(view.content(), Content::selectProject);
     QCOMPARE(h.executor.executed.size(), listings);
 
     // Back to p1: listed again.
-    view.projectPicker()->setCurrentIndex(view.projectPicker()->findData("p1"));
+    projectPicker->setCurrentIndex(projectPicker->findData("p1"));
     QCOMPARE(h.executor.count(GCloudCommand::listServiceAccounts("p1")), 2);
     QTRY_VERIFY(!view.isLoadingAccounts());
 }
@@ -291,8 +299,9 @@ void tst_ServiceAccountManagerView::onlyTheLatestListingCounts()
     ServiceAccountManagerView view(h.state);
     view.show();
 
-    view.projectPicker()->setCurrentIndex(view.projectPicker()->findData("p1"));
-    view.projectPicker()->setCurrentIndex(view.projectPicker()->findData("p2"));
+    auto *projectPicker = child<QComboBox>(view, "projectPicker");
+    projectPicker->setCurrentIndex(projectPicker->findData("p1"));
+    projectPicker->setCurrentIndex(projectPicker->findData("p2"));
     QTRY_COMPARE(emails(view.rows("Discovered from GCP")), QStringList{other});
     QVERIFY(!view.isLoadingAccounts());
     QTRY_COMPARE(h.executor.running, 0);
@@ -301,7 +310,7 @@ void tst_ServiceAccountManagerView::onlyTheLatestListingCounts()
     QVERIFY(!view.isLoadingAccounts());
 
     // While another project is being listed, the last project's accounts are not offered.
-    view.projectPicker()->setCurrentIndex(view.projectPicker()->findData("p1"));
+    projectPicker->setCurrentIndex(projectPicker->findData("p1"));
     QCOMPARE(view.content(), Content::loading);
     QTRY_COMPARE(emails(view.rows("Discovered from GCP")), QStringList{alice});
 }
@@ -313,16 +322,18 @@ void tst_ServiceAccountManagerView::addStoresTheTextsAsTyped()
     ServiceAccountManagerView view(h.state);
     view.show();
 
-    QVERIFY(!view.addButton()->isEnabled());
-    QTest::keyClicks(view.emailField(), QStringLiteral(" spaced@x.com"));
-    QTest::keyClicks(view.labelField(), QStringLiteral("   "));
-    QVERIFY(view.addButton()->isEnabled());
-    QTest::mouseClick(view.addButton(), Qt::LeftButton);
-    QCOMPARE(view.emailField()->text(), QString());
-    QCOMPARE(view.labelField()->text(), QString());
+    auto *addButton = child<QPushButton>(view, "addButton");
+    QVERIFY(!addButton->isEnabled());
+    auto *emailField = child<QLineEdit>(view, "emailField");
+    QTest::keyClicks(emailField, QStringLiteral(" spaced@x.com"));
+    QTest::keyClicks(child<QLineEdit>(view, "labelField"), QStringLiteral("   "));
+    QVERIFY(addButton->isEnabled());
+    QTest::mouseClick(addButton, Qt::LeftButton);
+    QCOMPARE(emailField->text(), QString());
+    QCOMPARE(child<QLineEdit>(view, "labelField")->text(), QString());
 
-    QTest::keyClicks(view.emailField(), QStringLiteral("plain@x.com"));
-    QTest::keyClick(view.emailField(), Qt::Key_Return);
+    QTest::keyClicks(emailField, QStringLiteral("plain@x.com"));
+    QTest::keyClick(emailField, Qt::Key_Return);
 
     QCOMPARE(h.serviceAccounts.serviceAccounts("p1"),
              (QList<ServiceAccount>{{" spaced@x.com", "p1", QStringLiteral("   ")},
@@ -355,7 +366,7 @@ void tst_ServiceAccountManagerView::impersonateUsesTheModeOfThePress()
     view.show();
     QTRY_VERIFY(!view.isLoadingAccounts());
 
-    SegmentedControl *modes = view.modePicker();
+    SegmentedControl *modes = child<SegmentedControl>(view, "modePicker");
     QCOMPARE(modes->count(), 3);
     QCOMPARE(modes->segment(0)->text(), QStringLiteral("ADC Only"));
     QCOMPARE(modes->segment(1)->text(), QStringLiteral("CLI Only"));

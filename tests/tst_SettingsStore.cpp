@@ -20,6 +20,10 @@ private slots:
     void assignmentsAreReadBackAfterARestart();
     void intervalIsStoredUnclampedAndClampedOnLoad();
     void gcloudPathNoneRemovesTheKeyAndEmptyStaysEmpty();
+    void relativeGcloudPathIsRefusedWithAReason_data();
+    void relativeGcloudPathIsRefusedWithAReason();
+    void storedClipboardDelayLoads_data();
+    void storedClipboardDelayLoads();
     void equalAssignmentWritesButDoesNotSignal();
 };
 
@@ -48,6 +52,7 @@ void tst_SettingsStore::freshPreferencesGiveTheDefaults()
     QCOMPARE(store.menubarDisplayFormat(), MenubarDisplayFormat::iconAndProject);
     QCOMPARE(store.gcloudPathOverride(), std::nullopt);
     QCOMPARE(store.refreshIntervalMinutes(), 5);
+    QCOMPARE(store.clipboardClearSeconds(), 30);
     // Loading writes nothing.
     QVERIFY(!QFile::exists(file.filePath()));
 }
@@ -130,11 +135,15 @@ void tst_SettingsStore::assignmentsAreReadBackAfterARestart()
     store.setMenubarDisplayFormat(MenubarDisplayFormat::iconAndProjectAndAccount);
     QCOMPARE(reloaded().second->menubarDisplayFormat(),
              MenubarDisplayFormat::iconAndProjectAndAccount);
-    store.setGcloudPathOverride(QStringLiteral(" /opt/google-cloud-sdk/bin/gcloud "));
+    QVERIFY(store.setGcloudPathOverride(QStringLiteral("/opt/google-cloud-sdk/bin/gcloud ")));
     QCOMPARE(reloaded().second->gcloudPathOverride(),
-             QStringLiteral(" /opt/google-cloud-sdk/bin/gcloud "));
+             QStringLiteral("/opt/google-cloud-sdk/bin/gcloud "));
     store.setRefreshIntervalMinutes(15);
     QCOMPARE(reloaded().second->refreshIntervalMinutes(), 15);
+    store.setClipboardClearSeconds(0);
+    QCOMPARE(reloaded().second->clipboardClearSeconds(), 0);
+    store.setClipboardClearSeconds(45);
+    QCOMPARE(reloaded().second->clipboardClearSeconds(), 45);
     store.setLaunchAtLogin(false);
     QCOMPARE(reloaded().second->launchAtLogin(), false);
     QCOMPARE(file.storedText(SettingsStore::launchAtLoginKey), QStringLiteral("bool:false"));
@@ -157,7 +166,7 @@ void tst_SettingsStore::gcloudPathNoneRemovesTheKeyAndEmptyStaysEmpty()
     TempPreferences file;
     auto preferences = file.open();
     SettingsStore store(*preferences);
-    store.setGcloudPathOverride(QString());
+    QVERIFY(store.setGcloudPathOverride(QString()));
     QCOMPARE(file.open()->stringForKey(SettingsStore::gcloudPathKey), QString());
     {
         auto fresh = file.open();
@@ -171,6 +180,63 @@ void tst_SettingsStore::gcloudPathNoneRemovesTheKeyAndEmptyStaysEmpty()
     QCOMPARE(SettingsStore(*fresh).gcloudPathOverride(), std::nullopt);
 }
 
+void tst_SettingsStore::relativeGcloudPathIsRefusedWithAReason_data()
+{
+    QTest::addColumn<QString>("path");
+    // Each would name a different file depending on where Corvel was started.
+    QTest::newRow("bare name") << "gcloud";
+    QTest::newRow("dot slash") << "./bin/gcloud";
+    QTest::newRow("tilde, which is not expanded") << "~/google-cloud-sdk/bin/gcloud";
+    QTest::newRow("leading space") << " /usr/bin/gcloud";
+    QTest::newRow("a single space") << " ";
+    QTest::newRow("a Qt resource path") << ":/gcloud";
+}
+
+void tst_SettingsStore::relativeGcloudPathIsRefusedWithAReason()
+{
+    QFETCH(QString, path);
+    TempPreferences file;
+    auto preferences = file.open();
+    SettingsStore store(*preferences);
+    QVERIFY(store.setGcloudPathOverride(QStringLiteral("/usr/bin/gcloud")));
+    QSignalSpy changed(&store, &SettingsStoring::gcloudPathOverrideChanged);
+
+    const std::expected<void, AppError> refused = store.setGcloudPathOverride(path);
+    QVERIFY(!refused);
+    QCOMPARE(refused.error().errorDescription(),
+             QStringLiteral("The gcloud path must be a full path, starting with \"/\"."));
+    QCOMPARE(SettingsStoring::checkGcloudPath(path), refused);
+    // Nothing changed, in memory or in the file.
+    QCOMPARE(store.gcloudPathOverride(), QStringLiteral("/usr/bin/gcloud"));
+    QCOMPARE(file.storedText(SettingsStore::gcloudPathKey),
+             QStringLiteral("string:/usr/bin/gcloud"));
+    QCOMPARE(changed.count(), 0);
+}
+
+void tst_SettingsStore::storedClipboardDelayLoads_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<qint64>("expected");
+    // Unlike the interval, 0 is a value of its own here: keep the token.
+    for (const auto &[stored, expected] : QList<std::pair<qint64, qint64>>{
+             {0, 0}, {1, 1}, {30, 30}, {600, 600}, {601, 600}, {-5, 0}})
+        QTest::addRow("%lld", stored) << QVariant(stored) << expected;
+    QTest::newRow("missing") << QVariant() << qint64(30);
+    QTest::newRow("string") << QVariant("10") << qint64(30);
+    QTest::newRow("array") << QVariant(QStringList{"10"}) << qint64(30);
+}
+
+void tst_SettingsStore::storedClipboardDelayLoads()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(qint64, expected);
+    TempPreferences file;
+    if (stored.isValid())
+        file.open()->setObject(SettingsStore::clipboardClearKey, stored);
+    auto preferences = file.open();
+    QCOMPARE(SettingsStore(*preferences).clipboardClearSeconds(), expected);
+}
+
 void tst_SettingsStore::equalAssignmentWritesButDoesNotSignal()
 {
     TempPreferences file;
@@ -180,26 +246,32 @@ void tst_SettingsStore::equalAssignmentWritesButDoesNotSignal()
     QSignalSpy format(&store, &SettingsStoring::menubarDisplayFormatChanged);
     QSignalSpy path(&store, &SettingsStoring::gcloudPathOverrideChanged);
     QSignalSpy interval(&store, &SettingsStoring::refreshIntervalMinutesChanged);
+    QSignalSpy clearing(&store, &SettingsStoring::clipboardClearSecondsChanged);
 
     // Each default assigned again: nothing changes, yet every key is written.
     store.setLaunchAtLogin(false);
     store.setMenubarDisplayFormat(MenubarDisplayFormat::iconAndProject);
     store.setGcloudPathOverride(std::nullopt);
     store.setRefreshIntervalMinutes(5);
+    store.setClipboardClearSeconds(30);
+    QCOMPARE(file.storedText(SettingsStore::clipboardClearKey), QStringLiteral("integer:30"));
     QCOMPARE(file.storedText(SettingsStore::launchAtLoginKey), QStringLiteral("bool:false"));
     QCOMPARE(file.storedText(SettingsStore::displayFormatKey),
              QStringLiteral("string:icon_and_project"));
     QCOMPARE(file.storedText(SettingsStore::refreshIntervalKey), QStringLiteral("integer:5"));
-    QCOMPARE(launch.count() + format.count() + path.count() + interval.count(), 0);
+    QCOMPARE(launch.count() + format.count() + path.count() + interval.count() + clearing.count(),
+             0);
 
     store.setLaunchAtLogin(true);
     store.setMenubarDisplayFormat(MenubarDisplayFormat::iconOnly);
     store.setGcloudPathOverride(QStringLiteral("/usr/bin/gcloud"));
     store.setRefreshIntervalMinutes(30);
+    store.setClipboardClearSeconds(0);
     QCOMPARE(launch.count(), 1);
     QCOMPARE(format.count(), 1);
     QCOMPARE(path.count(), 1);
     QCOMPARE(interval.count(), 1);
+    QCOMPARE(clearing.count(), 1);
 
     // Removed behind the store's back, the key comes back with the next equal assignment.
     file.removeKey(SettingsStore::launchAtLoginKey);

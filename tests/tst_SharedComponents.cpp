@@ -15,7 +15,9 @@
 #include <QTest>
 #include <QToolButton>
 
-class TestSharedComponents : public QObject {
+using ViewFixtures::child;
+
+class tst_SharedComponents : public QObject {
     Q_OBJECT
 
 private slots:
@@ -26,12 +28,13 @@ private slots:
         banner.resize(376, banner.sizeHint().height());
         ViewFixtures::show(banner);
 
-        QCOMPARE(banner.retryButton(), nullptr);
+        QCOMPARE(banner.findChild<SmallButton *>("retryButton"), nullptr);
         QCOMPARE(banner.findChildren<QPushButton *>().size(), 0);
         QCOMPARE(banner.findChild<SymbolLabel *>()->symbolName(),
                  QStringLiteral("exclamationmark.triangle.fill"));
-        QCOMPARE(banner.message()->text(), AppError::gcloudNotFound().errorDescription());
-        QTest::mouseClick(banner.dismissButton(), Qt::LeftButton);
+        QCOMPARE(child<ElidedLabel>(banner, "message")->text(),
+                 AppError::gcloudNotFound().errorDescription());
+        QTest::mouseClick(child<QToolButton>(banner, "dismissButton"), Qt::LeftButton);
         QCOMPARE(dismissed, 1);
     }
 
@@ -43,9 +46,10 @@ private slots:
             AppError::commandFailed(1, QStringLiteral("ERROR: offline")), [&] { ++dismissed; },
             [&] { ++retried; });
         ViewFixtures::show(banner);
-        QVERIFY(banner.retryButton());
-        QCOMPARE(banner.retryButton()->text(), QStringLiteral("Retry"));
-        QTest::mouseClick(banner.retryButton(), Qt::LeftButton);
+        auto *retry = banner.findChild<SmallButton *>("retryButton");
+        QVERIFY(retry);
+        QCOMPARE(retry->text(), QStringLiteral("Retry"));
+        QTest::mouseClick(retry, Qt::LeftButton);
         QCOMPARE(retried, 1);
         QCOMPARE(dismissed, 0);
     }
@@ -62,18 +66,20 @@ private slots:
         banner.setFixedWidth(376);
         ViewFixtures::show(banner);
 
-        const QFontMetrics metrics(banner.message()->font());
-        QCOMPARE(banner.message()->height(), 2 * metrics.lineSpacing() - metrics.leading());
-        QVERIFY(banner.message()->isElided());
-        QCOMPARE(banner.message()->toolTip(), banner.message()->text());
-        for (QWidget *control : {static_cast<QWidget *>(banner.retryButton()),
-                                 static_cast<QWidget *>(banner.dismissButton())}) {
+        const auto *message = child<ElidedLabel>(banner, "message");
+        auto *retry = child<SmallButton>(banner, "retryButton");
+        auto *dismiss = child<QToolButton>(banner, "dismissButton");
+        const QFontMetrics metrics(message->font());
+        QCOMPARE(message->height(), 2 * metrics.lineSpacing() - metrics.leading());
+        QVERIFY(message->isElided());
+        QCOMPARE(message->toolTip(), message->text());
+        for (QWidget *control : {static_cast<QWidget *>(retry), static_cast<QWidget *>(dismiss)}) {
             QVERIFY(control->isVisible());
             QVERIFY2(banner.rect().contains(control->geometry()),
                      "control pushed out of the banner");
         }
-        QVERIFY(banner.message()->geometry().bottom() < banner.retryButton()->geometry().top());
-        QVERIFY(banner.message()->geometry().right() < banner.dismissButton()->geometry().left());
+        QVERIFY(message->geometry().bottom() < retry->geometry().top());
+        QVERIFY(message->geometry().right() < dismiss->geometry().left());
     }
 
     void searchFieldShowsTheClearControlOnlyWithText()
@@ -82,14 +88,16 @@ private slots:
         ViewFixtures::show(field);
         QSignalSpy changes(&field, &SearchField::textChanged);
 
-        QCOMPARE(field.lineEdit()->placeholderText(), QStringLiteral("Filter projects..."));
-        QVERIFY(!field.clearButton()->isVisible());
-        QTest::keyClick(field.lineEdit(), Qt::Key_A);
+        auto *edit = child<QLineEdit>(field, "searchEdit");
+        auto *clear = child<QToolButton>(field, "searchClearButton");
+        QCOMPARE(edit->placeholderText(), QStringLiteral("Filter projects..."));
+        QVERIFY(!clear->isVisible());
+        QTest::keyClick(edit, Qt::Key_A);
         QCOMPARE(field.text(), QStringLiteral("a"));
-        QVERIFY(field.clearButton()->isVisible());
-        QTest::mouseClick(field.clearButton(), Qt::LeftButton);
+        QVERIFY(clear->isVisible());
+        QTest::mouseClick(clear, Qt::LeftButton);
         QCOMPARE(field.text(), QString());
-        QVERIFY(!field.clearButton()->isVisible());
+        QVERIFY(!clear->isVisible());
         QCOMPARE(changes.count(), 2);
         QCOMPARE(changes.last().first().toString(), QString());
     }
@@ -99,11 +107,11 @@ private slots:
         SectionHeader withIcon(QStringLiteral("Projects"), QStringLiteral("folder"));
         QCOMPARE(withIcon.title(), QStringLiteral("Projects"));
         QCOMPARE(withIcon.shownTitle(), QStringLiteral("PROJECTS"));
-        QCOMPARE(withIcon.symbol()->symbolName(), QStringLiteral("folder"));
+        QCOMPARE(child<SymbolLabel>(withIcon, "symbol")->symbolName(), QStringLiteral("folder"));
 
         SectionHeader plain(QStringLiteral("Accounts"));
         ViewFixtures::show(plain);
-        QCOMPARE(plain.symbol(), nullptr);
+        QCOMPARE(plain.findChild<SymbolLabel *>("symbol"), nullptr);
         // Without a symbol the title starts at the leading padding.
         QCOMPARE(plain.findChild<QLabel *>()->geometry().left(), 4);
     }
@@ -119,5 +127,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSharedComponents)
+QTEST_MAIN(tst_SharedComponents)
 #include "tst_SharedComponents.moc"

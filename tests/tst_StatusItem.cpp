@@ -297,7 +297,8 @@ private slots:
 
         QVERIFY(m_watcher->start());
         QTRY_COMPARE(m_watcher->registeredItems(), QStringList{m_item->serviceName()});
-        QCOMPARE(m_item->backend(), StatusItem::Backend::statusNotifierItem);
+        // The watcher records the item before its reply reaches the item.
+        QTRY_COMPARE(m_item->backend(), StatusItem::Backend::statusNotifierItem);
     }
 };
 

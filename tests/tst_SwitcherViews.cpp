@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using ViewFixtures::child;
+
 namespace {
 
 const QString person = QStringLiteral("ann@example.com");
@@ -25,7 +27,7 @@ bool hasActiveBadge(const RowButton *row)
 
 } // namespace
 
-class TestSwitcherViews : public QObject {
+class tst_SwitcherViews : public QObject {
     Q_OBJECT
 
 private slots:
@@ -39,7 +41,7 @@ private slots:
         ViewFixtures::show(view);
 
         QCOMPARE(view.rows().size(), 2);
-        QVERIFY(!view.emptyText()->isVisible());
+        QVERIFY(!child<QLabel>(view, "emptyText")->isVisible());
         // Sorted by e-mail, as the state keeps them.
         const RowButton *first = view.rows().at(0);
         const RowButton *second = view.rows().at(1);
@@ -60,8 +62,9 @@ private slots:
         AccountSwitcherView view(h.state);
         ViewFixtures::show(view);
         QVERIFY(view.rows().isEmpty());
-        QVERIFY(view.emptyText()->isVisible());
-        QCOMPARE(view.emptyText()->text(), QStringLiteral("No authenticated accounts"));
+        QVERIFY(child<QLabel>(view, "emptyText")->isVisible());
+        QCOMPARE(child<QLabel>(view, "emptyText")->text(),
+                 QStringLiteral("No authenticated accounts"));
     }
 
     // The active row is not special: pressing it switches all the same.
@@ -112,8 +115,9 @@ private slots:
         QCOMPARE(other->findChildren<ElidedLabel *>().size(), 1);
         QVERIFY(!hasActiveBadge(other) && !other->isHighlighted());
 
-        QCOMPARE(view.manageButton()->text(), QStringLiteral("Manage Configurations..."));
-        QTest::mouseClick(view.manageButton(), Qt::LeftButton);
+        QCOMPARE(child<QPushButton>(view, "manageButton")->text(),
+                 QStringLiteral("Manage Configurations..."));
+        QTest::mouseClick(child<QPushButton>(view, "manageButton"), Qt::LeftButton);
         QCOMPARE(managerOpened, 1);
     }
 
@@ -174,5 +178,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSwitcherViews)
+QTEST_MAIN(tst_SwitcherViews)
 #include "tst_SwitcherViews.moc"

@@ -4,6 +4,8 @@
 // may be the English one, unless it is the user's own data or a word the
 // translation keeps as it is (the name "Corvel", "ADC", "CLI"). The Linguist
 // source itself is complete.
+#include "Corvel/LaunchAtLogin.h"
+#include "Corvel/SecretClipboard.h"
 #include "Corvel/Translations.h"
 #include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/ManagerWindowView.h"
@@ -121,8 +123,8 @@ void fill(StateHarness &h)
 
 // Texts German keeps as they are: a name, abbreviations, and words German
 // uses as English does.
-const QStringList keptAsTheyAre = {"Corvel",  "ADC",      "CLI",   "gcloud CLI",
-                                   "Details", "Region: ", "%1, %2"};
+const QStringList keptAsTheyAre = {"Corvel",  "ADC",      "CLI",    "gcloud CLI",
+                                   "Details", "Region: ", "%1, %2", " s"};
 
 struct Text {
     QString where;
@@ -195,7 +197,7 @@ bool isDataOrKept(QString text, const QStringList &kept)
 
 struct Views {
     explicit Views(StateHarness &h)
-        : popup(h.state, [] {}), manager(h.state),
+        : popup(h.state, clipboard, [] {}), manager(h.state, launchAtLogin),
           menu(popup.findChild<ProjectSwitcherView *>()->contextMenuFor(
               QStringLiteral("shop-prod-4821")))
     {
@@ -211,6 +213,8 @@ struct Views {
         return all;
     }
 
+    SecretClipboard clipboard;
+    LaunchAtLogin launchAtLogin;
     PopupView popup;
     ManagerWindowView manager;
     std::unique_ptr<QMenu> menu;

@@ -152,6 +152,10 @@
         <source>Copy Identity Token</source>
         <translation>Identitätstoken kopieren</translation>
     </message>
+    <message>
+        <source>Cleared from the clipboard %1 s after copying</source>
+        <translation>Wird %1 s nach dem Kopieren aus der Zwischenablage entfernt</translation>
+    </message>
 </context>
 <context>
     <name>AppDelegate</name>
@@ -432,6 +436,22 @@
         <source>Corvel icon</source>
         <translation>Corvel-Symbol</translation>
     </message>
+    <message>
+        <source>Clear copied token after: </source>
+        <translation>Kopiertes Token entfernen nach: </translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>Keep copied token on the clipboard</source>
+        <translation>Kopiertes Token in der Zwischenablage behalten</translation>
+    </message>
+    <message>
+        <source>Clear copied token after</source>
+        <translation>Kopiertes Token entfernen nach</translation>
+    </message>
 </context>
 <context>
     <name>MenubarDisplayFormat</name>
@@ -561,6 +581,10 @@
     <message>
         <source>active</source>
         <translation>aktiv</translation>
+    </message>
+    <message>
+        <source>The gcloud path must be a full path, starting with "/".</source>
+        <translation>Der Pfad zu gcloud muss vollständig sein und mit „/“ beginnen.</translation>
     </message>
 </context>
 <context>

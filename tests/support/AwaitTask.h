@@ -49,6 +49,10 @@ QCoro::Task<> finish(QCoro::Task<T> &task, Outcome<T> &outcome, QEventLoop &loop
 
 } // namespace AwaitTaskDetail
 
+// For tasks that run the real gcloud (and may first find it through login
+// shells): each run takes a second or more, several on a loaded machine.
+inline constexpr std::chrono::milliseconds realGCloudLimit = std::chrono::seconds(60);
+
 template <typename T>
 T awaitTask(QCoro::Task<T> &task, std::chrono::milliseconds limit = AwaitTaskDetail::defaultLimit,
             const std::source_location where = std::source_location::current())

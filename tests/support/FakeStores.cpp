@@ -70,11 +70,15 @@ void InMemorySettingsStore::setMenubarDisplayFormat(MenubarDisplayFormat value)
         emit menubarDisplayFormatChanged();
 }
 
-void InMemorySettingsStore::setGcloudPathOverride(const std::optional<QString> &value)
+std::expected<void, AppError>
+InMemorySettingsStore::setGcloudPathOverride(const std::optional<QString> &value)
 {
+    if (const std::expected<void, AppError> usable = checkGcloudPath(value); !usable)
+        return usable;
     ++writes;
     if (std::exchange(m_gcloudPath, value) != value)
         emit gcloudPathOverrideChanged();
+    return {};
 }
 
 void InMemorySettingsStore::setRefreshIntervalMinutes(qint64 value)
@@ -82,4 +86,11 @@ void InMemorySettingsStore::setRefreshIntervalMinutes(qint64 value)
     ++writes;
     if (std::exchange(m_refreshInterval, value) != value)
         emit refreshIntervalMinutesChanged();
+}
+
+void InMemorySettingsStore::setClipboardClearSeconds(qint64 value)
+{
+    ++writes;
+    if (std::exchange(m_clipboardClear, value) != value)
+        emit clipboardClearSecondsChanged();
 }

@@ -65,7 +65,8 @@ private:
 };
 
 // Starts with the defaults of a fresh preferences domain. Setters store the
-// value unchanged (no clamping), as the real store does.
+// value unchanged (no clamping) and refuse a relative gcloud path, as the
+// real store does.
 class InMemorySettingsStore : public SettingsStoring {
 public:
     bool launchAtLogin() const override { return m_launchAtLogin; }
@@ -73,9 +74,12 @@ public:
     MenubarDisplayFormat menubarDisplayFormat() const override { return m_displayFormat; }
     void setMenubarDisplayFormat(MenubarDisplayFormat value) override;
     std::optional<QString> gcloudPathOverride() const override { return m_gcloudPath; }
-    void setGcloudPathOverride(const std::optional<QString> &value) override;
+    std::expected<void, AppError>
+    setGcloudPathOverride(const std::optional<QString> &value) override;
     qint64 refreshIntervalMinutes() const override { return m_refreshInterval; }
     void setRefreshIntervalMinutes(qint64 value) override;
+    qint64 clipboardClearSeconds() const override { return m_clipboardClear; }
+    void setClipboardClearSeconds(qint64 value) override;
 
     int writes = 0;
 
@@ -84,4 +88,5 @@ private:
     MenubarDisplayFormat m_displayFormat = MenubarDisplayFormat::iconAndProject;
     std::optional<QString> m_gcloudPath;
     qint64 m_refreshInterval = 5;
+    qint64 m_clipboardClear = 30;
 };

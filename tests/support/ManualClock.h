@@ -2,6 +2,8 @@
 
 #include "GCloudStateManager/Clock.h"
 
+#include <chrono>
+
 // A clock that moves only when the test moves it.
 class ManualClock : public Clock {
 public:
@@ -11,7 +13,7 @@ public:
     }
 
     QDateTime now() const override { return m_now; }
-    void advance(qint64 seconds) { m_now = m_now.addSecs(seconds); }
+    void advance(std::chrono::seconds by) { m_now = m_now.addSecs(by.count()); }
     void set(const QDateTime &now) { m_now = now; }
 
 private:

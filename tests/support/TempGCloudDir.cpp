@@ -50,7 +50,8 @@ QProcessEnvironment TempGCloudDir::environment() const
     return env;
 }
 
-TempGCloudDir::Run TempGCloudDir::gcloud(const QStringList &arguments, int timeoutMs) const
+TempGCloudDir::Run TempGCloudDir::gcloud(const QStringList &arguments,
+                                         std::chrono::milliseconds timeout) const
 {
     Run run;
     const QString program = gcloudPath();
@@ -60,7 +61,7 @@ TempGCloudDir::Run TempGCloudDir::gcloud(const QStringList &arguments, int timeo
     process.setProcessEnvironment(environment());
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs)) {
+    if (!process.waitForFinished(int(timeout.count()))) {
         process.kill();
         process.waitForFinished();
         run.stdErr = QStringLiteral("gcloud timed out");

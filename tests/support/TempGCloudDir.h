@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <chrono>
+
 // A fresh gcloud configuration directory for one test, with helpers to write
 // files into it the way gcloud lays them out and to run the real gcloud on it
 // (CLOUDSDK_CONFIG always points here, never at the user's own directory).
@@ -32,7 +34,8 @@ public:
         QString stdErr;
     };
     // Runs the real gcloud with CLOUDSDK_CONFIG set to this directory.
-    Run gcloud(const QStringList &arguments, int timeoutMs = 60000) const;
+    Run gcloud(const QStringList &arguments,
+               std::chrono::milliseconds timeout = std::chrono::minutes(1)) const;
 
     // The environment a child should get: the test's own, with CLOUDSDK_CONFIG here.
     QProcessEnvironment environment() const;

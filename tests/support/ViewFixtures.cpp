@@ -1,6 +1,11 @@
 #include "ViewFixtures.h"
 #include "AwaitTask.h"
 
+#include "TarnwickUI/ErrorBanner.h"
+#include "TarnwickUI/ProjectListModel.h"
+
+#include <QListView>
+
 #include <QCoroTask>
 #include <QTest>
 
@@ -33,6 +38,30 @@ void show(QWidget &widget)
     widget.show();
     QVERIFY(QTest::qWaitForWindowExposed(&widget));
     QCoreApplication::sendPostedEvents();
+}
+
+void noSingleChild(const QObject &parent, const char *type, const QString &name, qsizetype found)
+{
+    qFatal("%s has %lld %s named \"%s\" (expected one)", parent.metaObject()->className(),
+           static_cast<long long>(found), type, qPrintable(name));
+}
+
+ErrorBanner *shownBanner(const QWidget &view)
+{
+    ErrorBanner *shown = nullptr;
+    for (ErrorBanner *banner : view.findChildren<ErrorBanner *>()) {
+        if (banner->isHidden())
+            continue;
+        if (shown)
+            qFatal("%s shows more than one error banner", view.metaObject()->className());
+        shown = banner;
+    }
+    return shown;
+}
+
+ProjectListModel *projectModel(const QListView *list)
+{
+    return qobject_cast<ProjectListModel *>(list->model());
 }
 
 } // namespace ViewFixtures

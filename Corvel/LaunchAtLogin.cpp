@@ -1,4 +1,4 @@
-#include "GCloudStateManager/LaunchAtLogin.h"
+#include "Corvel/LaunchAtLogin.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,9 +85,7 @@ bool isLaunchable(const QString &desktopEntry)
 
 } // namespace
 
-namespace LaunchAtLogin {
-
-bool isSupported()
+bool LaunchAtLogin::isSupported() const
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     return true;
@@ -96,7 +94,7 @@ bool isSupported()
 #endif
 }
 
-QString entryPath()
+QString LaunchAtLogin::entryPath()
 {
     QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (configHome.isEmpty() || QDir::isRelativePath(configHome))
@@ -104,7 +102,7 @@ QString entryPath()
     return configHome + QStringLiteral("/autostart/") + desktopFileName;
 }
 
-bool isEnabled()
+bool LaunchAtLogin::isEnabled() const
 {
     const std::optional<QString> text = readFile(entryPath());
     if (!text)
@@ -119,7 +117,7 @@ bool isEnabled()
     return true;
 }
 
-std::expected<void, AppError> setEnabled(bool enabled)
+std::expected<void, AppError> LaunchAtLogin::setEnabled(bool enabled)
 {
     const QString path = entryPath();
     if (!enabled) {
@@ -142,7 +140,7 @@ std::expected<void, AppError> setEnabled(bool enabled)
     return {};
 }
 
-QString sourceDesktopEntry()
+QString LaunchAtLogin::sourceDesktopEntry()
 {
     QStringList candidates;
     const QString installed =
@@ -164,7 +162,7 @@ QString sourceDesktopEntry()
     return builtInDesktopEntry.arg(quotedExecArgument(executable));
 }
 
-QString autostartEntry(const QString &desktopEntry)
+QString LaunchAtLogin::autostartEntry(const QString &desktopEntry)
 {
     QStringList lines = desktopEntry.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -198,7 +196,7 @@ QString autostartEntry(const QString &desktopEntry)
     return result.join(u'\n') + u'\n';
 }
 
-QString quotedExecArgument(const QString &argument)
+QString LaunchAtLogin::quotedExecArgument(const QString &argument)
 {
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
     QString quoted = argument;
@@ -220,5 +218,3 @@ QString quotedExecArgument(const QString &argument)
     quoted.replace(u'\r', QStringLiteral("\\r"));
     return quoted;
 }
-
-} // namespace LaunchAtLogin

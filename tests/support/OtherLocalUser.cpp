@@ -1,0 +1,89 @@
+#include "OtherLocalUser.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+// useradd and userdel lock /etc/passwd; another test doing the same at that
+// moment makes them fail at once, so they are given a few tries.
+int runAccountTool(const QString &program, const QStringList &arguments, QString *errors)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QProcess tool;
+        tool.start(program, arguments);
+        if (!tool.waitForFinished(30000))
+            return -1;
+        *errors = QString::fromLocal8Bit(tool.readAllStandardError()).trimmed();
+        // 1 and 10: the password or the group file could not be locked (or written).
+        const bool locked = tool.exitCode() == 1 || tool.exitCode() == 10;
+        if (tool.exitStatus() == QProcess::NormalExit && !locked)
+            return tool.exitCode();
+        QThread::msleep(100);
+    }
+    return -1;
+}
+
+} // namespace
+
+OtherLocalUser::OtherLocalUser()
+    : m_name(QStringLiteral("corvel-t%1").arg(QCoreApplication::applicationPid()))
+{
+    if (::geteuid() != 0) {
+        m_skipReason = QStringLiteral("a second local user can only be created as root");
+        return;
+    }
+    QString errors;
+    const int status =
+        runAccountTool(QStringLiteral("useradd"),
+                       {QStringLiteral("--system"), QStringLiteral("--no-create-home"),
+                        QStringLiteral("--shell"), QStringLiteral("/usr/sbin/nologin"), m_name},
+                       &errors);
+    if (status != 0) {
+        m_skipReason = QStringLiteral("useradd could not create a second local user: %1")
+                           .arg(errors.isEmpty() ? QStringLiteral("not available") : errors);
+        return;
+    }
+    const struct passwd *entry = ::getpwnam(m_name.toLocal8Bit().constData());
+    if (!entry) {
+        m_skipReason = QStringLiteral("useradd reported success but %1 is unknown").arg(m_name);
+        return;
+    }
+    m_uid = entry->pw_uid;
+    m_gid = entry->pw_gid;
+}
+
+OtherLocalUser::~OtherLocalUser()
+{
+    if (m_skipReason)
+        return;
+    QString errors;
+    runAccountTool(QStringLiteral("userdel"), {m_name}, &errors);
+}
+
+void OtherLocalUser::start(QProcess &process, const QString &program,
+                           const QStringList &arguments) const
+{
+    const uid_t uid = m_uid;
+    const gid_t gid = m_gid;
+    process.setChildProcessModifier([uid, gid] {
+        // Order matters: the groups and the group id can only be dropped while still root.
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(126);
+    });
+    process.start(program, arguments);
+}
+
+int OtherLocalUser::run(const QString &shellCommand) const
+{
+    QProcess shell;
+    shell.setProcessChannelMode(QProcess::ForwardedChannels);
+    start(shell, QStringLiteral("/bin/sh"), {QStringLiteral("-c"), shellCommand});
+    if (!shell.waitForFinished(30000) || shell.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return shell.exitCode();
+}
