@@ -6,6 +6,7 @@
 #include "TarnwickUI/Symbols.h"
 #include "TarnwickUI/Theme.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,7 +16,9 @@
 
 namespace {
 
-// The whole text opens to at most this height and scrolls beyond it.
+// The whole text opens this many lines tall, at most this height, and
+// scrolls beyond it.
+constexpr int detailsLines = 7;
 constexpr int detailsMaximumHeight = 150;
 
 } // namespace
@@ -55,8 +58,14 @@ ErrorBanner::ErrorBanner(const AppError &error, std::function<void()> onDismiss,
                  Theme::Color::primary);
     layout->addWidget(m_message, 1);
 
-    // The whole text, when it says more than the first line.
-    const QString whole = error.errorDescription();
+    // The whole text, when it says more than the first line; gcloud's own
+    // output starts on a line of its own.
+    const auto *failed = error.as<AppError::CommandFailed>();
+    const QString whole =
+        failed ? QCoreApplication::translate("AppError", "gcloud command failed (exit %1)")
+                         .arg(failed->exitCode) +
+                     QStringLiteral(":\n") + failed->stderrText
+               : error.errorDescription();
     if (whole.trimmed() != error.headline()) {
         m_details = new SmallButton(tr("Details"), this);
         m_details->setObjectName(QStringLiteral("detailsButton"));
@@ -78,9 +87,8 @@ ErrorBanner::ErrorBanner(const AppError &error, std::function<void()> onDismiss,
         palette.setColor(QPalette::Text, Theme::color(Theme::Color::primary));
         m_detailsText->setPalette(palette);
         const QFontMetrics metrics(m_detailsText->font());
-        const int lines = int(whole.trimmed().count(QLatin1Char('\n'))) + 2;
         m_detailsText->setFixedHeight(
-            std::min(detailsMaximumHeight, lines * metrics.lineSpacing() + 8));
+            std::min(detailsMaximumHeight, detailsLines * metrics.lineSpacing() + 8));
         m_detailsText->hide();
         column->addWidget(m_detailsText);
         connect(m_details, &QAbstractButton::toggled, this, &ErrorBanner::setDetailsShown);

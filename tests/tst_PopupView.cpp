@@ -468,8 +468,9 @@ private slots:
         QVERIFY(!whole->isVisible());
         QTest::mouseClick(details, Qt::LeftButton);
         QVERIFY(whole->isVisible());
-        QVERIFY(whole->toPlainText().contains(u"WARNING: Python 3.8 is deprecated."));
-        QVERIFY(whole->toPlainText().startsWith(u"gcloud command failed (exit 1)"));
+        // The exit status, then gcloud's output from its first line.
+        QVERIFY(whole->toPlainText().startsWith(
+            u"gcloud command failed (exit 1):\nWARNING: Python 3.8 is deprecated.\nERROR:"));
         QCOMPARE(details->accessibleName(), QStringLiteral("Hide the error details"));
     }
 
