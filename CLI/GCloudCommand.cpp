@@ -2,9 +2,92 @@
 
 #include "Models/HashCombine.h"
 
+#include <algorithm>
+
 bool GCloudCommand::requiresBrowser() const
 {
     return m_kind == Kind::adcLoginWithImpersonation || m_kind == Kind::applicationDefaultLogin;
+}
+
+std::optional<QString> GCloudCommand::payloadDescription() const
+{
+    switch (m_kind) {
+    case Kind::setProject:
+    case Kind::setQuotaProject:
+    case Kind::listServiceAccounts:
+        return QStringLiteral("project id");
+    case Kind::setAccount:
+        return QStringLiteral("account");
+    case Kind::activateConfiguration:
+    case Kind::createConfiguration:
+    case Kind::deleteConfiguration:
+    case Kind::getConfigProperties:
+        return QStringLiteral("configuration name");
+    case Kind::setImpersonation:
+    case Kind::adcLoginWithImpersonation:
+        return QStringLiteral("service-account e-mail");
+    case Kind::listProjects:
+    case Kind::listAccounts:
+    case Kind::listConfigurations:
+    case Kind::clearImpersonation:
+    case Kind::revokeADC:
+    case Kind::applicationDefaultLogin:
+    case Kind::clearQuotaProject:
+    case Kind::printIdentityToken:
+    case Kind::version:
+        return std::nullopt;
+    }
+    Q_UNREACHABLE();
+    return std::nullopt;
+}
+
+namespace {
+
+// Line and paragraph separators count too: gcloud keeps them inside a value,
+// but they end a line for our own reader of its files.
+bool isControl(QChar c)
+{
+    return c.category() == QChar::Other_Control || c.unicode() == 0x2028 || c.unicode() == 0x2029;
+}
+
+// The value as one printable line: control characters as escapes.
+QString printable(const QString &value)
+{
+    QString shown;
+    for (QChar c : value) {
+        if (c == u'\n')
+            shown += QStringLiteral("\\n");
+        else if (c == u'\t')
+            shown += QStringLiteral("\\t");
+        else if (c == u'\r')
+            shown += QStringLiteral("\\r");
+        else if (isControl(c))
+            shown += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+} // namespace
+
+std::optional<AppError> GCloudCommand::refusal() const
+{
+    const auto what = payloadDescription();
+    if (!what || !m_payload)
+        return std::nullopt;
+    const QString &value = *m_payload;
+    if (value.startsWith(u'-')) {
+        return AppError::unknown(QStringLiteral("Invalid %1 \"%2\": it must not begin with \"-\"")
+                                     .arg(*what, printable(value)));
+    }
+    if (std::any_of(value.begin(), value.end(), isControl)) {
+        return AppError::unknown(
+            QStringLiteral(
+                "Invalid %1 \"%2\": it must not contain a line break or other control character")
+                .arg(*what, printable(value)));
+    }
+    return std::nullopt;
 }
 
 size_t qHash(const GCloudCommand &command, size_t seed)

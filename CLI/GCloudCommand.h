@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/AppError.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -87,6 +89,17 @@ public:
 
     // The two sign-in commands, which print an OAuth URL and wait for the browser.
     bool requiresBrowser() const;
+
+    // Every payload is a value the user typed or picked: a project id, an
+    // account, a configuration name or a service-account e-mail. This names
+    // it for messages; absent when the command carries none.
+    std::optional<QString> payloadDescription() const;
+    // Why gcloud must not be given this command, as one line; absent when it
+    // may run. No valid payload begins with "-" (gcloud would read it as an
+    // option: a configuration named "--help" prints the help and exits 0) or
+    // holds a control character (gcloud would write a newline into its
+    // configuration file as further lines).
+    std::optional<AppError> refusal() const;
 
     bool operator==(const GCloudCommand &) const = default;
 

@@ -1,21 +1,18 @@
 #include "CLI/GCloudConfigReader.h"
 
+#include "CLI/GCloudInstallation.h"
 #include "CLI/INIParser.h"
+#include "CLI/LocalFile.h"
+#include "Models/CodePointOrder.h"
+#include "Models/Logging.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringDecoder>
 
 #include <sqlite3.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include <algorithm>
 
@@ -27,57 +24,37 @@ const QString configFilePrefix = QStringLiteral("config_");
 const QString propertiesFile = QStringLiteral("properties");
 const QString adcFile = QStringLiteral("application_default_credentials.json");
 const QString credentialsDatabase = QStringLiteral("credentials.db");
+const QString defaultConfigName = QStringLiteral("default");
+// gcloud's reserved name for "no configuration": it has no file.
+const QString noConfigName = QStringLiteral("NONE");
+// What gcloud writes at the top of the legacy properties file once it has
+// moved its contents into the configuration "default".
+const QString legacyMovedHeader =
+    QStringLiteral("# This properties file has been superseded by named configurations.\n"
+                   "# Editing it will have no effect.\n\n");
 
-enum class ReadFailure { missing, unreadable };
-
-// The whole file, read with as few system calls as possible: a context read
-// opens every configuration file, and status bars call it often. A path that
-// names a directory is unreadable, not missing.
-std::expected<QByteArray, ReadFailure> readBytes(const QString &path)
+AppError unreadable(const QString &path, LocalFile::Failure failure, qint64 limit)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::unexpected(errno == ENOENT || errno == ENOTDIR ? ReadFailure::missing
-                                                                   : ReadFailure::unreadable);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        return std::unexpected(ReadFailure::unreadable);
-    }
-    QByteArray bytes;
-    bytes.resize(qMax<qsizetype>(qsizetype(info.st_size), 4096));
-    qsizetype filled = 0;
-    // A regular file is read up to the size fstat gave; files that report no
-    // size are read to the end.
-    while (info.st_size == 0 || filled < qsizetype(info.st_size)) {
-        if (filled == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            ::close(fd);
-            return std::unexpected(ReadFailure::unreadable);
-        }
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    ::close(fd);
-    bytes.truncate(filled);
-    return bytes;
+    const auto reason = LocalFile::reason(failure, limit);
+    qCWarning(lcFiles).noquote() << "cannot read" << path + u':'
+                                 << reason.value_or(QStringLiteral("unreadable"));
+    return AppError::configFileUnreadable(reason ? path + QStringLiteral(": ") + *reason : path);
 }
 
-// The whole file as text; a file that is not UTF-8 is unreadable.
-std::expected<QString, ReadFailure> readUtf8(const QString &path)
+// The whole file as UTF-8 text; absent when the file is missing.
+std::expected<std::optional<QString>, AppError> readText(const QString &path)
 {
-    const auto bytes = readBytes(path);
+    const auto bytes = LocalFile::read(path);
+    if (!bytes && bytes.error() == LocalFile::Failure::missing)
+        return std::nullopt;
     if (!bytes)
-        return std::unexpected(bytes.error());
+        return std::unexpected(unreadable(path, bytes.error(), LocalFile::textLimit));
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(*bytes);
-    if (decoder.hasError())
-        return std::unexpected(ReadFailure::unreadable);
+    if (decoder.hasError()) {
+        qCWarning(lcFiles).noquote() << "cannot read" << path + u':' << "not UTF-8 text";
+        return std::unexpected(AppError::configFileUnreadable(path));
+    }
     return text;
 }
 
@@ -87,14 +64,55 @@ std::optional<QString> stringMember(const QJsonObject &object, const QString &ke
     return value.isString() ? std::optional(value.toString()) : std::nullopt;
 }
 
-std::optional<QString> property(const INIParser::Sections &sections, const QString &section,
-                                const QString &key)
+// A section's own key first, then the file's [DEFAULT] section, which gcloud's
+// reader merges into every section the file has.
+std::optional<QString> property(const INIParser::Sections &sections, GCloudProperty which)
 {
-    const auto found = sections.constFind(section);
+    const auto found = sections.constFind(GCloudProperties::section(which));
     if (found == sections.cend())
         return std::nullopt;
-    const auto value = found->constFind(key);
-    return value == found->cend() ? std::nullopt : std::optional(*value);
+    const QString key = GCloudProperties::key(which);
+    if (const auto value = found->constFind(key); value != found->cend())
+        return *value;
+    const auto defaults = sections.constFind(QStringLiteral("DEFAULT"));
+    if (defaults == sections.cend())
+        return std::nullopt;
+    const auto value = defaults->constFind(key);
+    return value == defaults->cend() ? std::nullopt : std::optional(*value);
+}
+
+ConfigProperties properties(const QString &text)
+{
+    const INIParser::Sections sections = INIParser::parse(text);
+    ConfigProperties result;
+    for (GCloudProperty which : GCloudProperties::all)
+        result.value(which) = property(sections, which);
+    return result;
+}
+
+std::expected<ConfigProperties, AppError> readPropertiesFile(const QString &path)
+{
+    const auto text = readText(path);
+    if (!text)
+        return std::unexpected(text.error());
+    return *text ? properties(**text) : ConfigProperties{};
+}
+
+// gcloud's rule for a name in active_config (Python's re.match of
+// ^[a-z][-a-z0-9]*$, whose "$" also matches before one final newline, which
+// then stays part of the name), or its reserved NONE.
+bool isValidConfigName(const QString &name)
+{
+    if (name == noConfigName)
+        return true;
+    QStringView text(name);
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    if (text.isEmpty() || text[0] < u'a' || text[0] > u'z')
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-';
+    });
 }
 
 // An impersonated-credentials file names its target in a resource path:
@@ -123,17 +141,24 @@ QString sqliteMessage(sqlite3 *db)
 
 } // namespace
 
-GCloudConfigReader::GCloudConfigReader(const std::optional<QString> &configDirectory)
-    : m_configDirectory(configDirectory.value_or(defaultConfigDirectory()))
+GCloudConfigReader::GCloudConfigReader(Setup setup)
+    : m_configDirectory(setup.configDirectory.value_or(defaultConfigDirectory(setup.environment))),
+      m_installationProperties(findInstallationProperties(setup)),
+      m_environment(std::move(setup.environment))
 {
 }
 
-QString GCloudConfigReader::defaultConfigDirectory()
+QString GCloudConfigReader::defaultConfigDirectory(const QProcessEnvironment &environment)
 {
-    // Taken exactly as given, even when it begins with "~" or is empty.
-    if (qEnvironmentVariableIsSet("CLOUDSDK_CONFIG"))
-        return qEnvironmentVariable("CLOUDSDK_CONFIG");
-    return QDir::homePath() + QStringLiteral("/.config/gcloud");
+    // Taken exactly as given, even when it begins with "~"; gcloud treats an
+    // empty value as unset.
+    const QString given = environment.value(QStringLiteral("CLOUDSDK_CONFIG"));
+    if (!given.isEmpty())
+        return given;
+    QString home = environment.value(QStringLiteral("HOME"));
+    if (home.isEmpty())
+        home = QDir::homePath();
+    return home + QStringLiteral("/.config/gcloud");
 }
 
 QString GCloudConfigReader::path(const QString &relative) const
@@ -143,37 +168,35 @@ QString GCloudConfigReader::path(const QString &relative) const
     return m_configDirectory + u'/' + relative;
 }
 
-std::expected<QString, AppError> GCloudConfigReader::readActiveConfigName() const
+std::expected<ActiveConfigName, AppError> GCloudConfigReader::readActiveConfigName() const
 {
-    const auto text = readUtf8(path(activeConfigFile));
+    const QString fromEnvironment =
+        m_environment.value(QStringLiteral("CLOUDSDK_ACTIVE_CONFIG_NAME"));
+    if (!fromEnvironment.isEmpty())
+        return ActiveConfigName{{fromEnvironment, ValueSource::environment}, false};
+
+    const QString file = path(activeConfigFile);
+    const auto text = readText(file);
     if (!text)
-        return QStringLiteral("default");
-    return text->trimmed();
+        return std::unexpected(text.error());
+    const SourcedValue fallback{defaultConfigName, ValueSource::configuration};
+    if (!*text)
+        return ActiveConfigName{fallback, true};
+    // The content is taken as it is, without trimming, as gcloud takes it.
+    if ((*text)->isEmpty())
+        return ActiveConfigName{fallback, false};
+    if (isValidConfigName(**text))
+        return ActiveConfigName{{**text, ValueSource::configuration}, false};
+    // gcloud removes a file it rejects and starts afresh, as without one.
+    return ActiveConfigName{fallback, true};
 }
 
 std::expected<ConfigProperties, AppError>
 GCloudConfigReader::readConfigProperties(const QString &name) const
 {
-    QString file = path(configurationsDir + u'/' + configFilePrefix + name);
-    auto text = readUtf8(file);
-    if (!text && text.error() == ReadFailure::missing) {
-        file = path(propertiesFile);
-        text = readUtf8(file);
-    }
-    if (!text && text.error() == ReadFailure::missing)
+    if (name == noConfigName)
         return ConfigProperties{};
-    if (!text)
-        return std::unexpected(AppError::configFileUnreadable(file));
-
-    const INIParser::Sections sections = INIParser::parse(*text);
-    return ConfigProperties{
-        .project = property(sections, QStringLiteral("core"), QStringLiteral("project")),
-        .account = property(sections, QStringLiteral("core"), QStringLiteral("account")),
-        .region = property(sections, QStringLiteral("compute"), QStringLiteral("region")),
-        .zone = property(sections, QStringLiteral("compute"), QStringLiteral("zone")),
-        .impersonateServiceAccount = property(sections, QStringLiteral("auth"),
-                                              QStringLiteral("impersonate_service_account")),
-    };
+    return readPropertiesFile(path(configurationsDir + u'/' + configFilePrefix + name));
 }
 
 std::expected<QStringList, AppError> GCloudConfigReader::readAllConfigNames() const
@@ -181,11 +204,14 @@ std::expected<QStringList, AppError> GCloudConfigReader::readAllConfigNames() co
     const QString directory = path(configurationsDir);
     const QFileInfo info(directory);
     if (!info.exists())
-        return QStringList{QStringLiteral("default")};
+        return QStringList{defaultConfigName};
     // QDir gives an empty listing for a directory it cannot read, so tell the
     // two apart first.
-    if (!info.isDir() || !info.isReadable() || !info.isExecutable())
+    if (!info.isDir() || !info.isReadable() || !info.isExecutable()) {
+        qCWarning(lcFiles).noquote() << "cannot read" << directory + u':'
+                                     << (info.isDir() ? "permission denied" : "not a folder");
         return std::unexpected(AppError::configFileUnreadable(directory));
+    }
 
     const QStringList entries = QDir(directory).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
@@ -194,27 +220,89 @@ std::expected<QStringList, AppError> GCloudConfigReader::readAllConfigNames() co
         if (entry.startsWith(configFilePrefix))
             names.append(entry.mid(configFilePrefix.size()));
     }
-    std::sort(names.begin(), names.end());
+    CodePointOrder::sort(names);
     return names;
+}
+
+std::expected<std::optional<ConfigProperties>, AppError>
+GCloudConfigReader::readLegacyProperties() const
+{
+    const auto text = readText(path(propertiesFile));
+    if (!text)
+        return std::unexpected(text.error());
+    if (!*text || (*text)->isEmpty() || (*text)->startsWith(legacyMovedHeader))
+        return std::nullopt;
+    return properties(**text);
+}
+
+// Found once: the environment is fixed, and gcloud's installation does not
+// move while the program runs. The file itself is read on every call.
+std::optional<QString> GCloudConfigReader::findInstallationProperties(const Setup &setup)
+{
+    // The given gcloud when it is there, as the commands find it; else the PATH's.
+    const bool given = setup.gcloudPath && QFileInfo(*setup.gcloudPath).isExecutable();
+    const auto gcloud =
+        given ? setup.gcloudPath
+              : GCloudInstallation::findOnPath(setup.environment.value(QStringLiteral("PATH")));
+    return gcloud ? GCloudInstallation::propertiesFile(*gcloud) : std::nullopt;
+}
+
+std::expected<ConfigProperties, AppError> GCloudConfigReader::readInstallationProperties() const
+{
+    if (!m_installationProperties)
+        return ConfigProperties{};
+    return readPropertiesFile(*m_installationProperties);
+}
+
+ConfigProperties GCloudConfigReader::readEnvironmentProperties() const
+{
+    ConfigProperties result;
+    for (GCloudProperty which : GCloudProperties::all) {
+        const QString variable = GCloudProperties::environmentVariable(which);
+        // Set to the empty string is set: gcloud then uses the empty value.
+        if (m_environment.contains(variable))
+            result.value(which) = m_environment.value(variable);
+    }
+    return result;
 }
 
 std::expected<ADCState, AppError> GCloudConfigReader::readADCState() const
 {
-    const QString file = path(adcFile);
-    const auto bytes = readBytes(file);
-    if (!bytes && bytes.error() == ReadFailure::missing)
-        return ADCState::empty;
+    // The client libraries take the file this names before gcloud's own; an
+    // empty value counts as unset, as most of them treat it.
+    const QString named = m_environment.value(ADCState::environmentVariable);
+    const QString file = named.isEmpty() ? path(adcFile) : named;
+    const ValueSource source =
+        named.isEmpty() ? ValueSource::configuration : ValueSource::environment;
+
+    const auto bytes = LocalFile::read(file);
+    if (!bytes && bytes.error() == LocalFile::Failure::missing) {
+        ADCState state = ADCState::empty;
+        // A named file that is missing is still the one the libraries try.
+        if (!named.isEmpty()) {
+            state.path = file;
+            state.source = source;
+        }
+        return state;
+    }
     if (!bytes)
-        return std::unexpected(AppError::configFileUnreadable(file));
+        return std::unexpected(unreadable(file, bytes.error(), LocalFile::textLimit));
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
+    if (parseError.error != QJsonParseError::NoError) {
+        // The parser's message and offset only: the file holds credentials.
+        qCWarning(lcFiles).noquote()
+            << "cannot read" << file + u':' << "not JSON," << parseError.errorString()
+            << "at offset" << parseError.offset;
         return std::unexpected(AppError::configFileUnreadable(file));
-    if (!document.isObject())
-        return ADCState::empty;
+    }
 
+    ADCState state = ADCState::empty;
+    state.path = file;
+    state.source = source;
+    if (!document.isObject())
+        return state;
     const QJsonObject object = document.object();
-    ADCState state;
     state.type =
         ADCTypes::fromString(stringMember(object, QStringLiteral("type")).value_or(QString()))
             .value_or(ADCType::none);
@@ -232,8 +320,12 @@ std::expected<ADCState, AppError> GCloudConfigReader::readADCState() const
 std::expected<QStringList, AppError> GCloudConfigReader::readAuthenticatedAccounts() const
 {
     const QString file = path(credentialsDatabase);
-    if (!QFileInfo::exists(file))
+    // SQLite would block on a FIFO and read whatever a device gives.
+    const auto checked = LocalFile::check(file, credentialDatabaseLimit);
+    if (!checked && checked.error() == LocalFile::Failure::missing)
         return QStringList{};
+    if (!checked && checked.error() != LocalFile::Failure::unreadable)
+        return std::unexpected(unreadable(file, checked.error(), credentialDatabaseLimit));
 
     // Read-only and without a busy timeout: while gcloud holds a write lock,
     // stepping fails at once and we keep the rows read so far.
@@ -243,6 +335,7 @@ std::expected<QStringList, AppError> GCloudConfigReader::readAuthenticatedAccoun
                         nullptr) != SQLITE_OK) {
         const QString message = sqliteMessage(db);
         sqlite3_close(db);
+        qCWarning(lcFiles).noquote() << "cannot open" << file + u':' << message;
         return std::unexpected(
             AppError::configFileUnreadable(file + QStringLiteral(": ") + message));
     }
@@ -256,12 +349,14 @@ std::expected<QStringList, AppError> GCloudConfigReader::readAuthenticatedAccoun
         // that follows brings another refresh.
         sqlite3_finalize(statement);
         sqlite3_close(db);
+        qCDebug(lcFiles).noquote() << file << "is locked by a gcloud write; read again later";
         return QStringList{};
     }
     if (prepared != SQLITE_OK) {
         const QString message = sqliteMessage(db);
         sqlite3_finalize(statement);
         sqlite3_close(db);
+        qCWarning(lcFiles).noquote() << "cannot read" << file + u':' << message;
         return std::unexpected(
             AppError::parseError(QStringLiteral("SQLite prepare failed: ") + message));
     }
@@ -278,6 +373,6 @@ std::expected<QStringList, AppError> GCloudConfigReader::readAuthenticatedAccoun
     sqlite3_finalize(statement);
     sqlite3_close(db);
 
-    std::sort(accounts.begin(), accounts.end());
+    CodePointOrder::sort(accounts);
     return accounts;
 }

@@ -1,8 +1,10 @@
 #include "CLI/ProcessExecutor.h"
 
 #include "CLI/SignInUrl.h"
+#include "Models/Logging.h"
 
 #include <QCoroFuture>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QPromise>
@@ -15,6 +17,13 @@ using Outcome = std::expected<GCloudResult, AppError>;
 QString decodeUtf8(const QByteArray &bytes)
 {
     return bytes.isValidUtf8() ? QString::fromUtf8(bytes) : QString();
+}
+
+// A run as the log names it. The arguments name projects, accounts and
+// configurations, never a secret.
+QString shown(const QStringList &arguments)
+{
+    return QStringLiteral("gcloud ") + arguments.join(u' ');
 }
 
 // One child process and the promise of its outcome, settled exactly once: by
@@ -105,10 +114,28 @@ QCoro::Task<std::expected<GCloudResult, AppError>> ProcessExecutor::execute(GClo
     QFuture<std::expected<QString, AppError>> lookingUp =
         QtConcurrent::run(&m_resolverPool, lookup);
     const std::expected<QString, AppError> path = co_await lookingUp;
-    if (!path)
+    const QStringList arguments = GCloudCommands::arguments(command);
+    if (!path) {
+        qCWarning(lcGCloud).noquote()
+            << shown(arguments) << "not run:" << path.error().errorDescription();
         co_return std::unexpected(path.error());
+    }
 
+    qCDebug(lcGCloud).noquote() << "running" << *path << arguments.join(u' ');
+    QElapsedTimer clock;
+    clock.start();
     ChildRun run(signInWatcher);
-    const QFuture<Outcome> outcome = run.start(*path, GCloudCommands::arguments(command));
-    co_return co_await outcome;
+    const QFuture<Outcome> running = run.start(*path, arguments);
+    const Outcome outcome = co_await running;
+    // Standard output is never logged: it carries the identity token.
+    if (!outcome)
+        qCWarning(lcGCloud).noquote()
+            << shown(arguments) << "not run:" << outcome.error().errorDescription();
+    else if (!outcome->isSuccess())
+        qCWarning(lcGCloud).noquote()
+            << shown(arguments) << "failed with exit status" << outcome->exitCode << "after"
+            << clock.elapsed() << "ms:" << Logging::errorSummary(outcome->stdErr);
+    else
+        qCDebug(lcGCloud).noquote() << shown(arguments) << "finished in" << clock.elapsed() << "ms";
+    co_return outcome;
 }

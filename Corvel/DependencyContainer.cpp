@@ -7,6 +7,8 @@ DependencyContainer::DependencyContainer()
       m_pathResolver(std::make_shared<GCloudPathResolver>(m_settingsStore.gcloudPathOverride())),
       m_browserAuthHandler(std::make_shared<AppBrowserAuthHandler>()),
       m_executor(m_pathResolver, m_browserAuthHandler),
+      // The gcloud the commands run decides the installation's properties.
+      m_configReader(GCloudConfigReader::Setup{.gcloudPath = m_settingsStore.gcloudPathOverride()}),
       m_fileWatcher(QStringList{m_configReader.configDirectory()}, fileWatchDebounce),
       m_favoritesStore(m_preferences), m_recentStore(m_preferences),
       m_serviceAccountStore(m_preferences),

@@ -22,7 +22,9 @@
 //
 // The user's preferences and gcloud's directory come from the environment:
 // $CORVEL_PREFERENCES_FILE (else the XDG configuration directory) and
-// $CLOUDSDK_CONFIG (else ~/.config/gcloud).
+// $CLOUDSDK_CONFIG (else ~/.config/gcloud). The context is read as gcloud
+// started in this process's environment would resolve it (CLOUDSDK_*,
+// GOOGLE_APPLICATION_CREDENTIALS), read once when the application starts.
 class DependencyContainer {
 public:
     DependencyContainer();

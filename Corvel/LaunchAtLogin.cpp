@@ -13,12 +13,15 @@
 
 namespace {
 
-const QString desktopFileName = QStringLiteral("corvel.desktop");
+const QString desktopFileName = QStringLiteral(CORVEL_APP_ID ".desktop");
+// Versions before the reverse-DNS desktop id wrote corvel.desktop; such an
+// entry still starts Corvel with the session, and counts as the setting.
+const QString oldDesktopFileName = QStringLiteral("corvel.desktop");
 const QString mainGroup = QStringLiteral("[Desktop Entry]");
 const QString autostartKey = QStringLiteral("X-GNOME-Autostart-enabled");
 const QString hiddenKey = QStringLiteral("Hidden");
 
-// The same entry as resources/corvel.desktop, for a Corvel that was never
+// The same entry as the shipped desktop file, for a Corvel that was never
 // installed (run from its build tree); %1 is the Exec value.
 const QString builtInDesktopEntry = QStringLiteral("[Desktop Entry]\n"
                                                    "Type=Application\n"
@@ -30,7 +33,7 @@ const QString builtInDesktopEntry = QStringLiteral("[Desktop Entry]\n"
                                                    "Icon=com.tarnwick.Corvel\n"
                                                    "Terminal=false\n"
                                                    "StartupNotify=false\n"
-                                                   "Categories=Development;Utility;\n"
+                                                   "Categories=Development;\n"
                                                    "Keywords=gcloud;Google Cloud;GCP;\n");
 
 bool isGroupHeader(const QString &line)
@@ -83,6 +86,39 @@ bool isLaunchable(const QString &desktopEntry)
                        [](const QString &line) { return keyOf(line) == QStringLiteral("Exec"); });
 }
 
+QString autostartDirectory()
+{
+    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (configHome.isEmpty() || QDir::isRelativePath(configHome))
+        configHome = QDir::homePath() + QStringLiteral("/.config");
+    return configHome + QStringLiteral("/autostart/");
+}
+
+// An entry that exists and is not switched off in place.
+bool startsWithSession(const QString &path)
+{
+    const std::optional<QString> text = readFile(path);
+    if (!text)
+        return false;
+    for (const QString &line : mainGroupLines(*text)) {
+        const QString key = keyOf(line);
+        if (key == hiddenKey && valueOf(line) == QStringLiteral("true"))
+            return false;
+        if (key == autostartKey && valueOf(line) == QStringLiteral("false"))
+            return false;
+    }
+    return true;
+}
+
+std::expected<void, AppError> removeFile(const QString &path)
+{
+    QFile file(path);
+    if (file.exists() && !file.remove())
+        return std::unexpected(AppError::unknown(
+            QStringLiteral("Could not remove %1: %2").arg(path, file.errorString())));
+    return {};
+}
+
 } // namespace
 
 bool LaunchAtLogin::isSupported() const
@@ -96,36 +132,27 @@ bool LaunchAtLogin::isSupported() const
 
 QString LaunchAtLogin::entryPath()
 {
-    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (configHome.isEmpty() || QDir::isRelativePath(configHome))
-        configHome = QDir::homePath() + QStringLiteral("/.config");
-    return configHome + QStringLiteral("/autostart/") + desktopFileName;
+    return autostartDirectory() + desktopFileName;
+}
+
+QString LaunchAtLogin::oldEntryPath()
+{
+    return autostartDirectory() + oldDesktopFileName;
 }
 
 bool LaunchAtLogin::isEnabled() const
 {
-    const std::optional<QString> text = readFile(entryPath());
-    if (!text)
-        return false;
-    for (const QString &line : mainGroupLines(*text)) {
-        const QString key = keyOf(line);
-        if (key == hiddenKey && valueOf(line) == QStringLiteral("true"))
-            return false;
-        if (key == autostartKey && valueOf(line) == QStringLiteral("false"))
-            return false;
-    }
-    return true;
+    return startsWithSession(entryPath()) || startsWithSession(oldEntryPath());
 }
 
 std::expected<void, AppError> LaunchAtLogin::setEnabled(bool enabled)
 {
     const QString path = entryPath();
     if (!enabled) {
-        QFile file(path);
-        if (file.exists() && !file.remove())
-            return std::unexpected(AppError::unknown(
-                QStringLiteral("Could not remove %1: %2").arg(path, file.errorString())));
-        return {};
+        const auto removed = removeFile(path);
+        if (!removed)
+            return removed;
+        return removeFile(oldEntryPath());
     }
 
     const QString directory = QFileInfo(path).absolutePath();
@@ -137,7 +164,8 @@ std::expected<void, AppError> LaunchAtLogin::setEnabled(bool enabled)
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
         return std::unexpected(AppError::unknown(
             QStringLiteral("Could not write %1: %2").arg(path, file.errorString())));
-    return {};
+    // Both entries would start Corvel twice, and the second start opens the popup.
+    return removeFile(oldEntryPath());
 }
 
 QString LaunchAtLogin::sourceDesktopEntry()

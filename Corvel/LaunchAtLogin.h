@@ -5,24 +5,30 @@
 #include <QString>
 
 // Starting Corvel with the desktop session. On freedesktop systems this is an
-// XDG autostart entry, $XDG_CONFIG_HOME/autostart/corvel.desktop, made from the
-// installed desktop file; the entry itself is the setting, so the settings
-// pane asks here instead of trusting a stored flag. Corvel started this way
-// waits for the tray host by itself, so the entry runs it plainly.
+// XDG autostart entry, $XDG_CONFIG_HOME/autostart/com.tarnwick.Corvel.desktop,
+// made from the installed desktop file (an older corvel.desktop there counts
+// too, and is replaced when the setting is next written); the entry itself is the setting, so the
+// settings pane asks here instead of trusting a stored flag. Corvel started this way waits for the
+// tray host by itself, so the entry runs it plainly.
 class LaunchAtLogin final : public LaunchingAtLogin {
 public:
     bool isSupported() const override;
-    // The entry exists and is not switched off in place (Hidden=true, or
-    // X-GNOME-Autostart-enabled=false as desktop tools write it).
+    // The entry, or the old one, exists and is not switched off in place
+    // (Hidden=true, or X-GNOME-Autostart-enabled=false as desktop tools write it).
     bool isEnabled() const override;
-    // Writes or removes the entry. Removing an entry that does not exist succeeds.
+    // Writes or removes the entry; either way the old entry is removed.
+    // Removing an entry that does not exist succeeds.
     std::expected<void, AppError> setEnabled(bool enabled) override;
 
-    // $XDG_CONFIG_HOME/autostart/corvel.desktop, ~/.config when the variable is
-    // unset or not absolute.
+    // $XDG_CONFIG_HOME/autostart/com.tarnwick.Corvel.desktop, ~/.config when
+    // the variable is unset or not absolute.
     static QString entryPath();
 
-    // The desktop file the entry is made from: the installed corvel.desktop (XDG
+    // The entry that versions before the reverse-DNS desktop id wrote:
+    // corvel.desktop in the same folder.
+    static QString oldEntryPath();
+
+    // The desktop file the entry is made from: the installed desktop entry (XDG
     // data directories, then ../share/applications beside the executable), else a
     // built-in one that runs this executable by its absolute path.
     static QString sourceDesktopEntry();

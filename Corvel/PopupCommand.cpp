@@ -1,5 +1,6 @@
 #include "Corvel/PopupCommand.h"
 
+#include "Corvel/AppIdentity.h"
 #include "Corvel/DependencyContainer.h"
 #include "Corvel/DesktopColorScheme.h"
 #include "Corvel/SecretClipboard.h"
@@ -36,7 +37,7 @@ int run(int &argc, char **argv, const QStringList &arguments)
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Corvel"));
+    AppIdentity::apply();
     Translations::install(app);
     // The scheme of the platform palette: the portal's answer would come
     // after the popup is built.

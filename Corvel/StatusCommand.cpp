@@ -2,6 +2,7 @@
 
 #include "CLI/GCloudConfigReader.h"
 #include "GCloudStateManager/ContextLoader.h"
+#include "Models/Logging.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +18,17 @@ QJsonValue optionalString(const std::optional<QString> &value)
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
 }
 
+QJsonValue sourceJson(const std::optional<SourcedValue> &value)
+{
+    return value ? QJsonValue(ValueSources::stringValue(value->source))
+                 : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue valueJson(const std::optional<SourcedValue> &value)
+{
+    return value ? QJsonValue(value->value) : QJsonValue(QJsonValue::Null);
+}
+
 QJsonObject adcJson(const ADCState &state)
 {
     return {
@@ -24,7 +36,27 @@ QJsonObject adcJson(const ADCState &state)
         {QStringLiteral("quotaProject"), optionalString(state.quotaProject)},
         {QStringLiteral("clientEmail"), optionalString(state.clientEmail)},
         {QStringLiteral("isValid"), state.isValid},
+        {QStringLiteral("path"), optionalString(state.path)},
     };
+}
+
+// The JSON key of each property, at the top level and in "sources".
+QString jsonKey(GCloudProperty property)
+{
+    switch (property) {
+    case GCloudProperty::project:
+        return QStringLiteral("project");
+    case GCloudProperty::account:
+        return QStringLiteral("account");
+    case GCloudProperty::region:
+        return QStringLiteral("region");
+    case GCloudProperty::zone:
+        return QStringLiteral("zone");
+    case GCloudProperty::impersonateServiceAccount:
+        return QStringLiteral("impersonatedServiceAccount");
+    }
+    Q_UNREACHABLE();
+    return QString();
 }
 
 QJsonObject configurationJson(const Configuration &configuration)
@@ -60,34 +92,59 @@ QByteArray statusJson(const LoadedContext &loaded)
     for (const Account &account : *loaded.accounts)
         accounts.append(accountJson(account));
 
-    const auto name = [](const auto &record, auto field) {
-        return record ? QJsonValue((*record).*field) : QJsonValue(QJsonValue::Null);
+    // The values gcloud uses, each with where it came from in "sources".
+    QJsonObject status{
+        {QStringLiteral("activeConfiguration"), valueJson(context.activeConfigurationName)},
     };
-    const QJsonObject status{
-        {QStringLiteral("activeConfiguration"),
-         name(context.activeConfiguration, &Configuration::name)},
-        {QStringLiteral("project"), name(context.activeProject, &Project::id)},
-        {QStringLiteral("account"), name(context.activeAccount, &Account::email)},
-        {QStringLiteral("impersonatedServiceAccount"),
-         name(context.impersonatedServiceAccount, &ServiceAccount::email)},
-        {QStringLiteral("adc"), adcJson(context.adcState)},
-        {QStringLiteral("configurations"), configurations},
-        {QStringLiteral("accounts"), accounts},
+    QJsonObject sources{
+        {QStringLiteral("activeConfiguration"), sourceJson(context.activeConfigurationName)},
     };
+    for (GCloudProperty property : GCloudProperties::all) {
+        status.insert(jsonKey(property), valueJson(context.properties.value(property)));
+        sources.insert(jsonKey(property), sourceJson(context.properties.value(property)));
+    }
+    const ADCState &adc = context.adcState;
+    sources.insert(QStringLiteral("adc"), adc.path
+                                              ? QJsonValue(ValueSources::stringValue(adc.source))
+                                              : QJsonValue(QJsonValue::Null));
+    status.insert(QStringLiteral("sources"), sources);
+    status.insert(QStringLiteral("adc"), adcJson(adc));
+    status.insert(QStringLiteral("configurations"), configurations);
+    status.insert(QStringLiteral("accounts"), accounts);
     return QJsonDocument(status).toJson(QJsonDocument::Indented);
+}
+
+// A value as it fits on the line: control characters (gcloud keeps a
+// newline inside a value) shown as escapes, and "(env)" after a value that
+// an environment variable sets.
+QString shown(const SourcedValue &value)
+{
+    QString text;
+    for (QChar c : value.value) {
+        if (c == u'\n')
+            text += QStringLiteral("\\n");
+        else if (c.category() == QChar::Other_Control)
+            text += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            text += c;
+    }
+    return value.isFromEnvironment() ? text + QStringLiteral(" (env)") : text;
 }
 
 // One line for prompts and status bars: "default · my-project · me@example.com".
 QString statusLine(const AuthContext &context)
 {
-    QStringList parts{
-        context.activeConfiguration ? context.activeConfiguration->name
-                                    : QStringLiteral("(no configuration)"),
-        context.activeProject ? context.activeProject->id : QStringLiteral("(no project)"),
-        context.activeAccount ? context.activeAccount->email : QStringLiteral("(no account)"),
+    const auto part = [](const std::optional<SourcedValue> &value, const QString &absent) {
+        return value ? shown(*value) : absent;
     };
-    if (context.impersonatedServiceAccount)
-        parts.append(QStringLiteral("impersonating ") + context.impersonatedServiceAccount->email);
+    QStringList parts{
+        part(context.activeConfigurationName, QStringLiteral("(no configuration)")),
+        part(context.properties.project, QStringLiteral("(no project)")),
+        part(context.properties.account, QStringLiteral("(no account)")),
+    };
+    if (context.properties.impersonateServiceAccount)
+        parts.append(QStringLiteral("impersonating ") +
+                     shown(*context.properties.impersonateServiceAccount));
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -96,11 +153,18 @@ QString usage()
     return QStringLiteral(
         "Usage: corvel status [--json]\n"
         "\n"
-        "Prints the active gcloud configuration, project and account (and the\n"
-        "impersonated service account, when there is one) in one line, read from\n"
-        "gcloud's files in $CLOUDSDK_CONFIG or ~/.config/gcloud.\n"
+        "Prints the gcloud configuration, project and account in use (and the\n"
+        "impersonated service account, when there is one) in one line, resolved as\n"
+        "gcloud resolves them: CLOUDSDK_ACTIVE_CONFIG_NAME and CLOUDSDK_<SECTION>_<KEY>\n"
+        "variables first, then the active configuration's file in $CLOUDSDK_CONFIG\n"
+        "(or ~/.config/gcloud), then the installation's properties file. A value set\n"
+        "by an environment variable is followed by \"(env)\".\n"
         "\n"
-        "  --json      Print the whole local context as one JSON object\n"
+        "  --json      Print the whole local context as one JSON object; \"sources\"\n"
+        "              tells for each value where it came from: \"environment\",\n"
+        "              \"configuration\" or \"installation\" (null when unset), and\n"
+        "              \"adc\".\"path\" the credentials file the client libraries use\n"
+        "              (GOOGLE_APPLICATION_CREDENTIALS first)\n"
         "  -h, --help  Show this help\n");
 }
 
@@ -123,6 +187,10 @@ int run(const QStringList &arguments)
         }
     }
 
+    // The error line below names a file that cannot be read; the log's line
+    // about it, with the reason, only with --verbose.
+    if (!lcFiles().isDebugEnabled())
+        QLoggingCategory::setFilterRules(QStringLiteral("corvel.files.warning=false"));
     const GCloudConfigReader reader;
     // No project list here: the active project is named by its id.
     const LoadedContext loaded = ContextLoader::load(reader, {});

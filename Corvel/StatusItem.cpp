@@ -1,11 +1,13 @@
 #include "Corvel/StatusItem.h"
 
 #include "Corvel/DBusMenuExporter.h"
+#include "Models/Logging.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
+#include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDir>
 #include <QFile>
@@ -26,6 +28,21 @@ constexpr int pixmapSizes[] = {16, 22, 24, 32, 48, 64};
 
 // Several items in one process (the tests) each need their own bus name.
 int nextItemNumber = 1;
+
+// The program behind a bus name ("plasmashell", "gnome-shell", "waybar"), for the log.
+QString programOwning(const QDBusConnection &bus, const QString &service)
+{
+    const QDBusReply<uint> pid = bus.interface()->servicePid(service);
+    if (!pid.isValid())
+        return QStringLiteral("an unknown program");
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid.value()));
+    const QString name = comm.open(QIODevice::ReadOnly)
+                             ? QString::fromLocal8Bit(comm.readAll()).trimmed()
+                             : QString();
+    return QStringLiteral("%1 (pid %2)")
+        .arg(name.isEmpty() ? QStringLiteral("?") : name)
+        .arg(pid.value());
+}
 
 } // namespace
 
@@ -142,26 +159,32 @@ void StatusItem::registerWithWatcher()
             [this](QDBusPendingCallWatcher *reply) {
                 reply->deleteLater();
                 if (reply->isError()) {
+                    qCWarning(lcTray).noquote()
+                        << "the tray host refused the status item:" << reply->error().message();
                     // A watcher that refuses us is as good as none.
                     if (m_backend == Backend::statusNotifierItem)
-                        m_backend = Backend::waiting;
+                        setBackend(Backend::waiting);
                     scheduleLookForPanel();
                     return;
                 }
                 dropSystemTrayIcon();
                 m_retryInterval = firstRetryInterval;
-                m_backend = Backend::statusNotifierItem;
+                setBackend(Backend::statusNotifierItem);
             });
 }
 
 void StatusItem::watcherOwnerChanged(const QString &newOwner)
 {
     if (!newOwner.isEmpty()) {
+        // Another host took over without the old one leaving first.
+        if (m_backend == Backend::statusNotifierItem)
+            qCInfo(lcTray).noquote()
+                << "the tray host changed to" << programOwning(m_bus, newOwner);
         registerWithWatcher();
         return;
     }
     if (m_backend == Backend::statusNotifierItem) {
-        m_backend = Backend::waiting;
+        setBackend(Backend::waiting);
         m_retryInterval = firstRetryInterval;
         scheduleLookForPanel();
     }
@@ -184,7 +207,7 @@ void StatusItem::useSystemTrayIcon()
                 emit activated(lastAnchor());
             });
     m_trayIcon->show();
-    m_backend = Backend::systemTrayIcon;
+    setBackend(Backend::systemTrayIcon);
 }
 
 void StatusItem::dropSystemTrayIcon()
@@ -194,6 +217,45 @@ void StatusItem::dropSystemTrayIcon()
     m_trayIcon->hide();
     delete m_trayIcon;
     m_trayIcon = nullptr;
+}
+
+void StatusItem::setBackend(Backend backend)
+{
+    if (m_backend == backend)
+        return;
+    const Backend previous = std::exchange(m_backend, backend);
+    logBackendChange(previous);
+}
+
+// The first host found at start is detail; every later change of host (a panel
+// restart, a tray that went away) is worth a line in the journal.
+void StatusItem::logBackendChange(Backend previous)
+{
+    const bool first = !m_hadHost;
+    if (m_backend != Backend::waiting)
+        m_hadHost = true;
+    switch (m_backend) {
+    case Backend::statusNotifierItem: {
+        // Asking the bus costs a round trip: only for a line that is shown.
+        const bool shown = first ? lcTray().isDebugEnabled() : lcTray().isInfoEnabled();
+        const QString host = shown ? programOwning(m_bus, watcherService()) : QString();
+        if (first)
+            qCDebug(lcTray).noquote() << "shown by the StatusNotifierItem host" << host;
+        else
+            qCInfo(lcTray).noquote() << "now shown by the StatusNotifierItem host" << host;
+        break;
+    }
+    case Backend::systemTrayIcon:
+        if (first)
+            qCDebug(lcTray) << "shown in an XEmbed system tray";
+        else
+            qCInfo(lcTray) << "now shown in an XEmbed system tray";
+        break;
+    case Backend::waiting:
+        if (previous != Backend::waiting)
+            qCWarning(lcTray) << "the tray host went away; the icon comes back when one appears";
+        break;
+    }
 }
 
 void StatusItem::setIconName(const QString &name)

@@ -93,6 +93,9 @@ private:
     void watcherOwnerChanged(const QString &newOwner);
     void useSystemTrayIcon();
     void dropSystemTrayIcon();
+    // Every change of backend goes through here, so that each is logged.
+    void setBackend(Backend backend);
+    void logBackendChange(Backend previous);
     void renderIcon();
 
     QDBusConnection m_bus;
@@ -110,6 +113,7 @@ private:
     QSystemTrayIcon *m_trayIcon = nullptr;
     bool m_started = false;
     Backend m_backend = Backend::waiting;
+    bool m_hadHost = false;
     QString m_serviceName;
     std::optional<QPoint> m_lastActivationPoint;
     QString m_iconName = QStringLiteral("corvel");

@@ -1,13 +1,13 @@
 #include "Corvel/TarnwickApp.h"
 
 #include "Corvel/AppDelegate.h"
+#include "Corvel/AppIdentity.h"
 #include "Corvel/PopupAccessibility.h"
 #include "Corvel/SingleInstance.h"
 #include "Corvel/StatusItem.h"
 #include "Corvel/Translations.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -67,12 +67,8 @@ int run(int &argc, char **argv)
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Corvel"));
+    AppIdentity::apply();
     Translations::install(app);
-    QApplication::setApplicationVersion(QStringLiteral(CORVEL_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("corvel"));
-    QApplication::setWindowIcon(
-        QIcon(QStringLiteral(":/corvel/icons/hicolor/scalable/apps/com.tarnwick.Corvel.svg")));
     // The popup and the manager window come and go; the tray item stays.
     QApplication::setQuitOnLastWindowClosed(false);
     PopupAccessibility::install();

@@ -3,6 +3,7 @@
 #include "CLI/GCloudJSONParser.h"
 #include "GCloudStateManager/ContextLoader.h"
 #include "GCloudStateManager/SettingsStore.h"
+#include "Models/Logging.h"
 
 #include <QPointer>
 
@@ -46,6 +47,11 @@ void AuthStateManager::setLastError(const std::optional<AppError> &error)
     if (m_lastError == error)
         return;
     m_lastError = error;
+    // Failures were logged where they happened; this is what the popup shows
+    // (its first line: gcloud's advice below it is in the popup).
+    if (error)
+        qCDebug(lcState).noquote()
+            << "the popup shows the error:" << error->errorDescription().section(u'\n', 0, 0);
     emit lastErrorChanged();
 }
 
@@ -54,6 +60,17 @@ void AuthStateManager::setCurrentContext(const AuthContext &context)
     if (m_currentContext == context)
         return;
     m_currentContext = context;
+    if (lcState().isDebugEnabled()) {
+        const auto name = [](const auto &record, auto field) {
+            return record ? (*record).*field : QStringLiteral("(none)");
+        };
+        qCDebug(lcState).noquote()
+            << "active context: configuration"
+            << name(context.activeConfiguration, &Configuration::name) << "project"
+            << name(context.activeProject, &Project::id) << "account"
+            << name(context.activeAccount, &Account::email) << "impersonating"
+            << name(context.impersonatedServiceAccount, &ServiceAccount::email);
+    }
     emit currentContextChanged();
 }
 
@@ -94,6 +111,7 @@ void AuthStateManager::setIsLoading(bool isLoading)
 QCoro::Task<> AuthStateManager::reload()
 {
     QPointer<AuthStateManager> self(this);
+    qCDebug(lcState) << "reloading";
     setIsLoading(true);
     setLastError(std::nullopt);
     loadContext();
@@ -122,12 +140,15 @@ QCoro::Task<> AuthStateManager::loadProjects()
         co_return;
 
     QPointer<AuthStateManager> self(this);
-    const auto run = co_await m_executor.execute(GCloudCommand::listProjects());
+    const auto outcome = co_await run(GCloudCommand::listProjects());
     if (!self)
         co_return;
-    const auto result = checked(run);
+    const auto result = checked(outcome);
     auto parsed =
         result ? GCloudJSONParser::parseProjects(result->stdOut) : std::unexpected(result.error());
+    // A failed run was logged by the executor; output it cannot read is new.
+    if (result && !parsed)
+        qCWarning(lcState).noquote() << parsed.error().errorDescription();
     if (!parsed) {
         // A stale list is better than none: the error shows only while there is no list.
         if (m_projects.isEmpty())
@@ -154,6 +175,9 @@ void AuthStateManager::startWatching()
     m_watchConnection =
         connect(m_fileWatcher, &FileWatching::changed, this, &AuthStateManager::loadContext);
     if (!m_fileWatcher->start()) {
+        qCWarning(lcState)
+            << "cannot watch gcloud's configuration folder: changes made with gcloud "
+               "elsewhere show only at the next reload";
         disconnect(m_watchConnection);
         m_watchConnection = {};
     }
@@ -192,51 +216,84 @@ QCoro::Task<> AuthStateManager::periodicReload()
 
 // --- Running commands ------------------------------------------------------------
 
+QCoro::Task<std::expected<GCloudResult, AppError>> AuthStateManager::run(GCloudCommand command)
+{
+    if (const auto refusal = command.refusal())
+        co_return std::unexpected(*refusal);
+    auto result = co_await m_executor.execute(std::move(command));
+    co_return result;
+}
+
 QCoro::Task<bool> AuthStateManager::runStep(GCloudCommand command)
 {
     QPointer<AuthStateManager> self(this);
-    const auto run = co_await m_executor.execute(std::move(command));
+    const auto outcome = co_await run(std::move(command));
     if (!self)
         co_return false;
-    const auto result = checked(run);
+    const auto result = checked(outcome);
     if (!result)
         setLastError(result.error());
     co_return result.has_value();
 }
 
-bool AuthStateManager::refuseOptionLike(const QString &what, const QString &value)
+void AuthStateManager::reportEnvironmentOverride(Changed changed)
 {
-    // No project id, configuration name, account or service-account e-mail
-    // begins with "-"; gcloud would read such a value as an option (a
-    // configuration named "--help" prints the help and exits 0).
-    if (!value.startsWith(QLatin1Char('-')))
-        return false;
-    setLastError(AppError::unknown(
-        QStringLiteral("Invalid %1 \"%2\": it must not begin with \"-\"").arg(what, value)));
-    return true;
+    const AuthContext &context = m_currentContext;
+    const auto report = [this](const QString &uses, const std::optional<SourcedValue> &value,
+                               const QString &variable) {
+        if (!value || !value->isFromEnvironment())
+            return;
+        setLastError(AppError::unknown(
+            QStringLiteral("gcloud in Corvel's environment keeps %1 \"%2\": %3 is set")
+                .arg(uses, value->value, variable)));
+    };
+    switch (changed) {
+    case Changed::configuration:
+        report(QStringLiteral("using configuration"), context.activeConfigurationName,
+               QStringLiteral("CLOUDSDK_ACTIVE_CONFIG_NAME"));
+        return;
+    case Changed::project:
+        report(QStringLiteral("using project"), context.properties.project,
+               GCloudProperties::environmentVariable(GCloudProperty::project));
+        return;
+    case Changed::account:
+        report(QStringLiteral("using account"), context.properties.account,
+               GCloudProperties::environmentVariable(GCloudProperty::account));
+        return;
+    case Changed::impersonation:
+        report(QStringLiteral("impersonating"), context.properties.impersonateServiceAccount,
+               GCloudProperties::environmentVariable(GCloudProperty::impersonateServiceAccount));
+        return;
+    case Changed::adc:
+        if (context.adcState.source == ValueSource::environment && context.adcState.path) {
+            setLastError(AppError::unknown(
+                QStringLiteral("Client libraries in Corvel's environment keep using \"%1\": %2 "
+                               "is set")
+                    .arg(*context.adcState.path, ADCState::environmentVariable)));
+        }
+        return;
+    }
 }
 
 // --- Switching -------------------------------------------------------------------
 
 QCoro::Task<> AuthStateManager::switchProject(QString projectId)
 {
-    if (refuseOptionLike(QStringLiteral("project id"), projectId))
-        co_return;
     const bool ok = co_await runStep(GCloudCommand::setProject(projectId));
     if (!ok)
         co_return;
     m_recentStore.recordUsage(projectId);
     loadContext();
+    reportEnvironmentOverride(Changed::project);
 }
 
 QCoro::Task<> AuthStateManager::switchAccount(QString account)
 {
-    if (refuseOptionLike(QStringLiteral("account"), account))
-        co_return;
     const bool ok = co_await runStep(GCloudCommand::setAccount(account));
     if (!ok)
         co_return;
     loadContext();
+    reportEnvironmentOverride(Changed::account);
     // Another account sees other projects: fetch them however fresh the list is.
     m_projectCacheTime.reset();
     co_await loadProjects();
@@ -250,13 +307,14 @@ QCoro::Task<> AuthStateManager::forceRefreshProjects()
 
 QCoro::Task<> AuthStateManager::runConfigurationCommand(GCloudCommand command)
 {
-    if (refuseOptionLike(QStringLiteral("configuration name"),
-                         command.payload().value_or(QString())))
-        co_return;
+    // Creating a configuration activates it too.
+    const bool activates = command.kind() != GCloudCommand::Kind::deleteConfiguration;
     const bool ok = co_await runStep(std::move(command));
     if (!ok)
         co_return;
     loadContext();
+    if (activates)
+        reportEnvironmentOverride(Changed::configuration);
 }
 
 QCoro::Task<> AuthStateManager::activateConfiguration(QString name)
@@ -272,6 +330,14 @@ QCoro::Task<> AuthStateManager::createConfiguration(QString name)
 QCoro::Task<> AuthStateManager::deleteConfiguration(QString name)
 {
     return runConfigurationCommand(GCloudCommand::deleteConfiguration(name));
+}
+
+void AuthStateManager::reportImpersonationOverrides(ImpersonationMode mode)
+{
+    if (mode != ImpersonationMode::adcOnly)
+        reportEnvironmentOverride(Changed::impersonation);
+    if (mode != ImpersonationMode::cliOnly)
+        reportEnvironmentOverride(Changed::adc);
 }
 
 void AuthStateManager::togglePin(const QString &projectId)
@@ -295,8 +361,6 @@ void AuthStateManager::togglePin(const QString &projectId)
 
 QCoro::Task<> AuthStateManager::setImpersonation(QString email, ImpersonationMode mode)
 {
-    if (refuseOptionLike(QStringLiteral("service-account e-mail"), email))
-        co_return;
     if (mode != ImpersonationMode::adcOnly) {
         const bool ok = co_await runStep(GCloudCommand::setImpersonation(email));
         if (!ok)
@@ -309,6 +373,7 @@ QCoro::Task<> AuthStateManager::setImpersonation(QString email, ImpersonationMod
             co_return;
     }
     loadContext();
+    reportImpersonationOverrides(mode);
 }
 
 QCoro::Task<> AuthStateManager::clearImpersonation(ImpersonationMode mode)
@@ -320,7 +385,7 @@ QCoro::Task<> AuthStateManager::clearImpersonation(ImpersonationMode mode)
     }
     if (mode != ImpersonationMode::cliOnly) {
         QPointer<AuthStateManager> self(this);
-        const auto revoked = co_await m_executor.execute(GCloudCommand::revokeADC());
+        const auto revoked = co_await run(GCloudCommand::revokeADC());
         if (!self)
             co_return;
         if (!revoked) {
@@ -335,6 +400,7 @@ QCoro::Task<> AuthStateManager::clearImpersonation(ImpersonationMode mode)
         }
     }
     loadContext();
+    reportImpersonationOverrides(mode);
 }
 
 QCoro::Task<> AuthStateManager::triggerADCLogin()
@@ -343,24 +409,22 @@ QCoro::Task<> AuthStateManager::triggerADCLogin()
     if (!ok)
         co_return;
     loadContext();
+    reportEnvironmentOverride(Changed::adc);
 }
 
 QCoro::Task<> AuthStateManager::setQuotaProject(QString projectId)
 {
-    if (refuseOptionLike(QStringLiteral("project id"), projectId))
-        co_return;
     const bool ok = co_await runStep(GCloudCommand::setQuotaProject(projectId));
     if (!ok)
         co_return;
     loadContext();
+    reportEnvironmentOverride(Changed::adc);
 }
 
 QCoro::Task<QList<ServiceAccount>> AuthStateManager::fetchServiceAccounts(QString projectId)
 {
-    // Such a value would reach gcloud as an option; like any failed listing it gives nothing.
-    if (projectId.startsWith(QLatin1Char('-')))
-        co_return {};
-    const auto result = co_await m_executor.execute(GCloudCommand::listServiceAccounts(projectId));
+    // A refused value, like any failed listing, gives nothing.
+    const auto result = co_await run(GCloudCommand::listServiceAccounts(projectId));
     if (!result || !result->isSuccess())
         co_return {};
     co_return GCloudJSONParser::parseServiceAccounts(result->stdOut, projectId)
@@ -369,8 +433,8 @@ QCoro::Task<QList<ServiceAccount>> AuthStateManager::fetchServiceAccounts(QStrin
 
 QCoro::Task<std::expected<QString, AppError>> AuthStateManager::fetchIdentityToken()
 {
-    const auto run = co_await m_executor.execute(GCloudCommand::printIdentityToken());
-    const auto result = checked(run);
+    const auto outcome = co_await run(GCloudCommand::printIdentityToken());
+    const auto result = checked(outcome);
     if (!result)
         co_return std::unexpected(result.error());
     co_return result->stdOut.trimmed();

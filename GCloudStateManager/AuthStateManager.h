@@ -105,14 +105,23 @@ private:
     void loadContext();
     QCoro::Task<> loadProjects();
 
+    // The one way this object runs gcloud: a command the user's value makes
+    // unsafe (GCloudCommand::refusal) fails here before anything runs.
+    QCoro::Task<std::expected<GCloudResult, AppError>> run(GCloudCommand command);
     // Runs one command and checks its exit code, recording any failure. False
     // means stop: the step failed, or this object was destroyed meanwhile.
     // Await it in a statement of its own: g++ 12 miscompiles a co_await
     // inside an if condition (the awaiting coroutine resumes into garbage).
     QCoro::Task<bool> runStep(GCloudCommand command);
     QCoro::Task<> runConfigurationCommand(GCloudCommand command);
-    // Records and refuses a value that gcloud would take for an option.
-    bool refuseOptionLike(const QString &what, const QString &value);
+
+    // What a change cannot change: when the value just changed in gcloud's
+    // files is set by an environment variable of this process, gcloud (and
+    // the client libraries) in this environment keep using that. Says so in
+    // one line instead of letting the change look done.
+    enum class Changed { configuration, project, account, impersonation, adc };
+    void reportEnvironmentOverride(Changed changed);
+    void reportImpersonationOverrides(ImpersonationMode mode);
 
     void armRefreshTimer();
     QCoro::Task<> periodicReload();

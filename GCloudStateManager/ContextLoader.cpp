@@ -1,5 +1,7 @@
 #include "GCloudStateManager/ContextLoader.h"
 
+#include "Models/CodePointOrder.h"
+
 #include <algorithm>
 
 namespace ContextLoader {
@@ -22,27 +24,77 @@ Project activeProjectRecord(const QString &projectId, const QList<Project> &know
     return Project{projectId, projectId, std::nullopt, false, std::nullopt};
 }
 
+// gcloud's order for each property: the environment variable, then the
+// active configuration's file, then the installation's file.
+ResolvedProperties resolve(const ConfigProperties &environment, const ConfigProperties &file,
+                           const ConfigProperties &installation)
+{
+    ResolvedProperties resolved;
+    for (GCloudProperty which : GCloudProperties::all) {
+        if (const auto &value = environment.value(which))
+            resolved.value(which) = SourcedValue{*value, ValueSource::environment};
+        else if (const auto &value = file.value(which))
+            resolved.value(which) = SourcedValue{*value, ValueSource::configuration};
+        else if (const auto &value = installation.value(which))
+            resolved.value(which) = SourcedValue{*value, ValueSource::installation};
+    }
+    return resolved;
+}
+
+std::optional<QString> valueOf(const std::optional<SourcedValue> &sourced)
+{
+    return sourced ? std::optional(sourced->value) : std::nullopt;
+}
+
 } // namespace
 
 LoadedContext load(const GCloudConfigReading &reader, const QList<Project> &knownProjects)
 {
     LoadedContext loaded;
 
-    const auto activeName = reader.readActiveConfigName();
-    if (!activeName) {
-        loaded.error = activeName.error();
+    const auto active = reader.readActiveConfigName();
+    if (!active) {
+        loaded.error = active.error();
         return loaded;
     }
-    const auto names = reader.readAllConfigNames();
+    const QString &activeName = active->name.value;
+    auto names = reader.readAllConfigNames();
     if (!names) {
         loaded.error = names.error();
         return loaded;
     }
-    const auto activeProperties = reader.readConfigProperties(*activeName);
-    if (!activeProperties) {
-        loaded.error = activeProperties.error();
+    // With no configuration named, gcloud creates "default" on its next run
+    // (from the legacy properties file while one waits to be moved).
+    std::optional<ConfigProperties> legacy;
+    if (active->isImplicit) {
+        if (!names->contains(activeName)) {
+            names->append(activeName);
+            CodePointOrder::sort(*names);
+        }
+        const auto read = reader.readLegacyProperties();
+        if (!read) {
+            loaded.error = read.error();
+            return loaded;
+        }
+        legacy = *read;
+    }
+    const auto fileProperties = [&](const QString &name) {
+        return legacy && name == activeName ? std::expected<ConfigProperties, AppError>(*legacy)
+                                            : reader.readConfigProperties(name);
+    };
+
+    const auto activeFile = fileProperties(activeName);
+    if (!activeFile) {
+        loaded.error = activeFile.error();
         return loaded;
     }
+    const auto installation = reader.readInstallationProperties();
+    if (!installation) {
+        loaded.error = installation.error();
+        return loaded;
+    }
+    const ResolvedProperties resolved =
+        resolve(reader.readEnvironmentProperties(), *activeFile, *installation);
     const auto adcState = reader.readADCState();
     if (!adcState) {
         loaded.error = adcState.error();
@@ -52,12 +104,12 @@ LoadedContext load(const GCloudConfigReading &reader, const QList<Project> &know
     QList<Configuration> configurations;
     configurations.reserve(names->size());
     for (const QString &name : *names) {
-        const auto properties = reader.readConfigProperties(name);
+        const auto properties = fileProperties(name);
         if (!properties) {
             loaded.error = properties.error();
             return loaded;
         }
-        configurations.append(Configuration{name, name == *activeName, *properties});
+        configurations.append(Configuration{name, name == activeName, *properties});
     }
     loaded.configurations = configurations;
 
@@ -66,28 +118,30 @@ LoadedContext load(const GCloudConfigReading &reader, const QList<Project> &know
         loaded.error = emails.error();
         return loaded;
     }
+    const std::optional<QString> account = valueOf(resolved.account);
     QList<Account> accounts;
     accounts.reserve(emails->size());
     for (const QString &email : *emails) {
-        const bool isActive = activeProperties->account == email;
         const AccountType type = email.endsWith(serviceAccountEmailSuffix)
                                      ? AccountType::serviceAccount
                                      : AccountType::user;
-        accounts.append(Account{email, isActive, type});
+        accounts.append(Account{email, account == email, type});
     }
     loaded.accounts = accounts;
 
     AuthContext context;
-    if (activeProperties->project)
-        context.activeProject = activeProjectRecord(*activeProperties->project, knownProjects);
+    if (resolved.project)
+        context.activeProject = activeProjectRecord(resolved.project->value, knownProjects);
     context.activeAccount = firstActive(accounts);
     context.activeConfiguration = firstActive(configurations);
-    if (activeProperties->impersonateServiceAccount) {
+    if (resolved.impersonateServiceAccount) {
         context.impersonatedServiceAccount =
-            ServiceAccount{*activeProperties->impersonateServiceAccount,
-                           activeProperties->project.value_or(QString()), std::nullopt};
+            ServiceAccount{resolved.impersonateServiceAccount->value,
+                           valueOf(resolved.project).value_or(QString()), std::nullopt};
     }
     context.adcState = *adcState;
+    context.activeConfigurationName = active->name;
+    context.properties = resolved;
     loaded.context = context;
     return loaded;
 }

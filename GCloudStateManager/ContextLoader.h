@@ -16,16 +16,20 @@
 struct LoadedContext {
     std::optional<QList<Configuration>> configurations;
     std::optional<QList<Account>> accounts;
+    // Its properties carry the source of each value, its adcState the file in use.
     std::optional<AuthContext> context;
     std::optional<AppError> error;
 };
 
-// Builds the active context from gcloud's files alone; runs no gcloud. Used by
-// the state object on every refresh and by `corvel status`.
+// Builds the active context from gcloud's files and environment alone, in the
+// order gcloud resolves it; runs no gcloud. Used by the state object on every
+// refresh and by `corvel status`.
 namespace ContextLoader {
 
-// Every e-mail the provider gives a service account ends with this.
-inline const QString serviceAccountEmailSuffix = QStringLiteral(".iam.gserviceaccount.com");
+// Every address Google gives a service account ends with this: user-managed
+// ones in ".iam.gserviceaccount.com", Compute Engine's default in
+// "developer.gserviceaccount.com", App Engine's in "appspot.gserviceaccount.com".
+inline const QString serviceAccountEmailSuffix = QStringLiteral(".gserviceaccount.com");
 
 // knownProjects supplies the full record of the active project when it is in
 // the fetched list; otherwise the project is named by its id.

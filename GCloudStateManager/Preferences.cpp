@@ -1,5 +1,7 @@
 #include "GCloudStateManager/Preferences.h"
 
+#include "Models/Logging.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
@@ -71,6 +73,15 @@ Preferences::Preferences() : Preferences(defaultFilePath()) {}
 Preferences::Preferences(const QString &filePath)
     : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
 {
+    if (m_settings->status() != QSettings::NoError)
+        qCWarning(lcFiles).noquote() << "cannot read the preferences" << filePath + u':'
+                                     << statusText() << "(the defaults apply)";
+}
+
+QString Preferences::statusText() const
+{
+    return m_settings->status() == QSettings::AccessError ? QStringLiteral("not accessible")
+                                                          : QStringLiteral("not an INI file");
 }
 
 Preferences::~Preferences() = default;
@@ -149,6 +160,9 @@ void Preferences::setObject(const QString &key, const std::optional<QVariant> &v
     }
     // Written through at once: a crash right after a change must not lose it.
     m_settings->sync();
+    if (m_settings->status() != QSettings::NoError)
+        qCWarning(lcFiles).noquote()
+            << "cannot write the preferences" << m_settings->fileName() + u':' << statusText();
 }
 
 QString Preferences::fileName() const

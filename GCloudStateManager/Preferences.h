@@ -45,5 +45,8 @@ public:
     QString fileName() const;
 
 private:
+    // What went wrong with the file, for the log.
+    QString statusText() const;
+
     std::unique_ptr<QSettings> m_settings;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/GCloudProperty.h"
+
 #include <QString>
 
 #include <optional>
@@ -12,6 +14,9 @@ struct ConfigProperties {
     std::optional<QString> region;                    // compute/region
     std::optional<QString> zone;                      // compute/zone
     std::optional<QString> impersonateServiceAccount; // auth/impersonate_service_account
+
+    std::optional<QString> &value(GCloudProperty property);
+    const std::optional<QString> &value(GCloudProperty property) const;
 
     bool operator==(const ConfigProperties &) const = default;
 };

@@ -39,6 +39,7 @@ QString adcDescription(ADCType type)
 ActiveContextView::ActiveContextView(AuthStateManager &stateManager, SecretClipboarding &clipboard,
                                      QWidget *parent)
     : QWidget(parent), m_state(stateManager), m_clipboard(clipboard), m_rows(new QWidget(this)),
+      m_overrides(new QWidget(this)), m_overridesText(new ElidedLabel({}, Qt::ElideRight, this)),
       m_copyButton(new QToolButton(this)), m_spinner(new Spinner(12, this)),
       m_clearingNote(new QLabel(this))
 {
@@ -61,6 +62,24 @@ ActiveContextView::ActiveContextView(AuthStateManager &stateManager, SecretClipb
     m_impersonation = addRow(QStringLiteral("bolt.fill"), tr("Impersonating"), true);
     m_adc = addRow(QStringLiteral("key.fill"), tr("ADC"), false);
     layout->addWidget(m_rows);
+
+    // gcloud started in this environment uses these variables whatever its
+    // files say, so the card must not let a switch look like it changed them.
+    m_overrides->setObjectName(QStringLiteral("environmentOverrides"));
+    auto *overridesLayout = new QHBoxLayout(m_overrides);
+    overridesLayout->setContentsMargins(0, 0, 0, 0);
+    overridesLayout->setSpacing(6);
+    auto *overridesSymbol =
+        new SymbolLabel(QStringLiteral("terminal.fill"), Theme::color(Theme::Color::orange),
+                        Theme::symbolSize(Theme::TextStyle::caption), m_overrides);
+    overridesSymbol->setBoxWidth(14);
+    overridesLayout->addWidget(overridesSymbol);
+    m_overridesText->setParent(m_overrides);
+    m_overridesText->setObjectName(QStringLiteral("environmentOverridesText"));
+    Theme::style(m_overridesText, Theme::TextStyle::caption, Theme::Weight::regular,
+                 Theme::Color::secondary);
+    overridesLayout->addWidget(m_overridesText, 1);
+    layout->addWidget(m_overrides);
 
     layout->addWidget(Theme::divider(this));
 
@@ -87,9 +106,11 @@ ActiveContextView::ActiveContextView(AuthStateManager &stateManager, SecretClipb
 
     connect(&m_state, &AuthStateManager::currentContextChanged, this, [this] {
         updateRows();
+        updateOverrides();
         updateCopyRow();
     });
     updateRows();
+    updateOverrides();
     updateCopyRow();
 }
 
@@ -132,6 +153,22 @@ void ActiveContextView::updateRows()
     if (context.impersonatedServiceAccount)
         m_impersonation.value->setText(context.impersonatedServiceAccount->email);
     m_adc.value->setText(adcDescription(context.adcState.type));
+    m_adc.row->setToolTip(
+        context.adcState.path ? tr("Credentials file: %1").arg(*context.adcState.path) : QString());
+}
+
+void ActiveContextView::updateOverrides()
+{
+    const QStringList variables = m_state.currentContext().environmentOverrides();
+    m_overrides->setVisible(!variables.isEmpty());
+    if (variables.isEmpty())
+        return;
+    m_overridesText->setText(
+        tr("From the environment: %1").arg(variables.join(QStringLiteral(", "))));
+    m_overrides->setToolTip(
+        tr("Corvel was started with %1 set. gcloud started with the same environment uses it "
+           "whatever its configuration says: switching here changes the configuration only.")
+            .arg(variables.join(QStringLiteral(", "))));
 }
 
 void ActiveContextView::updateCopyRow()

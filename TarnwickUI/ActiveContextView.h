@@ -15,8 +15,9 @@ class SymbolLabel;
 
 // The card at the top of the popup: the active project, account, the
 // impersonated service account (only when there is one) and the kind of ADC,
-// and "Copy Identity Token", which puts a fresh token on the clipboard for as
-// many seconds as the settings say, and says so.
+// a line naming the environment variables that decide part of it (only when
+// some do), and "Copy Identity Token", which puts a fresh token on the
+// clipboard for as many seconds as the settings say, and says so.
 class ActiveContextView : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +46,7 @@ protected:
 private:
     Row addRow(const QString &symbol, const QString &label, bool highlighted);
     void updateRows();
+    void updateOverrides();
     void updateCopyRow();
     QCoro::Task<> copyIdentityToken();
 
@@ -55,6 +57,8 @@ private:
     Row m_account;
     Row m_impersonation;
     Row m_adc;
+    QWidget *m_overrides;
+    ElidedLabel *m_overridesText;
     QToolButton *m_copyButton;
     Spinner *m_spinner;
     // Below the copy row after a copy, until the token is cleared.

@@ -69,9 +69,9 @@ private:
 // One configuration, one account, user ADC credentials.
 class FixedReader : public GCloudConfigReading {
 public:
-    std::expected<QString, AppError> readActiveConfigName() const override
+    std::expected<ActiveConfigName, AppError> readActiveConfigName() const override
     {
-        return QStringLiteral("default");
+        return ActiveConfigName{{QStringLiteral("default"), ValueSource::configuration}, false};
     }
     std::expected<ConfigProperties, AppError> readConfigProperties(const QString &) const override
     {
@@ -82,6 +82,15 @@ public:
     {
         return QStringList{"default"};
     }
+    std::expected<std::optional<ConfigProperties>, AppError> readLegacyProperties() const override
+    {
+        return std::nullopt;
+    }
+    std::expected<ConfigProperties, AppError> readInstallationProperties() const override
+    {
+        return ConfigProperties{};
+    }
+    ConfigProperties readEnvironmentProperties() const override { return {}; }
     std::expected<ADCState, AppError> readADCState() const override
     {
         return ADCState{ADCType::userCredentials, std::nullopt, std::nullopt, true};

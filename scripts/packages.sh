@@ -5,6 +5,18 @@ build_packages=(
     libsqlite3-dev
     qt6-qpa-plugins
     qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
+    scdoc
+)
+# What scripts/package adds: CPack's Debian generator runs file(1) on every
+# installed file to find the binaries, and dpkg-shlibdeps computes their
+# dependencies.
+package_packages=(
+    file dpkg-dev
+)
+# What scripts/check-package adds: the checks a distribution runs on a package,
+# and debootstrap for the fresh Debian 12 it installs the package into.
+package_check_packages=(
+    lintian appstream desktop-file-utils debootstrap
 )
 # What the test suites drive: a virtual X server, a tray host, a private D-Bus
 # session, clicks, the accessibility bus the end-to-end run reads the popup

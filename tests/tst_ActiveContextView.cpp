@@ -100,6 +100,36 @@ private slots:
         QTEST(view.adcRow().value->text(), "shown");
     }
 
+    // The card names the variables that decide part of the context, and only then.
+    void environmentOverridesAreNamed()
+    {
+        StateHarness h;
+        signIn(h);
+        h.reader.active().project = QStringLiteral("p1");
+        ViewFixtures::loadProjects(h, {});
+        SecretClipboard clipboard;
+        ActiveContextView view(h.state, clipboard);
+        ViewFixtures::show(view);
+        auto *overrides = child<QWidget>(view, "environmentOverrides");
+        auto *text = child<ElidedLabel>(view, "environmentOverridesText");
+        QVERIFY(!overrides->isVisible());
+
+        h.reader.environmentProperties.project = QStringLiteral("env-proj");
+        h.reader.adcState = {.type = ADCType::serviceAccountKey,
+                             .isValid = true,
+                             .path = QStringLiteral("/keys/ci.json"),
+                             .source = ValueSource::environment};
+        h.reader.activeName = QStringLiteral("ci");
+        h.reader.activeNameSource = ValueSource::environment;
+        ViewFixtures::loadProjects(h, {});
+        QVERIFY(overrides->isVisible());
+        QCOMPARE(text->text(),
+                 QStringLiteral("From the environment: CLOUDSDK_ACTIVE_CONFIG_NAME, "
+                                "CLOUDSDK_CORE_PROJECT, GOOGLE_APPLICATION_CREDENTIALS"));
+        QCOMPARE(view.projectRow().value->text(), QStringLiteral("env-proj"));
+        QCOMPARE(view.adcRow().row->toolTip(), QStringLiteral("Credentials file: /keys/ci.json"));
+    }
+
     void aSuccessfulCopyPutsExactlyTheTokenOnTheClipboard()
     {
         StateHarness h;

@@ -249,33 +249,39 @@ void tst_AuthStateManager::contextReadStopsAtFirstFailure()
 void tst_AuthStateManager::contextEdgeCases_data()
 {
     QTest::addColumn<QString>("activeName");
+    QTest::addColumn<bool>("implicit"); // nothing names the active configuration
     QTest::addColumn<ConfigProperties>("activeProperties");
-    QTest::addColumn<std::optional<ConfigProperties>>("fallback");
+    QTest::addColumn<std::optional<ConfigProperties>>("legacy");
     QTest::addColumn<QString>("expectedConfiguration"); // "" = none marked active
     QTest::addColumn<QString>("expectedProject");       // "" = absent
     QTest::addColumn<QString>("expectedAccount");       // "" = absent
     QTest::addColumn<std::optional<ServiceAccount>>("expectedImpersonation");
 
     const ConfigProperties full{"p1", userA, {}, {}, robot};
-    QTest::newRow("the usual") << "default" << full << std::optional<ConfigProperties>()
-                               << "default"
+    const std::optional<ConfigProperties> noLegacy;
+    QTest::newRow("the usual") << "default" << false << full << noLegacy << "default"
                                << "p1" << userA << std::optional(ServiceAccount{robot, "p1", {}});
     QTest::newRow("account without credentials")
-        << "default" << ConfigProperties{"p1", "nobody@example.com", {}, {}, {}}
-        << std::optional<ConfigProperties>() << "default"
+        << "default" << false << ConfigProperties{"p1", "nobody@example.com", {}, {}, {}}
+        << noLegacy << "default"
         << "p1"
         << "" << std::optional<ServiceAccount>();
     QTest::newRow("impersonation without a project")
-        << "default" << ConfigProperties{{}, {}, {}, {}, robot} << std::optional<ConfigProperties>()
-        << "default"
+        << "default" << false << ConfigProperties{{}, {}, {}, {}, robot} << noLegacy << "default"
         << ""
         << "" << std::optional(ServiceAccount{robot, "", {}});
-    // "active_config" names a configuration that has no file.
+    // active_config names a configuration that has no file: gcloud then uses
+    // no configuration file at all, and the legacy file is no fallback.
     QTest::newRow("active name without a file")
-        << "gone" << ConfigProperties{} << std::optional(full) << ""
+        << "gone" << false << full << std::optional(full) << ""
+        << ""
+        << "" << std::optional<ServiceAccount>();
+    // No active_config: gcloud makes "default" from the legacy properties file.
+    QTest::newRow("legacy properties waiting to be moved")
+        << "default" << true << ConfigProperties{} << std::optional(full) << "default"
         << "p1" << userA << std::optional(ServiceAccount{robot, "p1", {}});
     QTest::newRow("empty active name, no properties file")
-        << "" << ConfigProperties{} << std::optional<ConfigProperties>() << ""
+        << "" << false << ConfigProperties{} << noLegacy << ""
         << ""
         << "" << std::optional<ServiceAccount>();
 }
@@ -283,8 +289,9 @@ void tst_AuthStateManager::contextEdgeCases_data()
 void tst_AuthStateManager::contextEdgeCases()
 {
     QFETCH(QString, activeName);
+    QFETCH(bool, implicit);
     QFETCH(ConfigProperties, activeProperties);
-    QFETCH(std::optional<ConfigProperties>, fallback);
+    QFETCH(std::optional<ConfigProperties>, legacy);
     QFETCH(QString, expectedConfiguration);
     QFETCH(QString, expectedProject);
     QFETCH(QString, expectedAccount);
@@ -293,9 +300,15 @@ void tst_AuthStateManager::contextEdgeCases()
     StateHarness h;
     h.reader.configurations[QStringLiteral("default")] = activeProperties;
     h.reader.activeName = activeName;
-    h.reader.fallbackProperties = fallback;
-    h.reader.authenticatedAccounts = {userA, robot,
-                                      QStringLiteral("x.iam.gserviceaccount.com@evil.example")};
+    h.reader.activeNameIsImplicit = implicit;
+    h.reader.legacyProperties = legacy;
+    const QStringList serviceAccounts{robot,
+                                      QStringLiteral("123-compute@developer.gserviceaccount.com"),
+                                      QStringLiteral("p1@appspot.gserviceaccount.com")};
+    h.reader.authenticatedAccounts = serviceAccounts;
+    h.reader.authenticatedAccounts +=
+        {userA, QStringLiteral("x.iam.gserviceaccount.com@evil.example"),
+         QStringLiteral("me@gserviceaccount.com")};
     awaitTask(h.state.reload());
 
     const AuthContext &context = h.state.currentContext();
@@ -304,10 +317,11 @@ void tst_AuthStateManager::contextEdgeCases()
     QCOMPARE(context.activeProject ? context.activeProject->id : QString(), expectedProject);
     QCOMPARE(context.activeAccount ? context.activeAccount->email : QString(), expectedAccount);
     QCOMPARE(context.impersonatedServiceAccount, expectedImpersonation);
-    // Only the suffix at the end makes a service account.
-    QCOMPARE(h.state.accounts().size(), 3);
+    // Only the suffix ".gserviceaccount.com" at the end makes a service account.
+    QCOMPARE(h.state.accounts().size(), 6);
     for (const Account &account : h.state.accounts())
-        QCOMPARE(account.accountType == AccountType::serviceAccount, account.email == robot);
+        QCOMPARE(account.accountType == AccountType::serviceAccount,
+                 serviceAccounts.contains(account.email));
 }
 
 void tst_AuthStateManager::projectListIsCachedFor300Seconds()
@@ -505,10 +519,10 @@ void tst_AuthStateManager::startWatchingTwiceKeepsOneLoop()
     h.state.startWatching();
     QCOMPARE(h.watcher.startCount(), 1);
 
-    // One notification, one re-read (a re-read of two configurations is 7 reads).
+    // One notification, one re-read (a re-read of two configurations is 9 reads).
     int reads = h.reader.readCount();
     h.watcher.notifyChange();
-    QCOMPARE(h.reader.readCount() - reads, 7);
+    QCOMPARE(h.reader.readCount() - reads, 9);
 
     // One stopWatching() ends the only loop.
     h.state.stopWatching();
@@ -520,7 +534,7 @@ void tst_AuthStateManager::startWatchingTwiceKeepsOneLoop()
     h.state.startWatching();
     QCOMPARE(h.watcher.startCount(), 2);
     h.watcher.notifyChange();
-    QCOMPARE(h.reader.readCount() - reads, 7);
+    QCOMPARE(h.reader.readCount() - reads, 9);
 }
 
 void tst_AuthStateManager::watcherThatCannotStartEndsTheLoop()

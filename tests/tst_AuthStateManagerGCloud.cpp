@@ -18,6 +18,15 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -79,6 +88,8 @@ private slots:
     void createActivateAndDeleteConfigurations();
     void impersonationForTheCLI();
     void outsideChangeArrivesThroughTheWatcher();
+    void valuesWithNewlinesNeverReachGcloud();
+    void hostileFilesNeitherBlockNorStick();
 
 private:
     std::unique_ptr<TempGCloudDir> m_dir;
@@ -211,6 +222,104 @@ void tst_AuthStateManagerGCloud::outsideChangeArrivesThroughTheWatcher()
     QCOMPARE(m_dir->gcloud({"config", "set", "project", "p4"}).exitCode, 0);
     QTest::qWait(600);
     QCOMPARE(s.state.currentContext().activeProject->id, QStringLiteral("p3"));
+}
+
+// A newline in a value would reach gcloud's file as further lines: Corvel
+// refuses it before gcloud runs. Written by gcloud itself, such a value
+// becomes indented continuation lines, which Corvel reads as gcloud does.
+void tst_AuthStateManagerGCloud::valuesWithNewlinesNeverReachGcloud()
+{
+    RealSetup s(*m_dir);
+    const QString file = QStringLiteral("configurations/config_default");
+    const QString before = fileText(*m_dir, file);
+    const QString injected = robot + QStringLiteral("\n[core]\nproject = injected-proj");
+
+    awaitTask(s.state.setImpersonation(injected, ImpersonationMode::both));
+    QCOMPARE(errorText(s.state),
+             QStringLiteral("Invalid service-account e-mail \"") + robot +
+                 QStringLiteral("\\n[core]\\nproject = injected-proj\": it must not contain a "
+                                "line break or other control character"));
+    awaitTask(s.state.switchProject(QStringLiteral("p2\n[auth]")));
+    QVERIFY2(errorText(s.state).startsWith(u"Invalid project id \"p2\\n[auth]\""),
+             qPrintable(errorText(s.state)));
+    QCOMPARE(fileText(*m_dir, file), before);
+
+    QCOMPARE(
+        m_dir->gcloud({"config", "set", "auth/impersonate_service_account", injected}).exitCode, 0);
+    QVERIFY(fileText(*m_dir, file).contains(u"\n\t[core]\n\tproject = injected-proj\n"));
+    s.state.setLastError(std::nullopt);
+    awaitTask(s.state.activateConfiguration(QStringLiteral("default"))); // runs, then re-reads
+    QVERIFY2(!s.state.lastError(), qPrintable(errorText(s.state)));
+    const auto list = m_dir->gcloud({"config", "list", "--format=json"});
+    QVERIFY(list.stdOut.contains(u"\"project\": \"p1\""));
+    QCOMPARE(s.state.currentContext().activeProject->id, QStringLiteral("p1"));
+    QCOMPARE(s.state.currentContext().impersonatedServiceAccount->email, injected);
+}
+
+// A FIFO where active_config should be, or /dev/zero as the ADC file: the
+// state object reports the file at once, its thread keeps running, and the
+// next change after the file is replaced brings the context back.
+void tst_AuthStateManagerGCloud::hostileFilesNeitherBlockNorStick()
+{
+    RealSetup s(*m_dir);
+    s.state.startWatching();
+    m_dir->writeConfiguration(QStringLiteral("default"), "[core]\nproject = p1\n");
+    QTRY_VERIFY(s.state.currentContext().activeProject);
+
+    int ticks = 0;
+    QTimer heartbeat;
+    connect(&heartbeat, &QTimer::timeout, this, [&] { ++ticks; });
+    heartbeat.start(10);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long peakBefore = usage.ru_maxrss;
+
+    const QString activeConfig = m_dir->filePath(QStringLiteral("active_config"));
+    QVERIFY(QFile::remove(activeConfig));
+    QCOMPARE(::mkfifo(QFile::encodeName(activeConfig).constData(), 0600), 0);
+    // Were a read to block on the FIFO, a writer that comes and goes after a
+    // few seconds ends it, so that the test fails instead of hanging.
+    std::atomic<bool> done = false;
+    std::thread unblocker([&] {
+        for (int i = 0; i < 50 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const int fd = ::open(QFile::encodeName(activeConfig).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    QElapsedTimer timer;
+    timer.start();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        errorText(s.state), "Could not read config file: " + activeConfig + ": not a regular file",
+        2000);
+    done = true;
+    unblocker.join();
+    qInfo("FIFO reported %lld ms after it appeared, %d heartbeats meanwhile", timer.elapsed(),
+          ticks);
+    QVERIFY(ticks > 0);
+
+    // Replaced the way editors and gcloud replace files: a new file renamed over it.
+    m_dir->write(QStringLiteral("active_config.new"), "default");
+    m_dir->writeConfiguration(QStringLiteral("default"), "[core]\nproject = p3\n");
+    QVERIFY(::rename(QFile::encodeName(m_dir->filePath("active_config.new")).constData(),
+                     QFile::encodeName(activeConfig).constData()) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(s.state.currentContext().activeProject->id == u"p3", 2000);
+
+    const QString adc = m_dir->filePath(QStringLiteral("application_default_credentials.json"));
+    s.state.setLastError(std::nullopt);
+    const int ticksBefore = ticks;
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), adc));
+    QTRY_COMPARE_WITH_TIMEOUT(errorText(s.state),
+                              "Could not read config file: " + adc + ": not a regular file", 2000);
+    QVERIFY(ticks > ticksBefore);
+    getrusage(RUSAGE_SELF, &usage);
+    QVERIFY2(usage.ru_maxrss - peakBefore < 32 * 1024, "reading grew the process");
+
+    m_dir->write(QStringLiteral("adc.new"), R"({"type":"authorized_user"})");
+    QVERIFY(::rename(QFile::encodeName(m_dir->filePath("adc.new")).constData(),
+                     QFile::encodeName(adc).constData()) == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(s.state.currentContext().adcState.type, ADCType::userCredentials,
+                              2000);
 }
 
 QTEST_GUILESS_MAIN(tst_AuthStateManagerGCloud)

@@ -2,6 +2,7 @@
 // ADC, tokens) against a scripted gcloud: which commands run in which order,
 // what a failing step skips, and what the state holds afterwards.
 #include "support/AwaitTask.h"
+#include "support/LogCapture.h"
 #include "support/StateHarness.h"
 
 #include <QCoroTask>
@@ -261,7 +262,8 @@ QList<Case> operationTable()
     };
 }
 
-// A value that begins with "-" would reach gcloud as an option.
+// A value that begins with "-" would reach gcloud as an option; one with a
+// control character would reach its files as further lines.
 struct Refusal {
     const char *name;
     Operation operation;
@@ -272,6 +274,11 @@ QList<Refusal> refusalTable()
 {
     const auto refusal = [](const char *what, const char *value) {
         return QStringLiteral("Invalid %1 \"%2\": it must not begin with \"-\"").arg(what, value);
+    };
+    const auto control = [](const char *what, const char *shown) {
+        return QStringLiteral(
+                   "Invalid %1 \"%2\": it must not contain a line break or other control character")
+            .arg(what, shown);
     };
     const auto impersonate = [](ImpersonationMode mode) {
         return [mode](AuthStateManager &s) {
@@ -302,6 +309,31 @@ QList<Refusal> refusalTable()
         {"setQuotaProject",
          [](AuthStateManager &s) { return s.setQuotaProject(QStringLiteral("--unset")); },
          refusal("project id", "--unset")},
+
+        {"switchProject newline",
+         [](AuthStateManager &s) { return s.switchProject(QStringLiteral("p1\n[auth]")); },
+         control("project id", "p1\\n[auth]")},
+        {"switchAccount carriage return",
+         [](AuthStateManager &s) { return s.switchAccount(QStringLiteral("a@example.com\r")); },
+         control("account", "a@example.com\\r")},
+        {"activateConfiguration tab",
+         [](AuthStateManager &s) { return s.activateConfiguration(QStringLiteral("dev\t")); },
+         control("configuration name", "dev\\t")},
+        {"createConfiguration escape",
+         [](AuthStateManager &s) { return s.createConfiguration(QStringLiteral("x\x1b[31m")); },
+         control("configuration name", "x\\u001b[31m")},
+        {"deleteConfiguration line separator",
+         [](AuthStateManager &s) { return s.deleteConfiguration(QStringLiteral("x\u2028y")); },
+         control("configuration name", "x\\u2028y")},
+        {"setImpersonation both newline",
+         [](AuthStateManager &s) {
+             return s.setImpersonation(QStringLiteral("sa@x\n[core]\nproject = injected"),
+                                       ImpersonationMode::both);
+         },
+         control("service-account e-mail", "sa@x\\n[core]\\nproject = injected")},
+        {"setQuotaProject delete",
+         [](AuthStateManager &s) { return s.setQuotaProject(QStringLiteral("q\x7f")); },
+         control("project id", "q\\u007f")},
     };
 }
 
@@ -313,8 +345,10 @@ class tst_AuthStateManagerOperations : public QObject {
 private slots:
     void commandsSkipsAndState_data();
     void commandsSkipsAndState();
-    void valuesThatLookLikeOptionsAreRefused_data();
-    void valuesThatLookLikeOptionsAreRefused();
+    void valuesGcloudWouldMisreadAreRefused_data();
+    void valuesGcloudWouldMisreadAreRefused();
+    void changesUnderAnEnvironmentOverrideSaySo_data();
+    void changesUnderAnEnvironmentOverrideSaySo();
 
     void switchProjectToAProjectOutsideTheList();
     void switchesThatOverlapBothRunAndTheFilesDecide();
@@ -365,7 +399,7 @@ void tst_AuthStateManagerOperations::commandsSkipsAndState()
     QCOMPARE(loading.count(), 0);
 }
 
-void tst_AuthStateManagerOperations::valuesThatLookLikeOptionsAreRefused_data()
+void tst_AuthStateManagerOperations::valuesGcloudWouldMisreadAreRefused_data()
 {
     QTest::addColumn<int>("row");
     const QList<Refusal> table = refusalTable();
@@ -373,7 +407,7 @@ void tst_AuthStateManagerOperations::valuesThatLookLikeOptionsAreRefused_data()
         QTest::newRow(table[row].name) << row;
 }
 
-void tst_AuthStateManagerOperations::valuesThatLookLikeOptionsAreRefused()
+void tst_AuthStateManagerOperations::valuesGcloudWouldMisreadAreRefused()
 {
     QFETCH(int, row);
     const Refusal r = refusalTable()[row];
@@ -390,6 +424,92 @@ void tst_AuthStateManagerOperations::valuesThatLookLikeOptionsAreRefused()
     QCOMPARE(h.state.lastError()->errorDescription(), r.message);
     QCOMPARE(h.state.currentContext(), before);
     QVERIFY(h.recents.recentProjectIds().isEmpty());
+}
+
+void tst_AuthStateManagerOperations::changesUnderAnEnvironmentOverrideSaySo_data()
+{
+    QTest::addColumn<QString>("override"); // what the environment sets
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<QString>("message"); // "" = none
+
+    const auto says = [](const char *uses, const char *value, const char *variable) {
+        return QStringLiteral("gcloud in Corvel's environment keeps %1 \"%2\": %3 is set")
+            .arg(uses, value, variable);
+    };
+    const QString adc = QStringLiteral("Client libraries in Corvel's environment keep using "
+                                       "\"/keys/ci.json\": GOOGLE_APPLICATION_CREDENTIALS is set");
+    const Operation project = [](AuthStateManager &s) { return s.switchProject("p2"); };
+    const Operation impersonate = [](AuthStateManager &s) {
+        return s.setImpersonation(robot, ImpersonationMode::both);
+    };
+
+    QTest::newRow("project") << "project" << project
+                             << says("using project", "env-proj", "CLOUDSDK_CORE_PROJECT");
+    QTest::newRow("project, no override") << "" << project << "";
+    QTest::newRow("project, another override") << "account" << project << "";
+    QTest::newRow("account") << "account" << Operation([](AuthStateManager &s) {
+        return s.switchAccount(userB);
+    }) << says("using account", "env@example.com", "CLOUDSDK_CORE_ACCOUNT");
+    QTest::newRow("activate") << "configuration" << Operation([](AuthStateManager &s) {
+        return s.activateConfiguration("work");
+    }) << says("using configuration", "ci", "CLOUDSDK_ACTIVE_CONFIG_NAME");
+    QTest::newRow("create, which activates")
+        << "configuration"
+        << Operation([](AuthStateManager &s) { return s.createConfiguration("new"); })
+        << says("using configuration", "ci", "CLOUDSDK_ACTIVE_CONFIG_NAME");
+    QTest::newRow("delete") << "configuration" << Operation([](AuthStateManager &s) {
+        return s.deleteConfiguration("old");
+    }) << "";
+    QTest::newRow("impersonation for the CLI")
+        << "impersonation" << Operation([](AuthStateManager &s) {
+               return s.setImpersonation(robot, ImpersonationMode::cliOnly);
+           })
+        << says("impersonating", "env-sa@p.iam.gserviceaccount.com",
+                "CLOUDSDK_AUTH_IMPERSONATE_SERVICE_ACCOUNT");
+    QTest::newRow("clearing it") << "impersonation" << Operation([](AuthStateManager &s) {
+        return s.clearImpersonation(ImpersonationMode::cliOnly);
+    })
+                                 << says("impersonating", "env-sa@p.iam.gserviceaccount.com",
+                                         "CLOUDSDK_AUTH_IMPERSONATE_SERVICE_ACCOUNT");
+    QTest::newRow("impersonation for ADC") << "adc" << impersonate << adc;
+    QTest::newRow("ADC sign-in") << "adc" << Operation([](AuthStateManager &s) {
+        return s.triggerADCLogin();
+    }) << adc;
+    QTest::newRow("quota project")
+        << "adc" << Operation([](AuthStateManager &s) { return s.setQuotaProject("q"); }) << adc;
+}
+
+void tst_AuthStateManagerOperations::changesUnderAnEnvironmentOverrideSaySo()
+{
+    QFETCH(QString, override);
+    QFETCH(Operation, operation);
+    QFETCH(QString, message);
+
+    StateHarness h;
+    if (override == "project")
+        h.reader.environmentProperties.project = QStringLiteral("env-proj");
+    if (override == "account")
+        h.reader.environmentProperties.account = QStringLiteral("env@example.com");
+    if (override == "impersonation")
+        h.reader.environmentProperties.impersonateServiceAccount =
+            QStringLiteral("env-sa@p.iam.gserviceaccount.com");
+    if (override == "configuration") {
+        h.reader.activeName = QStringLiteral("ci");
+        h.reader.activeNameSource = ValueSource::environment;
+    }
+    if (override == "adc")
+        h.reader.adcState = {.type = ADCType::serviceAccountKey,
+                             .isValid = true,
+                             .path = QStringLiteral("/keys/ci.json"),
+                             .source = ValueSource::environment};
+    loadTypicalState(h);
+    h.executor.answerByDefault(ScriptedExecutor::success());
+
+    awaitTask(operation(h.state));
+
+    // The change itself still ran: it holds wherever the variable is not set.
+    QVERIFY(!h.executor.executed.isEmpty());
+    QCOMPARE(h.state.lastError() ? h.state.lastError()->errorDescription() : QString(), message);
 }
 
 void tst_AuthStateManagerOperations::switchProjectToAProjectOutsideTheList()
@@ -509,6 +629,7 @@ void tst_AuthStateManagerOperations::fetchServiceAccounts_data()
     QTest::newRow("unparsable") << "p1" << 2 << 0 << true;
     QTest::newRow("gcloud missing") << "p1" << 3 << 0 << true;
     QTest::newRow("looks like an option") << "--project=other" << 0 << 0 << false;
+    QTest::newRow("holds a newline") << "p1\nx" << 0 << 0 << false;
 }
 
 void tst_AuthStateManagerOperations::fetchServiceAccounts()
@@ -570,8 +691,10 @@ void tst_AuthStateManagerOperations::fetchIdentityToken()
     h.executor.answer(GCloudCommand::printIdentityToken(), answers[answer]);
     QSignalSpy errorChanged(&h.state, &AuthStateManager::lastErrorChanged);
 
+    LogCapture capture;
     const auto token = awaitTask(h.state.fetchIdentityToken());
 
+    QVERIFY2(!capture.anyContains(QStringLiteral("eyJ.token")), qPrintable(capture.all()));
     QCOMPARE(h.executor.executed, QList{GCloudCommand::printIdentityToken()});
     if (expectedError)
         QCOMPARE(token.error(), *expectedError);

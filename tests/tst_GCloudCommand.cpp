@@ -13,6 +13,8 @@ private slots:
     void argumentVectors_data();
     void argumentVectors();
     void equalityAndHash();
+    void refusals_data();
+    void refusals();
 };
 
 void tst_GCloudCommand::argumentVectors_data()
@@ -121,6 +123,45 @@ void tst_GCloudCommand::equalityAndHash()
     QCOMPARE(distinct.size(), all.size());
     for (qsizetype i = 0; i < all.size(); ++i)
         QCOMPARE(int(all[i].kind()), int(i));
+}
+
+void tst_GCloudCommand::refusals_data()
+{
+    QTest::addColumn<GCloudCommand>("command");
+    QTest::addColumn<QString>("refusal"); // "" = may run
+
+    const QString control = "it must not contain a line break or other control character";
+    QTest::newRow("a plain value") << GCloudCommand::setProject("p-1") << "";
+    QTest::newRow("an empty value is gcloud's to judge") << GCloudCommand::setProject("") << "";
+    QTest::newRow("a dash inside") << GCloudCommand::setAccount("a-b@c.d") << "";
+    QTest::newRow("no payload") << GCloudCommand::clearQuotaProject() << "";
+    QTest::newRow("no configuration named") << GCloudCommand::getConfigProperties({}) << "";
+    QTest::newRow("unicode is fine") << GCloudCommand::createConfiguration("caf\u00e9") << "";
+    QTest::newRow("leading dash")
+        << GCloudCommand::deleteConfiguration("--help")
+        << "Invalid configuration name \"--help\": it must not begin with \"-\"";
+    QTest::newRow("newline, shown escaped")
+        << GCloudCommand::setImpersonation("sa@x\n[core]")
+        << "Invalid service-account e-mail \"sa@x\\n[core]\": " + control;
+    QTest::newRow("joined to an option, still refused")
+        << GCloudCommand::listServiceAccounts("p\x01")
+        << "Invalid project id \"p\\u0001\": " + control;
+    QTest::newRow("C1 control") << GCloudCommand::setQuotaProject("p\u0085")
+                                << "Invalid project id \"p\\u0085\": " + control;
+    QTest::newRow("paragraph separator")
+        << GCloudCommand::adcLoginWithImpersonation("a\u2029b")
+        << "Invalid service-account e-mail \"a\\u2029b\": " + control;
+}
+
+void tst_GCloudCommand::refusals()
+{
+    QFETCH(GCloudCommand, command);
+    QFETCH(QString, refusal);
+    const auto refused = command.refusal();
+    QCOMPARE(refused ? refused->errorDescription() : QString(), refusal);
+    // Every value a command carries is named for the message.
+    if (command.payload())
+        QVERIFY(command.payloadDescription());
 }
 
 QTEST_GUILESS_MAIN(tst_GCloudCommand)

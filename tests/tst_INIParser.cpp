@@ -47,6 +47,33 @@ void tst_INIParser::parse_data()
         << QString("[s]\n\u00a0k\u2003=\u3000v\u00a0") << Sections{{"s", {{"k", "v"}}}};
     QTest::newRow("no trailing newline") << "[s]\nk=v" << Sections{{"s", {{"k", "v"}}}};
     QTest::newRow("empty text") << "" << Sections{};
+
+    // As gcloud reads its files (Python's configparser).
+    QTest::newRow("indented lines continue a value, as gcloud writes a newline")
+        << "[auth]\nsa = a@x\n\t[core]\n\tproject = injected\n[core]\np = 1\n"
+        << Sections{{"auth", {{"sa", "a@x\n[core]\nproject = injected"}}}, {"core", {{"p", "1"}}}};
+    QTest::newRow("blank lines inside a value stay, trailing ones go")
+        << "[s]\nk = a\n\n  b\n\t\n\n"
+        << Sections{{"s", {{"k", "a\n\nb"}}}};
+    QTest::newRow("a comment inside a value is skipped") << "[s]\nk = a\n  # c\n  b\n"
+                                                         << Sections{{"s", {{"k", "a\nb"}}}};
+    QTest::newRow("continuing takes more indentation than the key line")
+        << "[s]\n  k = a\n   more\n  j = b\n"
+        << Sections{{"s", {{"k", "a\nmore"}, {"j", "b"}}}};
+    QTest::newRow("an indented key after a header is a key") << "[s]\n    k = v\n"
+                                                             << Sections{{"s", {{"k", "v"}}}};
+    QTest::newRow("a value may start on the next line") << "[s]\nk =\n  v\n"
+                                                        << Sections{{"s", {{"k", "\nv"}}}};
+    QTest::newRow("CR LF continuation") << "[s]\r\nk = a\r\n  b\r\n"
+                                        << Sections{{"s", {{"k", "a\nb"}}}};
+    QTest::newRow("the first = or : separates")
+        << "[s]\na: b = c\nurl = http://x\n"
+        << Sections{{"s", {{"a", "b = c"}, {"url", "http://x"}}}};
+    QTest::newRow("keys in lower case, sections as written")
+        << "[Core]\nProject = p\n"
+        << Sections{{"Core", {{"project", "p"}}}};
+    QTest::newRow("%% reads as %") << "[s]\nk = 100%%\nk2 = a\n  %%%%\n\n"
+                                   << Sections{{"s", {{"k", "100%"}, {"k2", "a\n%%"}}}};
 }
 
 void tst_INIParser::parse()

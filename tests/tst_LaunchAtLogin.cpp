@@ -51,6 +51,7 @@ private slots:
     void enableWritesTheInstalledDesktopFileAndDisableRemovesIt();
     void uninstalledProgramRunsByItsAbsolutePath();
     void entrySwitchedOffInPlaceCountsAsDisabled();
+    void oldEntryKeepsWorkingUntilReplaced();
     void unwritableDirectoryIsOneClearError();
     void shippedDesktopFileIsValid();
     void autostartEntry_data();
@@ -88,7 +89,8 @@ void tst_LaunchAtLogin::cleanup()
 
 void tst_LaunchAtLogin::entryPathFollowsXdgConfigHome()
 {
-    QCOMPARE(LaunchAtLogin::entryPath(), m_config.path() + "/autostart/corvel.desktop");
+    QCOMPARE(LaunchAtLogin::entryPath(),
+             m_config.path() + "/autostart/com.tarnwick.Corvel.desktop");
 
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", "/home/someone");
@@ -99,15 +101,18 @@ void tst_LaunchAtLogin::entryPathFollowsXdgConfigHome()
     qputenv("HOME", home);
     qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
 
-    QCOMPARE(relativeIgnored, QStringLiteral("/home/someone/.config/autostart/corvel.desktop"));
-    QCOMPARE(unset, QStringLiteral("/home/someone/.config/autostart/corvel.desktop"));
+    QCOMPARE(relativeIgnored,
+             QStringLiteral("/home/someone/.config/autostart/com.tarnwick.Corvel.desktop"));
+    QCOMPARE(unset, QStringLiteral("/home/someone/.config/autostart/com.tarnwick.Corvel.desktop"));
 }
 
 void tst_LaunchAtLogin::enableWritesTheInstalledDesktopFileAndDisableRemovesIt()
 {
     QVERIFY(m_launchAtLogin.isSupported());
-    const QString installed = m_data.filePath(QStringLiteral("system/applications/corvel.desktop"));
-    writeFile(installed, readAll(CORVEL_SOURCE_DIR "/resources/corvel.desktop").toUtf8());
+    const QString installed =
+        m_data.filePath(QStringLiteral("system/applications/com.tarnwick.Corvel.desktop"));
+    writeFile(installed,
+              readAll(CORVEL_SOURCE_DIR "/resources/" CORVEL_APP_ID ".desktop").toUtf8());
     QVERIFY(!m_launchAtLogin.isEnabled());
 
     QVERIFY(m_launchAtLogin.setEnabled(true).has_value());
@@ -133,7 +138,7 @@ void tst_LaunchAtLogin::uninstalledProgramRunsByItsAbsolutePath()
 {
     // The built-in entry is the shipped one, run by this executable's path.
     const QString entry = LaunchAtLogin::sourceDesktopEntry();
-    QString shipped = readAll(CORVEL_SOURCE_DIR "/resources/corvel.desktop");
+    QString shipped = readAll(CORVEL_SOURCE_DIR "/resources/" CORVEL_APP_ID ".desktop");
     shipped.replace(
         QStringLiteral("\nExec=corvel\n"),
         "\nExec=" + LaunchAtLogin::quotedExecArgument(QCoreApplication::applicationFilePath()) +
@@ -141,7 +146,8 @@ void tst_LaunchAtLogin::uninstalledProgramRunsByItsAbsolutePath()
     QCOMPARE(entry, shipped);
 
     // A file under the name that is not a launchable entry is passed over.
-    writeFile(m_data.filePath(QStringLiteral("home/applications/corvel.desktop")), "garbage\n");
+    writeFile(m_data.filePath(QStringLiteral("home/applications/com.tarnwick.Corvel.desktop")),
+              "garbage\n");
     QCOMPARE(LaunchAtLogin::sourceDesktopEntry(), entry);
 
     QVERIFY(m_launchAtLogin.setEnabled(true).has_value());
@@ -169,6 +175,30 @@ void tst_LaunchAtLogin::entrySwitchedOffInPlaceCountsAsDisabled()
     QVERIFY(m_launchAtLogin.isEnabled());
 }
 
+void tst_LaunchAtLogin::oldEntryKeepsWorkingUntilReplaced()
+{
+    const QString oldEntry = m_config.filePath(QStringLiteral("autostart/corvel.desktop"));
+    QCOMPARE(LaunchAtLogin::oldEntryPath(), oldEntry);
+    writeFile(oldEntry, "[Desktop Entry]\nType=Application\nExec=corvel\n");
+    QVERIFY(m_launchAtLogin.isEnabled());
+
+    // Writing the setting leaves one entry, under the desktop id: two would
+    // start Corvel twice at login.
+    QVERIFY(m_launchAtLogin.setEnabled(true).has_value());
+    QVERIFY(QFile::exists(LaunchAtLogin::entryPath()));
+    QVERIFY(!QFile::exists(oldEntry));
+
+    writeFile(oldEntry, "[Desktop Entry]\nType=Application\nExec=corvel\n");
+    QVERIFY(m_launchAtLogin.setEnabled(false).has_value());
+    QVERIFY(!QFile::exists(LaunchAtLogin::entryPath()));
+    QVERIFY(!QFile::exists(oldEntry));
+    QVERIFY(!m_launchAtLogin.isEnabled());
+
+    // An old entry switched off in place is off.
+    writeFile(oldEntry, "[Desktop Entry]\nType=Application\nExec=corvel\nHidden=true\n");
+    QVERIFY(!m_launchAtLogin.isEnabled());
+}
+
 void tst_LaunchAtLogin::unwritableDirectoryIsOneClearError()
 {
     // A file where the autostart folder should be.
@@ -186,7 +216,8 @@ void tst_LaunchAtLogin::shippedDesktopFileIsValid()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty())
         QSKIP("desktop-file-validate is not installed");
-    QCOMPARE(validationProblems(CORVEL_SOURCE_DIR "/resources/corvel.desktop"), QString());
+    QCOMPARE(validationProblems(CORVEL_SOURCE_DIR "/resources/" CORVEL_APP_ID ".desktop"),
+             QString());
 }
 
 void tst_LaunchAtLogin::autostartEntry_data()

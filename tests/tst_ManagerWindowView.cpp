@@ -385,7 +385,7 @@ void tst_ManagerWindowView::launchAtLoginWritesAndRemovesTheAutostartEntry()
     ManagerWindowView view(h.state, h.launchAtLogin);
     child<QTabWidget>(view, "tabs")->setCurrentIndex(3);
     view.show();
-    const QString entry = m_xdg->filePath("config/autostart/corvel.desktop");
+    const QString entry = m_xdg->filePath("config/autostart/com.tarnwick.Corvel.desktop");
     QCOMPARE(LaunchAtLogin::entryPath(), entry);
 
     auto *launchAtLoginToggle = child<QCheckBox>(view, "launchAtLoginToggle");

@@ -1,6 +1,7 @@
 #include "CLI/GCloudPathResolver.h"
 #include "CLI/ProcessExecutor.h"
 #include "support/AwaitTask.h"
+#include "support/LogCapture.h"
 #include "support/TempGCloudDir.h"
 
 #include <QCoroTask>
@@ -176,6 +177,9 @@ private slots:
     void signInRunDoesNotBlockAnotherRun();
     void manyRunsAtOnceEachGetTheirOwnResult();
     void runCompletesAfterTheExecutorIsGone();
+    void runsAreLoggedWithoutTheirOutput_data();
+    void runsAreLoggedWithoutTheirOutput();
+    void missingGCloudIsLogged();
 
     void realGCloudVersion();
     void realGCloudSetProject();
@@ -208,6 +212,65 @@ void tst_ProcessExecutor::missingGCloudFailsTheCall()
         std::make_shared<StubResolver>(std::unexpected(AppError::gcloudNotFound())));
     QCOMPARE(run(executor, GCloudCommand::version()),
              Outcome(std::unexpected(AppError::gcloudNotFound())));
+}
+
+void tst_ProcessExecutor::runsAreLoggedWithoutTheirOutput_data()
+{
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("expectedWarning");
+
+    QTest::newRow("success: detail only") << 0 << QString();
+    QTest::newRow("failure: a warning with gcloud's error line")
+        << 1
+        << "gcloud auth print-identity-token failed with exit status 1 after * ms: "
+           "ERROR: (gcloud.auth.print-identity-token) Reauthentication failed.";
+}
+
+void tst_ProcessExecutor::runsAreLoggedWithoutTheirOutput()
+{
+    QFETCH(int, exitCode);
+    QFETCH(QString, expectedWarning);
+    // An identity token on standard output, even when gcloud then fails.
+    const QString token = QStringLiteral("eyJhbGciOiJSUzI1NiJ9.eyJzdWIiOiIxMjMifQ.c2lnbmF0dXJl");
+    ScopedEnvironment environment;
+    environment.set("FAKE_GCLOUD_STDOUT", token.toUtf8() + "\n");
+    environment.set("FAKE_GCLOUD_STDERR",
+                    "ERROR: (gcloud.auth.print-identity-token) Reauthentication failed.\n"
+                    "Please run:\n\n  $ gcloud auth login\n");
+    environment.set("FAKE_GCLOUD_EXIT", QByteArray::number(exitCode));
+    ProcessExecutor executor(std::make_shared<StubResolver>());
+
+    LogCapture capture;
+    const auto outcome = run(executor, GCloudCommand::printIdentityToken());
+    QVERIFY(outcome.has_value());
+    QCOMPARE(outcome->stdOut, token + "\n");
+
+    QVERIFY2(!capture.anyContains(token), qPrintable(capture.all()));
+    const QStringList debug = capture.texts("corvel.gcloud", QtDebugMsg);
+    QVERIFY2(!debug.isEmpty() && debug.first().startsWith("running " + standIn),
+             qPrintable(capture.all()));
+    const QStringList warnings = capture.texts("corvel.gcloud", QtWarningMsg);
+    if (expectedWarning.isEmpty()) {
+        QVERIFY2(warnings.isEmpty(), qPrintable(capture.all()));
+    } else {
+        QCOMPARE(warnings.size(), 1);
+        // The time it took varies.
+        QString withoutTime = warnings.first();
+        withoutTime.replace(QRegularExpression(QStringLiteral(" after \\d+ ms")),
+                            QStringLiteral(" after * ms"));
+        QCOMPARE(withoutTime, expectedWarning);
+    }
+}
+
+void tst_ProcessExecutor::missingGCloudIsLogged()
+{
+    ProcessExecutor executor(
+        std::make_shared<StubResolver>(std::unexpected(AppError::gcloudNotFound())));
+    LogCapture capture;
+    QVERIFY(!run(executor, GCloudCommand::listProjects()).has_value());
+    QCOMPARE(capture.texts("corvel.gcloud", QtWarningMsg),
+             QStringList{"gcloud projects list --format=json --sort-by=projectId not run: " +
+                         AppError::gcloudNotFound().errorDescription()});
 }
 
 void tst_ProcessExecutor::launchFailure_data()

@@ -1,15 +1,21 @@
 #include "CLI/GCloudConfigReader.h"
+#include "CLI/GCloudInstallation.h"
 #include "TempGCloudDir.h"
 
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
 
+#include <memory>
+
 #include <sqlite3.h>
 
 namespace {
+
+using Variables = QList<std::pair<QString, QString>>;
 
 struct StatusRun {
     int exitCode = -1;
@@ -17,15 +23,98 @@ struct StatusRun {
     QString stdErr;
 };
 
-StatusRun runStatus(const TempGCloudDir &dir, const QStringList &arguments)
+StatusRun runStatus(const QProcessEnvironment &environment, const QStringList &arguments)
 {
     QProcess process;
-    process.setProcessEnvironment(dir.environment());
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(CORVEL_BINARY), arguments);
     if (!process.waitForFinished(10000))
         qFatal("corvel did not finish");
     return {process.exitCode(), process.readAllStandardOutput(),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+StatusRun runStatus(const TempGCloudDir &dir, const QStringList &arguments)
+{
+    return runStatus(dir.environment(), arguments);
+}
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        if (it.fileInfo().isDir())
+            QDir().mkpath(target);
+        else
+            QFile::copy(source, target);
+    }
+}
+
+// A gcloud installation of its own, so that the installation-wide properties
+// file can be written without touching the real one: the SDK's own script in
+// bin/, the ".install" marker, and links into the real SDK for everything
+// else. gcloud takes as its root the nearest directory with ".install" above
+// its own (real, not linked) code directory, so the directories on the way
+// down to googlecloudsdk/core are real here and only their entries are links.
+class InstallationCopy {
+public:
+    bool make(const QString &realRoot, const QByteArray &properties)
+    {
+        const QString root = m_dir.path();
+        QDir(root).mkpath(".install");
+        QDir(root).mkpath("bin");
+        if (!QFile::copy(realRoot + "/bin/gcloud", root + "/bin/gcloud"))
+            return false;
+        QFile::link(realRoot + "/platform", root + "/platform");
+        QFile::link(realRoot + "/VERSION", root + "/VERSION");
+        QString real = realRoot + "/lib";
+        QString mine = root + "/lib";
+        for (const QString &step : {QString("googlecloudsdk"), QString("core"), QString()}) {
+            QDir().mkpath(mine);
+            for (const QString &entry :
+                 QDir(real).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+                if (entry != step)
+                    QFile::link(real + '/' + entry, mine + '/' + entry);
+            }
+            real += '/' + step;
+            mine += '/' + step;
+        }
+        QFile file(root + "/properties");
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(properties);
+        return true;
+    }
+    QString bin() const { return m_dir.filePath("bin"); }
+    QString root() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Runs the given gcloud commands at the same time and returns their outputs.
+QList<QByteArray> runGcloudTogether(const QString &gcloud, const QProcessEnvironment &environment,
+                                    const QList<QStringList> &commands)
+{
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QStringList &arguments : commands) {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment);
+        process->setStandardInputFile(QProcess::nullDevice());
+        process->start(gcloud, arguments);
+        processes.push_back(std::move(process));
+    }
+    QList<QByteArray> outputs;
+    for (const auto &process : processes) {
+        if (!process->waitForFinished(60000) || process->exitCode() != 0)
+            qWarning("gcloud failed: %s", process->readAllStandardError().constData());
+        outputs.append(process->readAllStandardOutput());
+    }
+    return outputs;
 }
 
 QJsonValue nullable(const QJsonValue &value)
@@ -50,10 +139,220 @@ void addCredential(const TempGCloudDir &dir, const QString &accountId)
 class tst_StatusCommand : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void agreesWithGcloud();
+    void environmentAgreesWithGcloud_data();
+    void environmentAgreesWithGcloud();
     void lineAndOptions();
     void readErrorGoesToStandardError();
+    void environmentIsMarkedOnTheLine();
+
+private:
+    // Configurations default, dev and prod (active) made by the real gcloud,
+    // copied afresh for each case.
+    TempGCloudDir m_template;
+    InstallationCopy m_installation;
+    bool m_haveTemplate = false;
 };
+
+void tst_StatusCommand::initTestCase()
+{
+    if (TempGCloudDir::gcloudPath().isEmpty())
+        return;
+    const auto gcloud = [&](const QStringList &arguments) {
+        const auto run = m_template.gcloud(arguments);
+        if (run.exitCode != 0)
+            qFatal("%s: %s", qPrintable(arguments.join(' ')), qPrintable(run.stdErr));
+    };
+    gcloud({"config", "configurations", "create", "dev"});
+    gcloud({"config", "set", "project", "p-dev"});
+    gcloud({"config", "set", "account", "me@example.com"});
+    gcloud({"config", "configurations", "activate", "default"});
+    gcloud({"config", "set", "project", "alpha-proj-123"});
+    gcloud({"config", "configurations", "create", "prod"});
+    gcloud({"config", "set", "project", "p-prod"});
+    // Offline, gcloud refuses to set these two (it validates them online).
+    QFile file(m_template.filePath("configurations/config_dev"));
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("\n[compute]\nregion = europe-west1\nzone = europe-west1-b\n");
+    file.close();
+    addCredential(m_template, "me@example.com");
+
+    const auto realRoot = GCloudInstallation::root(TempGCloudDir::gcloudPath());
+    QVERIFY2(realRoot, "the installed gcloud belongs to no SDK root with .install");
+    QVERIFY(m_installation.make(*realRoot, "[core]\naccount = site@example.com\n"
+                                           "[compute]\nregion = inst-region\n"));
+    m_haveTemplate = true;
+}
+
+// corvel status --json and the real gcloud, in the same environment, report
+// the same configuration, properties and configurations; the sources say
+// which layer each value came from.
+void tst_StatusCommand::environmentAgreesWithGcloud_data()
+{
+    QTest::addColumn<Variables>("variables");
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QStringList>("sources"); // "key=source" for every value that is set
+
+    const QStringList prod{"activeConfiguration=configuration", "project=configuration",
+                           "account=installation", "region=installation"};
+    const QStringList dev{"activeConfiguration=environment", "project=configuration",
+                          "account=configuration", "region=configuration", "zone=configuration"};
+    const auto with = [](QStringList sources, const QStringList &changes) {
+        for (const QString &change : changes) {
+            const QString key = change.section('=', 0, 0);
+            sources.removeIf([&](const QString &entry) { return entry.startsWith(key + '='); });
+            sources.append(change);
+        }
+        return sources;
+    };
+    const QString sa = "deploy@p.iam.gserviceaccount.com";
+
+    QTest::newRow("no override") << Variables{} << "" << prod;
+    QTest::newRow("configuration name")
+        << Variables{{"CLOUDSDK_ACTIVE_CONFIG_NAME", "dev"}} << "" << dev;
+    QTest::newRow("configuration name without a file")
+        << Variables{{"CLOUDSDK_ACTIVE_CONFIG_NAME", "missing"}} << ""
+        << QStringList{"activeConfiguration=environment", "account=installation",
+                       "region=installation"};
+    QTest::newRow("empty configuration name is unset")
+        << Variables{{"CLOUDSDK_ACTIVE_CONFIG_NAME", ""}} << "" << prod;
+    QTest::newRow("project") << Variables{{"CLOUDSDK_CORE_PROJECT", "env-proj"}} << ""
+                             << with(prod, {"project=environment"});
+    QTest::newRow("empty project")
+        << Variables{{"CLOUDSDK_CORE_PROJECT", ""}} << "" << with(prod, {"project=environment"});
+    QTest::newRow("account") << Variables{{"CLOUDSDK_CORE_ACCOUNT", "other@example.com"}} << ""
+                             << with(prod, {"account=environment"});
+    QTest::newRow("region and zone")
+        << Variables{{"CLOUDSDK_COMPUTE_REGION", "r-env"}, {"CLOUDSDK_COMPUTE_ZONE", "z-env"}} << ""
+        << with(prod, {"region=environment", "zone=environment"});
+    QTest::newRow("impersonation") << Variables{{"CLOUDSDK_AUTH_IMPERSONATE_SERVICE_ACCOUNT", sa}}
+                                   << "" << with(prod, {"impersonatedServiceAccount=environment"});
+    QTest::newRow("all combined") << Variables{{"CLOUDSDK_ACTIVE_CONFIG_NAME", "dev"},
+                                               {"CLOUDSDK_CORE_PROJECT", "env-proj"},
+                                               {"CLOUDSDK_CORE_ACCOUNT", "other@example.com"},
+                                               {"CLOUDSDK_COMPUTE_ZONE", "z-env"},
+                                               {"CLOUDSDK_AUTH_IMPERSONATE_SERVICE_ACCOUNT", sa}}
+                                  << ""
+                                  << with(dev, {"project=environment", "account=environment",
+                                                "zone=environment",
+                                                "impersonatedServiceAccount=environment"});
+    // The directory under $HOME then, as gcloud takes an empty value as unset.
+    QTest::newRow("empty CLOUDSDK_CONFIG") << Variables{{"CLOUDSDK_CONFIG", ""}} << "home" << prod;
+    // gcloud writes a value holding newlines as indented continuation lines.
+    QTest::newRow("impersonation value with newlines")
+        << Variables{} << "continuation"
+        << with(prod, {"impersonatedServiceAccount=configuration"});
+    // gcloud keeps the newline as part of the name: no configuration is active.
+    QTest::newRow("active_config with a newline")
+        << Variables{} << "newline"
+        << QStringList{"activeConfiguration=configuration", "account=installation",
+                       "region=installation"};
+    // No active_config: gcloud moves the legacy properties into "default".
+    QTest::newRow("legacy properties")
+        << Variables{} << "legacy"
+        << QStringList{"activeConfiguration=configuration", "project=configuration",
+                       "account=installation", "region=installation"};
+}
+
+void tst_StatusCommand::environmentAgreesWithGcloud()
+{
+    SKIP_WITHOUT_GCLOUD();
+    QVERIFY(m_haveTemplate);
+    QFETCH(Variables, variables);
+    QFETCH(QString, layout);
+    QFETCH(QStringList, sources);
+
+    QTemporaryDir home;
+    const QString directory =
+        layout == "home" ? home.filePath(".config/gcloud") : home.filePath("gcloud");
+    if (layout == "legacy") {
+        QDir().mkpath(directory);
+        QFile file(directory + "/properties");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[core]\nproject = legacy-proj\n");
+    } else {
+        copyTree(m_template.path(), directory);
+    }
+
+    QProcessEnvironment environment = m_template.environment();
+    for (const QString &name : environment.keys()) {
+        if (name.startsWith("CLOUDSDK_") && !name.contains("DISABLE"))
+            environment.remove(name);
+    }
+    environment.remove("GOOGLE_APPLICATION_CREDENTIALS");
+    environment.insert("CLOUDSDK_CONFIG", directory);
+    environment.insert("HOME", home.path());
+    environment.insert("PATH", m_installation.bin() + ':' + environment.value("PATH"));
+    for (const auto &[name, value] : variables)
+        environment.insert(name, value);
+    const QString gcloud = m_installation.bin() + "/gcloud";
+    if (layout == "continuation") {
+        QProcess set;
+        set.setProcessEnvironment(environment);
+        set.start(gcloud, {"config", "set", "auth/impersonate_service_account",
+                           "sa@x.iam.gserviceaccount.com\n[core]\nproject = injected-proj"});
+        QVERIFY(set.waitForFinished(60000) && set.exitCode() == 0);
+    }
+    if (layout == "newline") {
+        QFile file(directory + "/active_config");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("dev\n");
+    }
+
+    // Corvel first: gcloud may rewrite the directory (the legacy move).
+    const StatusRun status = runStatus(environment, {"status", "--json"});
+    QVERIFY2(status.exitCode == 0, qPrintable(status.stdErr));
+    const QJsonObject ours = QJsonDocument::fromJson(status.stdOut).object();
+    const QStringList listCommand{"config", "list", "--format=json"};
+    const QList<QStringList> others{{"config", "configurations", "list", "--format=json"},
+                                    {"info", "--format=json"}};
+    QList<QByteArray> outputs;
+    if (layout == "legacy") {
+        // The move of the legacy file must not run three times at once.
+        outputs = runGcloudTogether(gcloud, environment, {listCommand});
+        outputs += runGcloudTogether(gcloud, environment, others);
+    } else {
+        outputs = runGcloudTogether(gcloud, environment, QList<QStringList>{listCommand} + others);
+    }
+    const QJsonObject list = QJsonDocument::fromJson(outputs[0]).object();
+    const QJsonArray theirConfigurations = QJsonDocument::fromJson(outputs[1]).array();
+    const QJsonObject info = QJsonDocument::fromJson(outputs[2]).object();
+    QCOMPARE(info["config"]["paths"]["global_config_dir"].toString(), directory);
+    QCOMPARE(info["config"]["paths"]["installation_properties_path"].toString(),
+             m_installation.root() + "/properties");
+
+    QCOMPARE(ours["activeConfiguration"], info["config"]["active_config_name"]);
+    QCOMPARE(ours["project"], nullable(list["core"]["project"]));
+    QCOMPARE(ours["account"], nullable(list["core"]["account"]));
+    QCOMPARE(ours["region"], nullable(list["compute"]["region"]));
+    QCOMPARE(ours["zone"], nullable(list["compute"]["zone"]));
+    QCOMPARE(ours["impersonatedServiceAccount"],
+             nullable(list["auth"]["impersonate_service_account"]));
+
+    const QJsonArray ourConfigurations = ours["configurations"].toArray();
+    QCOMPARE(ourConfigurations.size(), theirConfigurations.size());
+    for (qsizetype i = 0; i < theirConfigurations.size(); ++i) {
+        const QJsonObject mine = ourConfigurations[i].toObject();
+        const QJsonObject properties = theirConfigurations[i]["properties"].toObject();
+        QCOMPARE(mine["name"], theirConfigurations[i]["name"]);
+        QCOMPARE(mine["isActive"], theirConfigurations[i]["is_active"]);
+        QCOMPARE(mine["project"], nullable(properties["core"]["project"]));
+        QCOMPARE(mine["account"], nullable(properties["core"]["account"]));
+        QCOMPARE(mine["impersonateServiceAccount"],
+                 nullable(properties["auth"]["impersonate_service_account"]));
+    }
+
+    QStringList ourSources;
+    const QJsonObject reported = ours["sources"].toObject();
+    for (auto it = reported.begin(); it != reported.end(); ++it) {
+        if (!it.value().isNull() && it.key() != "adc")
+            ourSources.append(it.key() + '=' + it.value().toString());
+    }
+    ourSources.sort();
+    sources.sort();
+    QCOMPARE(ourSources, sources);
+}
 
 void tst_StatusCommand::agreesWithGcloud()
 {
@@ -83,7 +382,7 @@ void tst_StatusCommand::agreesWithGcloud()
     const QJsonObject ours = QJsonDocument::fromJson(status.stdOut).object();
     QCOMPARE(QStringList(ours.keys()),
              (QStringList{"account", "accounts", "activeConfiguration", "adc", "configurations",
-                          "impersonatedServiceAccount", "project"}));
+                          "impersonatedServiceAccount", "project", "region", "sources", "zone"}));
 
     // The active configuration as gcloud reports it.
     const auto list = dir.gcloud({"config", "list", "--format=json"});
@@ -179,8 +478,44 @@ void tst_StatusCommand::readErrorGoesToStandardError()
     const auto run = runStatus(dir, {"status", "--json"});
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.stdOut.isEmpty());
-    QCOMPARE(run.stdErr,
-             "Could not read config file: " + dir.filePath("configurations/config_dev") + "\n");
+    const QString errorLine =
+        "Could not read config file: " + dir.filePath("configurations/config_dev") + "\n";
+    QCOMPARE(run.stdErr, errorLine);
+
+    // Asked for the detail, the log adds the reason first.
+    qputenv("QT_LOGGING_RULES", "corvel.*.debug=true");
+    const auto verbose = runStatus(dir, {"status"});
+    qunsetenv("QT_LOGGING_RULES");
+    QCOMPARE(verbose.exitCode, 1);
+    QCOMPARE(verbose.stdErr, "corvel.files: cannot read " +
+                                 dir.filePath("configurations/config_dev") + ": not UTF-8 text\n" +
+                                 errorLine);
+}
+
+void tst_StatusCommand::environmentIsMarkedOnTheLine()
+{
+    TempGCloudDir dir;
+    dir.writeActiveConfig("work");
+    dir.writeConfiguration("work", "[core]\nproject = acme-prod\naccount = me@example.com\n");
+    QProcessEnvironment environment = dir.environment();
+    environment.insert("CLOUDSDK_CORE_PROJECT", "acme-staging");
+    environment.insert("CLOUDSDK_AUTH_IMPERSONATE_SERVICE_ACCOUNT", "a@b\n[core]");
+    QCOMPARE(QString::fromUtf8(runStatus(environment, {"status"}).stdOut),
+             QString("work · acme-staging (env) · me@example.com · impersonating "
+                     "a@b\\n[core] (env)\n"));
+
+    // GOOGLE_APPLICATION_CREDENTIALS names the ADC file in use.
+    QTemporaryDir keys;
+    QFile key(keys.filePath("key.json"));
+    QVERIFY(key.open(QIODevice::WriteOnly));
+    key.write(R"({"type":"service_account","client_email":"k@p.iam.gserviceaccount.com"})");
+    key.close();
+    environment.insert("GOOGLE_APPLICATION_CREDENTIALS", key.fileName());
+    const QJsonObject json =
+        QJsonDocument::fromJson(runStatus(environment, {"status", "--json"}).stdOut).object();
+    QCOMPARE(json["adc"]["path"].toString(), key.fileName());
+    QCOMPARE(json["adc"]["type"].toString(), QString("service_account"));
+    QCOMPARE(json["sources"]["adc"].toString(), QString("environment"));
 }
 
 QTEST_GUILESS_MAIN(tst_StatusCommand)

@@ -1,5 +1,6 @@
 #include "Corvel/DBusMenuExporter.h"
 #include "Corvel/StatusItem.h"
+#include "support/LogCapture.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TestStatusNotifierWatcher.h"
 
@@ -279,6 +280,7 @@ private slots:
 
     void registersAgainAfterThePanelRestarts()
     {
+        LogCapture capture;
         startRegistered();
         m_watcher->stop();
         QTRY_COMPARE(m_item->backend(), StatusItem::Backend::waiting);
@@ -286,6 +288,15 @@ private slots:
         QVERIFY(m_watcher->start());
         QTRY_COMPARE(m_watcher->registeredItems(), QStringList{m_item->serviceName()});
         QTRY_COMPARE(m_item->backend(), StatusItem::Backend::statusNotifierItem);
+
+        // The first host is detail; losing it and the next one are news for the journal.
+        const QString host = QStringLiteral("StatusNotifierItem host %1 (pid %2)")
+                                 .arg(QCoreApplication::applicationName().left(15))
+                                 .arg(QCoreApplication::applicationPid());
+        QCOMPARE(capture.texts("corvel.tray", QtDebugMsg), QStringList{"shown by the " + host});
+        QCOMPARE(capture.texts("corvel.tray", QtWarningMsg),
+                 QStringList{"the tray host went away; the icon comes back when one appears"});
+        QCOMPARE(capture.texts("corvel.tray", QtInfoMsg), QStringList{"now shown by the " + host});
     }
 
     void waitsForAPanelThatStartsLater()

@@ -156,6 +156,18 @@
         <source>Cleared from the clipboard %1 s after copying</source>
         <translation>Wird %1 s nach dem Kopieren aus der Zwischenablage entfernt</translation>
     </message>
+    <message>
+        <source>Credentials file: %1</source>
+        <translation>Anmeldedatei: %1</translation>
+    </message>
+    <message>
+        <source>From the environment: %1</source>
+        <translation>Aus der Umgebung: %1</translation>
+    </message>
+    <message>
+        <source>Corvel was started with %1 set. gcloud started with the same environment uses it whatever its configuration says: switching here changes the configuration only.</source>
+        <translation>Corvel wurde mit gesetztem %1 gestartet. Ein gcloud, das mit derselben Umgebung startet, verwendet diesen Wert unabhängig von seiner Konfiguration: Ein Wechsel hier ändert nur die Konfiguration.</translation>
+    </message>
 </context>
 <context>
     <name>AppDelegate</name>

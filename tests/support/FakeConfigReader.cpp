@@ -1,13 +1,13 @@
 #include "FakeConfigReader.h"
 
-#include <algorithm>
+#include "Models/CodePointOrder.h"
 
-std::expected<QString, AppError> FakeConfigReader::readActiveConfigName() const
+std::expected<ActiveConfigName, AppError> FakeConfigReader::readActiveConfigName() const
 {
     ++m_reads;
     if (activeNameFailure)
         return std::unexpected(*activeNameFailure);
-    return activeName;
+    return ActiveConfigName{{activeName, activeNameSource}, activeNameIsImplicit};
 }
 
 std::expected<ConfigProperties, AppError>
@@ -17,9 +17,7 @@ FakeConfigReader::readConfigProperties(const QString &name) const
     if (const auto failure = propertiesFailures.constFind(name);
         failure != propertiesFailures.cend())
         return std::unexpected(*failure);
-    if (const auto found = configurations.constFind(name); found != configurations.cend())
-        return *found;
-    return fallbackProperties.value_or(ConfigProperties{});
+    return configurations.value(name);
 }
 
 std::expected<QStringList, AppError> FakeConfigReader::readAllConfigNames() const
@@ -29,7 +27,30 @@ std::expected<QStringList, AppError> FakeConfigReader::readAllConfigNames() cons
         return std::unexpected(*allNamesFailure);
     if (configurations.isEmpty())
         return QStringList{QStringLiteral("default")};
-    return configurations.keys(); // QMap keeps its keys in code-point order
+    QStringList names = configurations.keys();
+    CodePointOrder::sort(names);
+    return names;
+}
+
+std::expected<std::optional<ConfigProperties>, AppError>
+FakeConfigReader::readLegacyProperties() const
+{
+    ++m_reads;
+    return legacyProperties;
+}
+
+std::expected<ConfigProperties, AppError> FakeConfigReader::readInstallationProperties() const
+{
+    ++m_reads;
+    if (installationFailure)
+        return std::unexpected(*installationFailure);
+    return installationProperties;
+}
+
+ConfigProperties FakeConfigReader::readEnvironmentProperties() const
+{
+    ++m_reads;
+    return environmentProperties;
 }
 
 std::expected<ADCState, AppError> FakeConfigReader::readADCState() const
@@ -46,6 +67,6 @@ std::expected<QStringList, AppError> FakeConfigReader::readAuthenticatedAccounts
     if (accountsFailure)
         return std::unexpected(*accountsFailure);
     QStringList sorted = authenticatedAccounts;
-    std::sort(sorted.begin(), sorted.end());
+    CodePointOrder::sort(sorted);
     return sorted;
 }

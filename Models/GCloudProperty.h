@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+// The gcloud properties the program shows: each is a (section, key) pair of
+// gcloud's property files, and gcloud takes an environment variable
+// CLOUDSDK_<SECTION>_<KEY> before any file.
+enum class GCloudProperty { project, account, region, zone, impersonateServiceAccount };
+
+namespace GCloudProperties {
+
+inline constexpr std::array all{GCloudProperty::project, GCloudProperty::account,
+                                GCloudProperty::region, GCloudProperty::zone,
+                                GCloudProperty::impersonateServiceAccount};
+
+QString section(GCloudProperty property);
+QString key(GCloudProperty property);
+// "CLOUDSDK_CORE_PROJECT" and so on.
+QString environmentVariable(GCloudProperty property);
+
+} // namespace GCloudProperties
