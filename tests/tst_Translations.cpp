@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -264,6 +265,10 @@ private slots:
         }
         Translations::install(*qApp);
         QCOMPARE(QCoreApplication::translate("PopupView", "Quit"), QStringLiteral("Beenden"));
+        // Qt's own texts too (a field's context menu), where Qt's translations are installed.
+        if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm"))
+            QCOMPARE(QCoreApplication::translate("QLineEdit", "&Undo"),
+                     QStringLiteral("&Rückgängig"));
 
         StateHarness h;
         fill(h);
