@@ -219,7 +219,11 @@ void PopupView::updateBanner()
             m_bannerSlot);
         m_bannerSlot->layout()->addWidget(m_banner);
         // Once it has its place in the column.
-        QTimer::singleShot(0, m_banner, [this] { revealBanner(); });
+        QTimer::singleShot(0, m_banner, [this, banner = m_banner.data()] {
+            // Unless another error has taken its place meanwhile.
+            if (banner == m_banner)
+                revealBanner();
+        });
     }
     m_bannerSlot->setVisible(error.has_value());
 }

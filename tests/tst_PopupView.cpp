@@ -186,6 +186,20 @@ private slots:
         QCOMPARE(shownBanner(popup), nullptr);
     }
 
+    // An error gone before the banner could be brought into view leaves
+    // nothing to bring (nor to announce).
+    void anErrorClearedAtOnceAnnouncesNothing()
+    {
+        StateHarness h;
+        ViewFixtures::loadProjects(h, {});
+        PopupView popup(h.state, m_clipboard, {});
+        ViewFixtures::show(popup);
+        h.state.setLastError(offline);
+        h.state.setLastError(std::nullopt);
+        QTest::qWait(20);
+        QCOMPARE(popup.findChildren<ErrorBanner *>().size(), 0);
+    }
+
     void opensWithAReload()
     {
         StateHarness h;
