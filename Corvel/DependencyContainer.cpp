@@ -15,6 +15,8 @@ DependencyContainer::DependencyContainer()
       m_stateManager(m_executor, m_configReader, &m_fileWatcher, m_favoritesStore, m_recentStore,
                      m_serviceAccountStore, m_settingsStore)
 {
+    // The popup says where the sign-in link went.
+    m_browserAuthHandler->setOnCopied([this] { m_stateManager.noteSignInLinkCopied(); });
 }
 
 void DependencyContainer::start()

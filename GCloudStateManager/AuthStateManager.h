@@ -84,6 +84,9 @@ public:
     QCoro::Task<> setImpersonation(QString email, ImpersonationMode mode);
     QCoro::Task<> clearImpersonation(ImpersonationMode mode);
     QCoro::Task<> triggerADCLogin();
+    // The shell tells here that it has put the sign-in address gcloud printed
+    // on the clipboard, for a user whose browser did not open.
+    void noteSignInLinkCopied() { emit signInLinkCopied(); }
     QCoro::Task<> setQuotaProject(QString projectId);
     // Any failure gives the empty list; nothing is recorded.
     QCoro::Task<QList<ServiceAccount>> fetchServiceAccounts(QString projectId);
@@ -99,6 +102,7 @@ signals:
     void configurationsChanged();
     void isLoadingChanged();
     void lastErrorChanged();
+    void signInLinkCopied();
 
 private:
     // Re-reads gcloud's files; never runs gcloud and never suspends.

@@ -2,6 +2,7 @@
 
 #include "GCloudStateManager/AuthStateManager.h"
 #include "TarnwickUI/ElidedLabel.h"
+#include "TarnwickUI/ProgressRow.h"
 #include "TarnwickUI/SectionHeader.h"
 #include "TarnwickUI/SmallButton.h"
 #include "TarnwickUI/StatusBadge.h"
@@ -9,6 +10,7 @@
 #include "TarnwickUI/Theme.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,8 +48,10 @@ ADCStatusView::ADCStatusView(AuthStateManager &stateManager, QWidget *parent)
       m_badge(new StatusBadge(tr("configured"), Theme::color(Theme::Color::green),
                               QStringLiteral("checkmark"), this)),
       m_login(new SmallButton(tr("ADC Login"), this)),
-      m_setQuota(new SmallButton(tr("Set Quota Project"), this))
+      m_setQuota(new SmallButton(tr("Set Quota Project"), this)),
+      m_signIn(new ProgressRow(QMargins(8, 2, 8, 0), this))
 {
+    m_signIn->setObjectName(QStringLiteral("signInProgress"));
     m_symbol->setObjectName(QStringLiteral("statusSymbol"));
     m_description->setObjectName(QStringLiteral("description"));
     m_quota->setObjectName(QStringLiteral("quotaLine"));
@@ -84,11 +88,37 @@ ADCStatusView::ADCStatusView(AuthStateManager &stateManager, QWidget *parent)
     actionRow->addWidget(m_setQuota);
     actionRow->addStretch(1);
     layout->addLayout(actionRow);
+    layout->addWidget(m_signIn);
 
-    connect(m_login, &QAbstractButton::clicked, this, [this] { m_state.triggerADCLogin(); });
+    connect(m_login, &QAbstractButton::clicked, this, &ADCStatusView::login);
+    connect(&m_state, &AuthStateManager::signInLinkCopied, this, [this] {
+        m_linkCopied = m_signInsRunning > 0;
+        updateSignIn();
+    });
     connect(m_setQuota, &QAbstractButton::clicked, this, &ADCStatusView::setQuotaProject);
     connect(&m_state, &AuthStateManager::currentContextChanged, this, &ADCStatusView::updateStatus);
     updateStatus();
+}
+
+void ADCStatusView::login()
+{
+    ++m_signInsRunning;
+    m_linkCopied = false;
+    updateSignIn();
+    QCoro::connect(m_state.triggerADCLogin(), this, [this] {
+        --m_signInsRunning;
+        updateSignIn();
+    });
+}
+
+void ADCStatusView::updateSignIn()
+{
+    // gcloud opens the browser where it can; the link is for where it cannot.
+    m_signIn->text()->setText(
+        m_linkCopied ? tr("Waiting for the sign-in in your browser. The sign-in link was copied: "
+                          "paste it into a browser if none opened.")
+                     : tr("Waiting for the sign-in in your browser..."));
+    m_signIn->setVisible(m_signInsRunning > 0);
 }
 
 void ADCStatusView::updateStatus()

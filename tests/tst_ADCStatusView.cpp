@@ -2,16 +2,19 @@
 // kind of credentials, and its two actions.
 #include "TarnwickUI/ADCStatusView.h"
 #include "TarnwickUI/ElidedLabel.h"
+#include "TarnwickUI/ProgressRow.h"
 #include "TarnwickUI/SmallButton.h"
 #include "TarnwickUI/StatusBadge.h"
 #include "TarnwickUI/SymbolLabel.h"
 #include "TarnwickUI/Theme.h"
 #include "support/ViewFixtures.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 using ViewFixtures::child;
+using namespace std::chrono_literals;
 
 namespace {
 const QString keyEmail = QStringLiteral("ci@p1.iam.gserviceaccount.com");
@@ -95,6 +98,31 @@ private slots:
         QTest::mouseClick(quotaButton, Qt::LeftButton);
         QTRY_COMPARE(h.executor.running, 0);
         QCOMPARE(h.executor.count(GCloudCommand::setQuotaProject(QStringLiteral("p9"))), 1);
+    }
+
+    // While the browser sign-in waits, a line says so, and that the link is
+    // on the clipboard once it is; it goes when gcloud ends.
+    void theSignInWaitsVisiblyAndSaysTheLinkWasCopied()
+    {
+        StateHarness h;
+        ViewFixtures::loadProjects(h, {});
+        h.executor.answer(GCloudCommand::applicationDefaultLogin(), {.delay = 300ms});
+        ADCStatusView view(h.state);
+        ViewFixtures::show(view);
+        auto *waiting = child<ProgressRow>(view, "signInProgress");
+        QVERIFY(!waiting->isVisible());
+        // A link copied for no sign-in of ours says nothing.
+        h.state.noteSignInLinkCopied();
+        QVERIFY(!waiting->isVisible());
+
+        QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
+        QVERIFY(waiting->isVisible());
+        QCOMPARE(waiting->text()->text(),
+                 QStringLiteral("Waiting for the sign-in in your browser..."));
+        h.state.noteSignInLinkCopied();
+        QVERIFY(waiting->text()->text().contains(u"The sign-in link was copied"));
+        QTRY_VERIFY(!waiting->isVisible());
+        QCOMPARE(h.executor.running, 0);
     }
 };
 

@@ -98,6 +98,14 @@
         <source>Quota: </source>
         <translation>Kontingent: </translation>
     </message>
+    <message>
+        <source>Waiting for the sign-in in your browser. The sign-in link was copied: paste it into a browser if none opened.</source>
+        <translation>Warte auf die Anmeldung im Browser. Der Anmeldelink wurde kopiert: Fügen Sie ihn in einen Browser ein, falls sich keiner geöffnet hat.</translation>
+    </message>
+    <message>
+        <source>Waiting for the sign-in in your browser...</source>
+        <translation>Warte auf die Anmeldung im Browser...</translation>
+    </message>
 </context>
 <context>
     <name>AccountSwitcherView</name>
