@@ -689,10 +689,6 @@
         <translation>Identität übernehmen</translation>
     </message>
     <message>
-        <source>Delete</source>
-        <translation>Löschen</translation>
-    </message>
-    <message>
         <source>Delete %1 from the saved accounts</source>
         <translation>%1 aus den gespeicherten Konten löschen</translation>
     </message>
@@ -707,6 +703,14 @@
     <message>
         <source>Impersonating %1: waiting for the sign-in in your browser...</source>
         <translation>Identität von %1 wird übernommen: warte auf die Anmeldung im Browser...</translation>
+    </message>
+    <message>
+        <source>Impersonate %1</source>
+        <translation>Identität von %1 übernehmen</translation>
+    </message>
+    <message>
+        <source>Save %1 for quick access</source>
+        <translation>%1 für schnellen Zugriff speichern</translation>
     </message>
 </context>
 <context>
