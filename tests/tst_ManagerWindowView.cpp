@@ -550,6 +550,21 @@ void tst_ManagerWindowView::everyControlHasAnAccessibleName()
     for (QSpinBox *stepper : view.findChildren<QSpinBox *>())
         check(stepper);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+
+    // Within a tab no two buttons share a name: each says what it acts on
+    // (the rows' "Activate", "Delete" and "Impersonate" name theirs).
+    QTabWidget *tabs = child<QTabWidget>(view, "tabs");
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        QStringList names;
+        for (QAbstractButton *button : tabs->widget(tab)->findChildren<QAbstractButton *>()) {
+            if (button->isHidden() || qobject_cast<QTabBar *>(button->parentWidget()) ||
+                button->window() != view.window())
+                continue;
+            QVERIFY2(!names.contains(button->accessibleName()),
+                     qPrintable(tabs->tabText(tab) + ": " + button->accessibleName()));
+            names.append(button->accessibleName());
+        }
+    }
 }
 
 void tst_ManagerWindowView::screenshotsOfEveryTab()
