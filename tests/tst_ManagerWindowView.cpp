@@ -23,6 +23,7 @@
 #include "TarnwickUI/ManagerWindowView.h"
 #include "TarnwickUI/ServiceAccountManagerView.h"
 #include "TarnwickUI/SmallButton.h"
+#include "TarnwickUI/Theme.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -571,14 +572,30 @@ void tst_ManagerWindowView::screenshotsOfEveryTab()
 {
     WindowHarness h;
     fillRichContext(h);
+    const QString directory = QStringLiteral(CORVEL_BUILD_DIR "/screenshots");
+    QVERIFY(QDir().mkpath(directory));
+    const QStringList names{"configurations", "service-accounts", "adc", "settings", "about"};
+
+    // Each tab in the dark scheme too (manager-<tab>-dark.png).
+    {
+        Theme::setScheme(Theme::Scheme::dark);
+        auto light = qScopeGuard([] { Theme::setScheme(Theme::Scheme::light); });
+        ManagerWindowView dark(h.state, h.launchAtLogin);
+        dark.resize(600, 450);
+        dark.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dark));
+        auto *tabs = child<QTabWidget>(dark, "tabs");
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QTest::qWait(50);
+            QVERIFY(dark.grab().save(directory + "/manager-" + names[i] + "-dark.png"));
+        }
+    }
+
     ManagerWindowView view(h.state, h.launchAtLogin);
     view.resize(600, 450);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-
-    const QString directory = QStringLiteral(CORVEL_BUILD_DIR "/screenshots");
-    QVERIFY(QDir().mkpath(directory));
-    const QStringList names{"configurations", "service-accounts", "adc", "settings", "about"};
     auto *tabs = child<QTabWidget>(view, "tabs");
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
