@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CLI/GCloudCommand.h"
+#include "CLI/RunOptions.h"
 #include "Models/AppError.h"
 #include "Models/GCloudResult.h"
 
@@ -9,10 +10,17 @@
 #include <expected>
 
 // Runs one gcloud command. Completes with a result whenever the child was
-// started, whatever its exit status; fails only with gcloudNotFound or with
-// commandFailed(-1, "Failed to launch process: ...").
+// started and exited by itself, whatever its exit status; fails with
+// gcloudNotFound, with commandFailed(-1, "Failed to launch process: ..."), or,
+// when the options stopped the run, with timedOut or cancelled.
 class GCloudExecutor {
 public:
     virtual ~GCloudExecutor() = default;
-    virtual QCoro::Task<std::expected<GCloudResult, AppError>> execute(GCloudCommand command) = 0;
+    virtual QCoro::Task<std::expected<GCloudResult, AppError>> execute(GCloudCommand command,
+                                                                       RunOptions options) = 0;
+    // A run that gcloud alone ends.
+    QCoro::Task<std::expected<GCloudResult, AppError>> execute(GCloudCommand command)
+    {
+        return execute(std::move(command), RunOptions{});
+    }
 };

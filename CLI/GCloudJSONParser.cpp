@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <simdjson.h>
+
 #include <algorithm>
 
 namespace {
@@ -166,12 +168,109 @@ std::expected<QList<Record>, AppError> parseArray(const QString &output, Build b
     return records;
 }
 
+// --- The project list through simdjson ---------------------------------------
+//
+// A long project list is decoded with simdjson, about ten times faster than
+// QJsonDocument. It must give exactly what the QJsonDocument path gives, so
+// it takes only documents on which the two surely agree and answers nothing
+// for every other one; the QJsonDocument path then decides, and words any
+// failure as it always has. Where they could differ:
+// - a key given twice: QJsonObject keeps the last value, so that is read here;
+// - a number that underflows to zero (1e-400) is refused by QJsonDocument,
+//   taken as 0 by simdjson: a floating zero anywhere sends the document on;
+// - nesting: QJsonDocument allows 1024 levels; simdjson stops earlier here;
+// - whatever simdjson refuses and QJsonDocument takes (a byte-order mark,
+//   "1.", a lone surrogate escape, control characters in strings) is sent on
+//   by simdjson's own error.
+
+constexpr size_t simdjsonDepth = 512;
+
+bool decodesAsQJsonDocumentDoes(simdjson::dom::element value)
+{
+    switch (value.type()) {
+    case simdjson::dom::element_type::DOUBLE:
+        return double(value) != 0.0;
+    case simdjson::dom::element_type::ARRAY:
+        for (const simdjson::dom::element item : simdjson::dom::array(value)) {
+            if (!decodesAsQJsonDocumentDoes(item))
+                return false;
+        }
+        return true;
+    case simdjson::dom::element_type::OBJECT:
+        for (const simdjson::dom::key_value_pair field : simdjson::dom::object(value)) {
+            if (!decodesAsQJsonDocumentDoes(field.value))
+                return false;
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
+QString text(simdjson::dom::element value)
+{
+    const std::string_view view(value);
+    return QString::fromUtf8(view.data(), qsizetype(view.size()));
+}
+
+// The list when every element is a complete project record; nothing otherwise.
+std::optional<QList<Project>> projectsThroughSimdjson(QByteArray bytes)
+{
+    // simdjson reads a little past the end of the text.
+    if (bytes.capacity() - bytes.size() < qsizetype(simdjson::SIMDJSON_PADDING))
+        bytes.reserve(bytes.size() + qsizetype(simdjson::SIMDJSON_PADDING));
+    simdjson::dom::parser parser;
+    if (parser.allocate(size_t(bytes.size()), simdjsonDepth) != simdjson::SUCCESS)
+        return std::nullopt;
+    simdjson::dom::element document;
+    if (parser.parse(bytes.constData(), size_t(bytes.size()), false).get(document) !=
+        simdjson::SUCCESS)
+        return std::nullopt;
+    simdjson::dom::array array;
+    if (document.get_array().get(array) != simdjson::SUCCESS)
+        return std::nullopt;
+
+    QList<Project> projects;
+    projects.reserve(qsizetype(array.size()));
+    for (const simdjson::dom::element element : array) {
+        simdjson::dom::object object;
+        if (element.get_object().get(object) != simdjson::SUCCESS)
+            return std::nullopt;
+        std::optional<simdjson::dom::element> id, name, number;
+        for (const simdjson::dom::key_value_pair field : object) {
+            if (!decodesAsQJsonDocumentDoes(field.value))
+                return std::nullopt;
+            if (field.key == "projectId")
+                id = field.value;
+            else if (field.key == "name")
+                name = field.value;
+            else if (field.key == "projectNumber")
+                number = field.value;
+        }
+        if (!id || !id->is_string() || !name || !name->is_string())
+            return std::nullopt;
+        std::optional<QString> projectNumber;
+        if (number && number->is_string())
+            projectNumber = text(*number);
+        else if (number && !number->is_null())
+            return std::nullopt;
+        projects.append(Project{.id = text(*id),
+                                .name = text(*name),
+                                .projectNumber = std::move(projectNumber),
+                                .isPinned = false,
+                                .lastUsed = std::nullopt});
+    }
+    return projects;
+}
+
 } // namespace
 
 namespace GCloudJSONParser {
 
 std::expected<QList<Project>, AppError> parseProjects(const QString &output)
 {
+    if (auto projects = projectsThroughSimdjson(output.toUtf8()))
+        return std::move(*projects);
     return parseArray<Project>(output, [](const Fields &json) {
         return Project{.id = json.requiredString(QLatin1StringView("projectId")),
                        .name = json.requiredString(QLatin1StringView("name")),

@@ -6,6 +6,7 @@
 
 #include <QThreadPool>
 
+#include <chrono>
 #include <memory>
 
 // The one place that starts gcloud. Each run locates the executable on a
@@ -21,7 +22,9 @@
 // grandchild writes after gcloud has exited is not waited for.
 //
 // A child killed by a signal reports the signal number as its exit code (the
-// platform's termination status), so isSuccess is false.
+// platform's termination status), so isSuccess is false. A child stopped by
+// its time limit or its cancellation gets SIGTERM, and SIGKILL if it is still
+// there a moment later.
 class ProcessExecutor : public GCloudExecutor {
 public:
     // Without a browserAuthHandler the sign-in commands run with nothing
@@ -29,10 +32,32 @@ public:
     explicit ProcessExecutor(std::shared_ptr<const GCloudPathResolving> pathResolver,
                              std::shared_ptr<BrowserAuthHandler> browserAuthHandler = nullptr);
 
-    QCoro::Task<std::expected<GCloudResult, AppError>> execute(GCloudCommand command) override;
+    using GCloudExecutor::execute;
+    QCoro::Task<std::expected<GCloudResult, AppError>> execute(GCloudCommand command,
+                                                               RunOptions options) override;
+
+    // For quitting: stops at once every run that waits on the network or the
+    // browser, gives the others (which only write gcloud's files) up to
+    // `grace` to finish, and then stops them too. Returns when no child is
+    // left. The stopped runs fail with AppError::cancelled.
+    void stopRunningChildren(std::chrono::milliseconds grace = std::chrono::seconds(3));
+    // How many children are running now.
+    int runningChildren() const;
+
+    // "gcloud projects list": the command as the user knows it, for messages.
+    static QString commandName(const GCloudCommand &command);
+    // A time limit in whole seconds, as messages give it (rounded up).
+    static int timeLimitSeconds(std::chrono::milliseconds limit);
+
+    // How long a stopped child has to exit after SIGTERM before it gets SIGKILL.
+    static constexpr std::chrono::milliseconds killGrace = std::chrono::seconds(2);
 
 private:
+    class ChildRun;
+    struct Children;
+
     std::shared_ptr<const GCloudPathResolving> m_pathResolver;
     std::shared_ptr<BrowserAuthHandler> m_browserAuthHandler;
+    std::shared_ptr<Children> m_children;
     QThreadPool m_resolverPool;
 };

@@ -2,6 +2,19 @@
 
 #include <QTimer>
 
+namespace {
+
+// The credentials file the reader reads instead of gcloud's own when the
+// environment names one (an empty value counts as unset, as the reader has
+// it); it may lie anywhere, so its folder is watched too.
+std::optional<QString> adcFileNamedByTheEnvironment()
+{
+    const QString named = qEnvironmentVariable(qPrintable(ADCState::environmentVariable));
+    return named.isEmpty() ? std::nullopt : std::optional(named);
+}
+
+} // namespace
+
 DependencyContainer::DependencyContainer()
     : m_settingsStore(m_preferences),
       m_pathResolver(std::make_shared<GCloudPathResolver>(m_settingsStore.gcloudPathOverride())),
@@ -9,12 +22,16 @@ DependencyContainer::DependencyContainer()
       m_executor(m_pathResolver, m_browserAuthHandler),
       // The gcloud the commands run decides the installation's properties.
       m_configReader(GCloudConfigReader::Setup{.gcloudPath = m_settingsStore.gcloudPathOverride()}),
-      m_fileWatcher(QStringList{m_configReader.configDirectory()}, fileWatchDebounce),
+      m_watchScope(std::make_shared<GCloudDirectoryScope>(m_configReader.configDirectory(),
+                                                          adcFileNamedByTheEnvironment())),
+      m_fileWatcher(m_watchScope->watchedDirectories(), fileWatchDebounce, m_watchScope),
       m_favoritesStore(m_preferences), m_recentStore(m_preferences),
       m_serviceAccountStore(m_preferences),
       m_stateManager(m_executor, m_configReader, &m_fileWatcher, m_favoritesStore, m_recentStore,
                      m_serviceAccountStore, m_settingsStore)
 {
+    m_stateManager.setProjectCache(&m_projectCache);
+    m_stateManager.setWatchScope(m_watchScope);
     // The popup says where the sign-in link went.
     m_browserAuthHandler->setOnCopied([this] { m_stateManager.noteSignInLinkCopied(); });
 }
@@ -29,4 +46,7 @@ void DependencyContainer::start()
 void DependencyContainer::stop()
 {
     m_stateManager.stopWatching();
+    // No gcloud run outlives Corvel: those waiting on the network or the
+    // browser end now, those writing gcloud's files may finish their write.
+    m_executor.stopRunningChildren();
 }

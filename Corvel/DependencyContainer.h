@@ -8,7 +8,9 @@
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/FavoritesStore.h"
 #include "GCloudStateManager/FileWatcher.h"
+#include "GCloudStateManager/GCloudDirectoryScope.h"
 #include "GCloudStateManager/Preferences.h"
+#include "GCloudStateManager/ProjectCache.h"
 #include "GCloudStateManager/RecentStore.h"
 #include "GCloudStateManager/ServiceAccountStore.h"
 #include "GCloudStateManager/SettingsStore.h"
@@ -21,8 +23,9 @@
 // reverse: the state object goes first, before anything it refers to.
 //
 // The user's preferences and gcloud's directory come from the environment:
-// $CORVEL_PREFERENCES_FILE (else the XDG configuration directory) and
-// $CLOUDSDK_CONFIG (else ~/.config/gcloud). The context is read as gcloud
+// $CORVEL_PREFERENCES_FILE (else the XDG configuration directory),
+// $CLOUDSDK_CONFIG (else ~/.config/gcloud) and $XDG_CACHE_HOME (else
+// ~/.cache), which keeps the last project list. The context is read as gcloud
 // started in this process's environment would resolve it (CLOUDSDK_*,
 // GOOGLE_APPLICATION_CREDENTIALS), read once when the application starts.
 class DependencyContainer {
@@ -34,8 +37,9 @@ public:
     // Starts keeping the state current (the file watch and the periodic
     // refresh) and queues the first reload(); returns before that runs.
     void start();
-    // Stops the file watch and the periodic refresh. The stores have written
-    // everything already.
+    // Stops the file watch, the periodic refresh and the running gcloud
+    // children (see ProcessExecutor::stopRunningChildren). The stores have
+    // written everything already.
     void stop();
 
     AuthStateManager &stateManager() { return m_stateManager; }
@@ -56,10 +60,14 @@ private:
     std::shared_ptr<AppBrowserAuthHandler> m_browserAuthHandler;
     ProcessExecutor m_executor;
     GCloudConfigReader m_configReader;
+    // Only changes to the files the reader reads wake the state object.
+    std::shared_ptr<const GCloudDirectoryScope> m_watchScope;
     FileWatcher m_fileWatcher;
     FavoritesStore m_favoritesStore;
     RecentStore m_recentStore;
     ServiceAccountStore m_serviceAccountStore;
+    // $XDG_CACHE_HOME/corvel/projects.json
+    ProjectCache m_projectCache;
     AuthStateManager m_stateManager;
     LaunchAtLogin m_launchAtLogin;
 };

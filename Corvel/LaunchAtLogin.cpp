@@ -161,7 +161,10 @@ std::expected<void, AppError> LaunchAtLogin::setEnabled(bool enabled)
             AppError::unknown(QStringLiteral("Could not create the folder %1").arg(directory)));
     QSaveFile file(path);
     const QByteArray content = autostartEntry(sourceDesktopEntry()).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    // Unbuffered, so that a short write fails here: a buffered QSaveFile
+    // commits whatever part of the entry reached the disk.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        file.write(content) != content.size() || !file.commit())
         return std::unexpected(AppError::unknown(
             QStringLiteral("Could not write %1: %2").arg(path, file.errorString())));
     // Both entries would start Corvel twice, and the second start opens the popup.

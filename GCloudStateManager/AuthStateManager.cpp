@@ -5,7 +5,9 @@
 #include "GCloudStateManager/SettingsStore.h"
 #include "Models/Logging.h"
 
+#include <QCoroFuture>
 #include <QPointer>
+#include <QPromise>
 
 #include <algorithm>
 
@@ -29,9 +31,9 @@ AuthStateManager::AuthStateManager(GCloudExecutor &executor,
                                    SettingsStoring &settingsStore, const Clock &clock,
                                    QObject *parent)
     : QObject(parent), m_executor(executor), m_configReader(configReader),
-      m_fileWatcher(fileWatcher), m_favoritesStore(favoritesStore), m_recentStore(recentStore),
-      m_serviceAccountStore(serviceAccountStore), m_settingsStore(settingsStore), m_clock(clock),
-      m_currentContext(AuthContext::empty)
+      m_cachedReader(configReader), m_fileWatcher(fileWatcher), m_favoritesStore(favoritesStore),
+      m_recentStore(recentStore), m_serviceAccountStore(serviceAccountStore),
+      m_settingsStore(settingsStore), m_clock(clock), m_currentContext(AuthContext::empty)
 {
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { periodicReload(); });
@@ -98,6 +100,14 @@ void AuthStateManager::setConfigurations(const QList<Configuration> &configurati
     emit configurationsChanged();
 }
 
+void AuthStateManager::setProjectsCachedAt(const std::optional<QDateTime> &time)
+{
+    if (m_projectsCachedAt == time)
+        return;
+    m_projectsCachedAt = time;
+    emit projectsCachedAtChanged();
+}
+
 void AuthStateManager::setIsLoading(bool isLoading)
 {
     if (m_isLoading == isLoading)
@@ -115,14 +125,16 @@ QCoro::Task<> AuthStateManager::reload()
     setIsLoading(true);
     setLastError(std::nullopt);
     loadContext();
+    showCachedProjects();
     co_await loadProjects();
     if (self)
         setIsLoading(false);
 }
 
-void AuthStateManager::loadContext()
+void AuthStateManager::loadContext(const ContextChanges &changes)
 {
-    const LoadedContext loaded = ContextLoader::load(m_configReader, m_projects);
+    m_cachedReader.forget(changes);
+    const LoadedContext loaded = ContextLoader::load(m_cachedReader, m_projects);
     // Publish whatever was read before a failure; the rest keeps its old value.
     if (loaded.configurations)
         setConfigurations(*loaded.configurations);
@@ -134,32 +146,93 @@ void AuthStateManager::loadContext()
         setLastError(*loaded.error);
 }
 
-QCoro::Task<> AuthStateManager::loadProjects()
+QCoro::Task<> AuthStateManager::loadProjects(bool force)
 {
-    if (m_projectCacheTime && m_projectCacheTime->secsTo(m_clock.now()) < projectCacheTTL.count())
+    QPointer<AuthStateManager> self(this);
+    // A caller arriving while a listing runs takes its answer; a forced one
+    // only an answer to a listing that started after it asked.
+    const quint64 askedAfter = m_projectFetchesStarted;
+    while (m_projectFetch) {
+        const bool answersThisCall = !force || m_projectFetchesStarted > askedAfter;
+        QFuture<void> running = *m_projectFetch;
+        co_await running;
+        if (!self || answersThisCall)
+            co_return;
+    }
+    if (!force && m_projectCacheTime &&
+        m_projectCacheTime->secsTo(m_clock.now()) < projectCacheTTL.count())
         co_return;
 
-    QPointer<AuthStateManager> self(this);
-    const auto outcome = co_await run(GCloudCommand::listProjects());
+    QPromise<void> answered;
+    answered.start();
+    m_projectFetch = answered.future();
+    ++m_projectFetchesStarted;
+    // The list is saved for the account it was listed as, should it change meanwhile.
+    const std::optional<QString> account = ProjectCaching::accountOf(m_currentContext);
+    const RunOptions options = networkRun();
+    const auto outcome = co_await run(GCloudCommand::listProjects(), options);
     if (!self)
-        co_return;
+        co_return; // the promise, going away unfinished, releases the waiters
     const auto result = checked(outcome);
     auto parsed =
         result ? GCloudJSONParser::parseProjects(result->stdOut) : std::unexpected(result.error());
     // A failed run was logged by the executor; output it cannot read is new.
     if (result && !parsed)
         qCWarning(lcState).noquote() << parsed.error().errorDescription();
-    if (!parsed) {
-        // A stale list is better than none: the error shows only while there is no list.
-        if (m_projects.isEmpty())
-            setLastError(parsed.error());
-        co_return;
+    if (parsed) {
+        if (m_projectCache && account) {
+            const ProjectCaching::Entry entry{
+                .account = *account, .fetchedAt = m_clock.now().toUTC(), .projects = *parsed};
+            // Only the next start is poorer for a failure: say so once, go on.
+            const auto saved = m_projectCache->save(entry);
+            if (!saved && !m_projectCacheFailed)
+                qCWarning(lcState).noquote() << saved.error().errorDescription();
+            m_projectCacheFailed = !saved;
+        }
+        const QSet<QString> pinned = m_favoritesStore.allPinned();
+        for (Project &project : *parsed)
+            project.isPinned = pinned.contains(project.id);
+        setProjects(*parsed);
+        setProjectsCachedAt(std::nullopt);
+        m_projectCacheTime = m_clock.now();
+    } else if (parsed.error().is<AppError::Cancelled>()) {
+        // Stopped because Corvel quits: nothing to tell.
+    } else if (m_projects.isEmpty() || parsed.error().is<AppError::TimedOut>()) {
+        // A stale list is better than none: an error shows only while there
+        // is no list, or when gcloud hung and the user waited for nothing.
+        setLastError(parsed.error());
     }
+    m_projectFetch.reset();
+    answered.finish();
+}
+
+void AuthStateManager::showCachedProjects()
+{
+    // Only before any list: once gcloud has answered, or a list shows, the
+    // saved one has nothing to add.
+    if (!m_projectCache || !m_projects.isEmpty() || m_projectCacheTime)
+        return;
+    const std::optional<QString> account = ProjectCaching::accountOf(m_currentContext);
+    if (!account)
+        return;
+    auto cached = m_projectCache->load(*account);
+    if (!cached || cached->projects.isEmpty())
+        return;
     const QSet<QString> pinned = m_favoritesStore.allPinned();
-    for (Project &project : *parsed)
+    for (Project &project : cached->projects)
         project.isPinned = pinned.contains(project.id);
-    setProjects(*parsed);
-    m_projectCacheTime = m_clock.now();
+    setProjects(cached->projects);
+    setProjectsCachedAt(cached->fetchedAt);
+    // The active project now has its full record in the list.
+    loadContext();
+}
+
+RunOptions AuthStateManager::networkRun() const
+{
+    // Stored as set, unclamped: wait as the next launch would load it.
+    const qint64 seconds =
+        SettingsStore::gcloudTimeLimit.clamped(m_settingsStore.gcloudTimeLimitSeconds());
+    return RunOptions{.timeLimit = std::chrono::seconds(seconds), .cancellation = nullptr};
 }
 
 void AuthStateManager::startWatching()
@@ -173,7 +246,7 @@ void AuthStateManager::startWatching()
     // Each notification re-reads the files at once; loadContext() never
     // suspends, so notifications are taken one at a time.
     m_watchConnection =
-        connect(m_fileWatcher, &FileWatching::changed, this, &AuthStateManager::loadContext);
+        connect(m_fileWatcher, &FileWatching::changed, this, &AuthStateManager::filesChanged);
     if (!m_fileWatcher->start()) {
         qCWarning(lcState)
             << "cannot watch gcloud's configuration folder: changes made with gcloud "
@@ -181,6 +254,14 @@ void AuthStateManager::startWatching()
         disconnect(m_watchConnection);
         m_watchConnection = {};
     }
+}
+
+void AuthStateManager::filesChanged(const FileChanges &files)
+{
+    const ContextChanges changes =
+        m_watchScope ? m_watchScope->contextChanges(files) : ContextChanges::all();
+    if (!changes.isEmpty())
+        loadContext(changes);
 }
 
 void AuthStateManager::stopWatching()
@@ -216,24 +297,51 @@ QCoro::Task<> AuthStateManager::periodicReload()
 
 // --- Running commands ------------------------------------------------------------
 
-QCoro::Task<std::expected<GCloudResult, AppError>> AuthStateManager::run(GCloudCommand command)
+QCoro::Task<std::expected<GCloudResult, AppError>> AuthStateManager::run(GCloudCommand command,
+                                                                         RunOptions options)
 {
     if (const auto refusal = command.refusal())
         co_return std::unexpected(*refusal);
-    auto result = co_await m_executor.execute(std::move(command));
+    auto result = co_await m_executor.execute(std::move(command), std::move(options));
     co_return result;
 }
 
-QCoro::Task<bool> AuthStateManager::runStep(GCloudCommand command)
+QCoro::Task<bool> AuthStateManager::runStep(GCloudCommand command, RunOptions options)
 {
     QPointer<AuthStateManager> self(this);
-    const auto outcome = co_await run(std::move(command));
+    const auto outcome = co_await run(std::move(command), std::move(options));
     if (!self)
         co_return false;
     const auto result = checked(outcome);
-    if (!result)
+    // A run the user cancelled is no error to show.
+    if (!result && !result.error().is<AppError::Cancelled>())
         setLastError(result.error());
     co_return result.has_value();
+}
+
+QCoro::Task<bool> AuthStateManager::runSignIn(GCloudCommand command)
+{
+    QPointer<AuthStateManager> self(this);
+    const auto cancellation = std::make_shared<RunCancellation>();
+    m_signIns.append(cancellation);
+    if (m_signIns.size() == 1)
+        emit isSigningInChanged();
+    const RunOptions options{.timeLimit = std::nullopt, .cancellation = cancellation};
+    const bool ok = co_await runStep(std::move(command), options);
+    if (!self)
+        co_return false;
+    m_signIns.removeOne(cancellation);
+    if (m_signIns.isEmpty())
+        emit isSigningInChanged();
+    co_return ok;
+}
+
+void AuthStateManager::cancelSignIn()
+{
+    // Copied: a cancelled run may finish, and leave the list, at once.
+    const auto signIns = m_signIns;
+    for (const auto &signIn : signIns)
+        signIn->cancel();
 }
 
 void AuthStateManager::reportEnvironmentOverride(Changed changed)
@@ -267,8 +375,7 @@ void AuthStateManager::reportEnvironmentOverride(Changed changed)
     case Changed::adc:
         if (context.adcState.source == ValueSource::environment && context.adcState.path) {
             setLastError(AppError::unknown(
-                QStringLiteral("Client libraries in Corvel's environment keep using \"%1\": %2 "
-                               "is set")
+                tr("Client libraries in Corvel's environment keep using \"%1\": %2 is set")
                     .arg(*context.adcState.path, ADCState::environmentVariable)));
         }
         return;
@@ -296,13 +403,13 @@ QCoro::Task<> AuthStateManager::switchAccount(QString account)
     reportEnvironmentOverride(Changed::account);
     // Another account sees other projects: fetch them however fresh the list is.
     m_projectCacheTime.reset();
-    co_await loadProjects();
+    co_await loadProjects(true);
 }
 
 QCoro::Task<> AuthStateManager::forceRefreshProjects()
 {
     m_projectCacheTime.reset();
-    co_await loadProjects();
+    co_await loadProjects(true);
 }
 
 QCoro::Task<> AuthStateManager::runConfigurationCommand(GCloudCommand command)
@@ -366,9 +473,10 @@ QCoro::Task<> AuthStateManager::setImpersonation(QString email, ImpersonationMod
         if (!ok)
             co_return;
     }
-    // The browser sign-in keeps this step waiting for as long as the user takes.
+    // The browser sign-in keeps this step waiting for as long as the user
+    // takes, or until cancelSignIn().
     if (mode != ImpersonationMode::cliOnly) {
-        const bool ok = co_await runStep(GCloudCommand::adcLoginWithImpersonation(email));
+        const bool ok = co_await runSignIn(GCloudCommand::adcLoginWithImpersonation(email));
         if (!ok)
             co_return;
     }
@@ -405,7 +513,7 @@ QCoro::Task<> AuthStateManager::clearImpersonation(ImpersonationMode mode)
 
 QCoro::Task<> AuthStateManager::triggerADCLogin()
 {
-    const bool ok = co_await runStep(GCloudCommand::applicationDefaultLogin());
+    const bool ok = co_await runSignIn(GCloudCommand::applicationDefaultLogin());
     if (!ok)
         co_return;
     loadContext();
@@ -414,7 +522,8 @@ QCoro::Task<> AuthStateManager::triggerADCLogin()
 
 QCoro::Task<> AuthStateManager::setQuotaProject(QString projectId)
 {
-    const bool ok = co_await runStep(GCloudCommand::setQuotaProject(projectId));
+    const RunOptions options = networkRun();
+    const bool ok = co_await runStep(GCloudCommand::setQuotaProject(projectId), options);
     if (!ok)
         co_return;
     loadContext();
@@ -424,7 +533,8 @@ QCoro::Task<> AuthStateManager::setQuotaProject(QString projectId)
 QCoro::Task<QList<ServiceAccount>> AuthStateManager::fetchServiceAccounts(QString projectId)
 {
     // A refused value, like any failed listing, gives nothing.
-    const auto result = co_await run(GCloudCommand::listServiceAccounts(projectId));
+    const RunOptions options = networkRun();
+    const auto result = co_await run(GCloudCommand::listServiceAccounts(projectId), options);
     if (!result || !result->isSuccess())
         co_return {};
     co_return GCloudJSONParser::parseServiceAccounts(result->stdOut, projectId)
@@ -433,7 +543,8 @@ QCoro::Task<QList<ServiceAccount>> AuthStateManager::fetchServiceAccounts(QStrin
 
 QCoro::Task<std::expected<QString, AppError>> AuthStateManager::fetchIdentityToken()
 {
-    const auto outcome = co_await run(GCloudCommand::printIdentityToken());
+    const RunOptions options = networkRun();
+    const auto outcome = co_await run(GCloudCommand::printIdentityToken(), options);
     const auto result = checked(outcome);
     if (!result)
         co_return std::unexpected(result.error());

@@ -2,9 +2,12 @@
 
 #include "CLI/GCloudConfigReading.h"
 #include "CLI/GCloudExecutor.h"
+#include "GCloudStateManager/CachedConfigReader.h"
 #include "GCloudStateManager/Clock.h"
 #include "GCloudStateManager/FavoritesStoring.h"
 #include "GCloudStateManager/FileWatching.h"
+#include "GCloudStateManager/GCloudDirectoryScope.h"
+#include "GCloudStateManager/ProjectCaching.h"
 #include "GCloudStateManager/RecentStoring.h"
 #include "GCloudStateManager/ServiceAccountStoring.h"
 #include "GCloudStateManager/SettingsStoring.h"
@@ -18,12 +21,14 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QTimer>
 
 #include <chrono>
 #include <expected>
+#include <memory>
 #include <optional>
 
 // The one object that holds the gcloud context the user sees and the only one
@@ -49,9 +54,25 @@ public:
     const QList<Account> &accounts() const { return m_accounts; }
     const QList<Configuration> &configurations() const { return m_configurations; }
     bool isLoading() const { return m_isLoading; }
+    // When the projects shown come from the list saved at an earlier run:
+    // the time that list was fetched. Nothing once gcloud has answered.
+    const std::optional<QDateTime> &projectsCachedAt() const { return m_projectsCachedAt; }
+    // True while a browser sign-in runs (ADC login, with or without
+    // impersonation): gcloud waits until the user has signed in.
+    bool isSigningIn() const { return !m_signIns.isEmpty(); }
     const std::optional<AppError> &lastError() const { return m_lastError; }
     // The views dismiss the banner with setLastError(std::nullopt).
     void setLastError(const std::optional<AppError> &error);
+
+    // What a change notification's files mean: with a scope, a notification
+    // re-reads only what changed; without one, everything. Set before startWatching().
+    void setWatchScope(std::shared_ptr<const GCloudDirectoryScope> scope)
+    {
+        m_watchScope = std::move(scope);
+    }
+    // Where the project list is kept between runs; without one it is not.
+    // Set before the first reload().
+    void setProjectCache(ProjectCaching *projectCache) { m_projectCache = projectCache; }
 
     // The stores, for views that hold only the state object.
     FavoritesStoring &favoritesStore() const { return m_favoritesStore; }
@@ -60,7 +81,8 @@ public:
     SettingsStoring &settingsStore() const { return m_settingsStore; }
 
     // Refresh: clear the error, re-read gcloud's files, then fetch the project
-    // list unless the 300-second cache is fresh.
+    // list unless the 300-second cache is fresh. At most one listing runs at
+    // a time: a reload while one runs waits for its answer.
     QCoro::Task<> reload();
     // Keeping the state current while the application runs: every change
     // notification of the file watcher re-reads gcloud's files, and reload()
@@ -84,6 +106,8 @@ public:
     QCoro::Task<> setImpersonation(QString email, ImpersonationMode mode);
     QCoro::Task<> clearImpersonation(ImpersonationMode mode);
     QCoro::Task<> triggerADCLogin();
+    // Stops the browser sign-ins that are waiting; they end without an error.
+    void cancelSignIn();
     // The shell tells here that it has put the sign-in address gcloud printed
     // on the clipboard, for a user whose browser did not open.
     void noteSignInLinkCopied() { emit signInLinkCopied(); }
@@ -101,22 +125,36 @@ signals:
     void accountsChanged();
     void configurationsChanged();
     void isLoadingChanged();
+    void projectsCachedAtChanged();
+    void isSigningInChanged();
     void lastErrorChanged();
     void signInLinkCopied();
 
 private:
-    // Re-reads gcloud's files; never runs gcloud and never suspends.
-    void loadContext();
-    QCoro::Task<> loadProjects();
+    // Re-reads gcloud's files (those the changes touch, the others are taken
+    // as last read); never runs gcloud and never suspends.
+    void loadContext(const ContextChanges &changes = ContextChanges::all());
+    void filesChanged(const FileChanges &files);
+    // Fetches the project list unless it is fresh; `force` fetches anyway
+    // (after a switch of account), though never two at once.
+    QCoro::Task<> loadProjects(bool force = false);
+    // The options of a command that needs the network: the time limit of the settings.
+    RunOptions networkRun() const;
+    // Until the first listing answers, shows the list saved for this account.
+    void showCachedProjects();
+    void setProjectsCachedAt(const std::optional<QDateTime> &time);
 
     // The one way this object runs gcloud: a command the user's value makes
     // unsafe (GCloudCommand::refusal) fails here before anything runs.
-    QCoro::Task<std::expected<GCloudResult, AppError>> run(GCloudCommand command);
+    QCoro::Task<std::expected<GCloudResult, AppError>> run(GCloudCommand command,
+                                                           RunOptions options = {});
     // Runs one command and checks its exit code, recording any failure. False
     // means stop: the step failed, or this object was destroyed meanwhile.
     // Await it in a statement of its own: g++ 12 miscompiles a co_await
     // inside an if condition (the awaiting coroutine resumes into garbage).
-    QCoro::Task<bool> runStep(GCloudCommand command);
+    QCoro::Task<bool> runStep(GCloudCommand command, RunOptions options = {});
+    // A browser sign-in, cancellable through cancelSignIn().
+    QCoro::Task<bool> runSignIn(GCloudCommand command);
     QCoro::Task<> runConfigurationCommand(GCloudCommand command);
 
     // What a change cannot change: when the value just changed in gcloud's
@@ -138,21 +176,31 @@ private:
 
     GCloudExecutor &m_executor;
     const GCloudConfigReading &m_configReader;
+    // What was last read of the reader's files, for the partial re-reads.
+    CachedConfigReader m_cachedReader;
+    std::shared_ptr<const GCloudDirectoryScope> m_watchScope;
     FileWatching *m_fileWatcher;
     FavoritesStoring &m_favoritesStore;
     RecentStoring &m_recentStore;
     ServiceAccountStoring &m_serviceAccountStore;
     SettingsStoring &m_settingsStore;
     const Clock &m_clock;
+    ProjectCaching *m_projectCache = nullptr;
+    bool m_projectCacheFailed = false;
 
     AuthContext m_currentContext;
     QList<Project> m_projects;
     QList<Account> m_accounts;
     QList<Configuration> m_configurations;
     bool m_isLoading = false;
+    std::optional<QDateTime> m_projectsCachedAt;
     std::optional<AppError> m_lastError;
 
     std::optional<QDateTime> m_projectCacheTime;
+    // The listing running now, finished when its answer has been taken in.
+    std::optional<QFuture<void>> m_projectFetch;
+    quint64 m_projectFetchesStarted = 0;
+    QList<std::shared_ptr<RunCancellation>> m_signIns;
     // The watch loop: a connection from the watcher's changed() to loadContext().
     QMetaObject::Connection m_watchConnection;
     QTimer m_refreshTimer;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,10 @@ constexpr uint32_t ancestorMask =
 // sixteen: a second notification, and through the rate limit a delay of the
 // next change's notification by most of the interval.
 constexpr std::chrono::milliseconds batchWindow{2};
+// A file written to counts when it is closed, so that a refresh never reads
+// it half-written (gcloud truncates, then writes); one kept open longer than
+// this after a write (SQLite's database, during a sign-in) counts all the same.
+constexpr std::chrono::milliseconds openWriteGrace{20};
 
 QString parentOf(const QString &path)
 {
@@ -36,24 +41,33 @@ bool isDirectory(const QString &path)
     return QFileInfo(path).isDir();
 }
 
+FileWatcher::Attributes attributesOf(const struct stat &info)
+{
+    return {uint(info.st_mode), uint(info.st_uid), uint(info.st_gid)};
+}
+
 } // namespace
 
 FileWatcher::FileWatcher(QStringList paths, std::chrono::milliseconds debounceInterval,
-                         QObject *parent)
+                         std::shared_ptr<const WatchScope> scope, QObject *parent)
     : FileWatching(parent), m_paths([&] {
           for (QString &path : paths)
               path = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
           return paths;
       }()),
-      m_debouncer(debounceInterval), m_notifier(QSocketNotifier::Read),
+      m_scope(std::move(scope)), m_debouncer(debounceInterval), m_notifier(QSocketNotifier::Read),
       m_present(m_paths.size(), false)
 {
-    connect(&m_debouncer, &Debouncer::fired, this, &FileWatching::changed);
+    connect(&m_debouncer, &Debouncer::fired, this, &FileWatcher::notifyPending);
     m_batchWindow.setSingleShot(true);
     m_batchWindow.setTimerType(Qt::PreciseTimer);
     m_batchWindow.setInterval(batchWindow);
     connect(&m_notifier, &QSocketNotifier::activated, this, &FileWatcher::eventsPending);
     connect(&m_batchWindow, &QTimer::timeout, this, &FileWatcher::readEvents);
+    m_openWrites.setSingleShot(true);
+    m_openWrites.setTimerType(Qt::PreciseTimer);
+    m_openWrites.setInterval(openWriteGrace);
+    connect(&m_openWrites, &QTimer::timeout, this, &FileWatcher::stillOpenAfterWrites);
 }
 
 FileWatcher::~FileWatcher()
@@ -80,12 +94,17 @@ void FileWatcher::stop()
         return;
     m_debouncer.reset();
     m_batchWindow.stop();
+    m_openWrites.stop();
     // Disabled before the descriptor closes, so the event loop never polls a dead one.
     m_notifier.setEnabled(false);
     ::close(m_fd); // drops every watch of this inotify instance
     m_fd = -1;
     m_watches.clear();
     m_present.fill(false);
+    m_written.clear();
+    m_writtenLately.clear();
+    m_attributes.clear();
+    m_pending = {};
 }
 
 QStringList FileWatcher::watchedDirectories() const
@@ -113,15 +132,16 @@ void FileWatcher::readEvents()
     if (length <= 0)
         return;
 
-    bool changed = false;
+    FileChanges batch;
     bool restructured = false;
+    bool wroteWithoutClosing = false;
     for (ssize_t offset = 0; offset < length;) {
         const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);
         offset += ssize_t(sizeof(inotify_event) + event->len);
 
         if (event->mask & IN_Q_OVERFLOW) {
             // Events were lost, new subdirectories among them perhaps: look again.
-            changed = restructured = true;
+            batch.everything = restructured = true;
             continue;
         }
         const auto watch = m_watches.constFind(event->wd);
@@ -132,26 +152,100 @@ void FileWatcher::readEvents()
             continue;
         }
         const bool selfGone = event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT);
-        const bool directoryEntry =
-            (event->mask & IN_ISDIR) &&
-            (event->mask & (IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE));
-        if (watch->inTree) {
-            changed = true;
-            restructured = restructured || selfGone || directoryEntry;
-        } else if (selfGone ||
-                   (event->len > 0 && watch->awaited.contains(QFile::decodeName(event->name)))) {
-            restructured = true;
+        const QString path =
+            event->len > 0 ? watch->path + u'/' + QFile::decodeName(event->name) : watch->path;
+        if (!watch->inTree) {
+            if (selfGone ||
+                (event->len > 0 && watch->awaited.contains(QFile::decodeName(event->name))))
+                restructured = true;
+            continue;
         }
+        const bool entryChanged =
+            event->mask & (IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE);
+        if ((event->mask & IN_ISDIR) && entryChanged && enters(path))
+            restructured = true;
+        restructured = restructured || selfGone;
+        if (!counts(path))
+            continue;
+
+        bool counted = entryChanged || selfGone;
+        if (event->mask & IN_MODIFY) {
+            m_written.insert(path);
+            m_writtenLately.insert(path);
+        }
+        // gcloud opens its credential database for writing on every run; a
+        // close counts only after a write.
+        if ((event->mask & IN_CLOSE_WRITE) && m_written.remove(path))
+            counted = true;
+        wroteWithoutClosing = wroteWithoutClosing || m_written.contains(path);
+        if (!m_written.contains(path))
+            m_writtenLately.remove(path);
+        if (event->mask & (IN_CREATE | IN_MOVED_TO))
+            noteAttributes(path);
+        if (event->mask & (IN_DELETE | IN_MOVED_FROM)) {
+            m_written.remove(path);
+            m_attributes.remove(path);
+        }
+        // It also chmods the database to the mode it already has.
+        if ((event->mask & IN_ATTRIB) && noteAttributes(path))
+            counted = true;
+        if (counted)
+            batch.paths.insert(path);
     }
+    if (wroteWithoutClosing && !m_openWrites.isActive())
+        m_openWrites.start();
     if (restructured && reconcile())
-        changed = true;
+        batch.everything = true;
+    if (batch.everything)
+        batch.paths.clear();
+    if (batch.isEmpty())
+        return;
+    m_pending.merge(batch);
     // Last: a receiver may stop or restart the watcher.
-    if (changed)
-        m_debouncer.submit();
+    m_debouncer.submit();
+}
+
+void FileWatcher::stillOpenAfterWrites()
+{
+    // Written to lately and not closed since: they count now, and their
+    // close will count once more.
+    FileChanges written;
+    for (const QString &path : std::as_const(m_writtenLately)) {
+        if (m_written.contains(path))
+            written.paths.insert(path);
+    }
+    m_writtenLately.clear();
+    if (written.isEmpty())
+        return;
+    m_pending.merge(written);
+    m_debouncer.submit();
+}
+
+void FileWatcher::notifyPending()
+{
+    const FileChanges changes = std::exchange(m_pending, FileChanges{});
+    emit changed(changes);
+}
+
+bool FileWatcher::noteAttributes(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        // Gone already: its removal is an event of its own.
+        return m_attributes.remove(path) > 0;
+    }
+    const Attributes attributes = attributesOf(info);
+    const auto known = m_attributes.find(path);
+    if (known != m_attributes.end() && *known == attributes)
+        return false;
+    m_attributes.insert(path, attributes);
+    return true;
 }
 
 bool FileWatcher::reconcile()
 {
+    // What exists now is the new baseline of the attributes too.
+    m_attributes.clear();
     Watches watches;
     bool presenceChanged = false;
     for (qsizetype i = 0; i < m_paths.size(); ++i) {
@@ -167,7 +261,7 @@ bool FileWatcher::reconcile()
     return presenceChanged;
 }
 
-bool FileWatcher::watchPath(const QString &path, Watches &watches) const
+bool FileWatcher::watchPath(const QString &path, Watches &watches)
 {
     for (;;) {
         QString existing = path;
@@ -198,7 +292,7 @@ bool FileWatcher::watchPath(const QString &path, Watches &watches) const
     }
 }
 
-bool FileWatcher::watchTree(const QString &root, Watches &watches) const
+bool FileWatcher::watchTree(const QString &root, Watches &watches)
 {
     bool rootWatched = false;
     QStringList pending{root};
@@ -218,12 +312,23 @@ bool FileWatcher::watchTree(const QString &root, Watches &watches) const
             continue;
         watch.path = directory;
         watch.inTree = true;
+        if (counts(directory))
+            noteAttributes(directory);
         // Listed after the watch is in place, so a subdirectory made meanwhile
         // is caught either here or by its creation event.
-        const QStringList subdirectories = QDir(directory).entryList(
-            QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
-        for (const QString &name : subdirectories)
-            pending.append(directory + u'/' + name);
+        const QStringList entries = QDir(directory).entryList(QDir::AllEntries | QDir::System |
+                                                              QDir::NoDotAndDotDot | QDir::Hidden);
+        for (const QString &name : entries) {
+            const QString path = directory + u'/' + name;
+            struct stat info {};
+            if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+                continue; // gone meanwhile
+            if (counts(path))
+                m_attributes.insert(path, attributesOf(info));
+            // A link is a link, not the directory it leads to.
+            if (S_ISDIR(info.st_mode) && enters(path))
+                pending.append(path);
+        }
     }
     return rootWatched;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "GCloudStateManager/FileChanges.h"
+
 #include <QObject>
 
 // Change notifications for gcloud's configuration directory. A notification
-// carries no data: it only says that something below the directory changed.
+// says what changed below the directory, as far as the watcher can tell.
 class FileWatching : public QObject {
     Q_OBJECT
 public:
@@ -16,5 +18,5 @@ public:
     virtual void stop() = 0;
 
 signals:
-    void changed();
+    void changed(const FileChanges &changes);
 };

@@ -33,7 +33,8 @@ SettingsStore::SettingsStore(Preferences &defaults, QObject *parent)
                                  .value_or(MenubarDisplayFormat::iconAndProject)),
       m_gcloudPathOverride(defaults.stringForKey(gcloudPathKey)),
       m_refreshIntervalMinutes(refreshInterval.load(defaults)),
-      m_clipboardClearSeconds(clipboardClear.load(defaults))
+      m_clipboardClearSeconds(clipboardClear.load(defaults)),
+      m_gcloudTimeLimitSeconds(gcloudTimeLimit.load(defaults))
 {
 }
 
@@ -82,6 +83,13 @@ void SettingsStore::setClipboardClearSeconds(qint64 value)
     m_defaults.setObject(clipboardClearKey, value);
     if (std::exchange(m_clipboardClearSeconds, value) != value)
         emit clipboardClearSecondsChanged();
+}
+
+void SettingsStore::setGcloudTimeLimitSeconds(qint64 value)
+{
+    m_defaults.setObject(gcloudTimeLimitKey, value);
+    if (std::exchange(m_gcloudTimeLimitSeconds, value) != value)
+        emit gcloudTimeLimitSecondsChanged();
 }
 
 #include "moc_SettingsStore.cpp"

@@ -14,6 +14,8 @@ public:
     inline static const QString refreshIntervalKey = QStringLiteral("com.tarnwick.refreshInterval");
     inline static const QString clipboardClearKey =
         QStringLiteral("com.tarnwick.clipboardClearSeconds");
+    inline static const QString gcloudTimeLimitKey =
+        QStringLiteral("com.tarnwick.gcloudTimeLimitSeconds");
 
     // An integer setting: its key, what a missing or unreadable value loads
     // as, and the range a loaded value is held to. Values are stored as
@@ -36,6 +38,9 @@ public:
         refreshIntervalKey, 5, minimumRefreshIntervalMinutes, maximumRefreshIntervalMinutes, true};
     inline static const IntegerSetting clipboardClear{
         clipboardClearKey, 30, minimumClipboardClearSeconds, maximumClipboardClearSeconds, false};
+    // 0 would mean "stop at once": it loads as the default.
+    inline static const IntegerSetting gcloudTimeLimit{
+        gcloudTimeLimitKey, 60, minimumGcloudTimeLimitSeconds, maximumGcloudTimeLimitSeconds, true};
 
     // The preferences are shared and must outlive the store.
     explicit SettingsStore(Preferences &defaults, QObject *parent = nullptr);
@@ -51,6 +56,8 @@ public:
     void setRefreshIntervalMinutes(qint64 value) override;
     qint64 clipboardClearSeconds() const override { return m_clipboardClearSeconds; }
     void setClipboardClearSeconds(qint64 value) override;
+    qint64 gcloudTimeLimitSeconds() const override { return m_gcloudTimeLimitSeconds; }
+    void setGcloudTimeLimitSeconds(qint64 value) override;
 
     // What a stored interval loads as: 0 (also a missing or unreadable value)
     // means 5, anything else is held to the range.
@@ -63,4 +70,5 @@ private:
     std::optional<QString> m_gcloudPathOverride;
     qint64 m_refreshIntervalMinutes;
     qint64 m_clipboardClearSeconds;
+    qint64 m_gcloudTimeLimitSeconds;
 };

@@ -29,6 +29,10 @@ public:
     // Seconds after which a copied identity token is taken off the clipboard; 0 keeps it.
     virtual qint64 clipboardClearSeconds() const = 0;
     virtual void setClipboardClearSeconds(qint64 value) = 0;
+    // How long a gcloud command that needs the network may take before it is
+    // stopped (the project and service-account lists, tokens, the quota project).
+    virtual qint64 gcloudTimeLimitSeconds() const = 0;
+    virtual void setGcloudTimeLimitSeconds(qint64 value) = 0;
 
     // Why a gcloud path cannot be used, in one line. A relative path would
     // run whatever file of that name is in the directory Corvel was started
@@ -38,11 +42,14 @@ public:
 
     // The ranges of the integer settings, for what loads and what the
     // settings offer: the refresh interval in minutes, and the seconds a
-    // copied token stays on the clipboard (0: until something replaces it).
+    // copied token stays on the clipboard (0: until something replaces it),
+    // and the seconds a network command of gcloud may take.
     static constexpr qint64 minimumRefreshIntervalMinutes = 1;
     static constexpr qint64 maximumRefreshIntervalMinutes = 60;
     static constexpr qint64 minimumClipboardClearSeconds = 0;
     static constexpr qint64 maximumClipboardClearSeconds = 600;
+    static constexpr qint64 minimumGcloudTimeLimitSeconds = 10;
+    static constexpr qint64 maximumGcloudTimeLimitSeconds = 600;
 
 signals:
     void launchAtLoginChanged();
@@ -50,4 +57,5 @@ signals:
     void gcloudPathOverrideChanged();
     void refreshIntervalMinutesChanged();
     void clipboardClearSecondsChanged();
+    void gcloudTimeLimitSecondsChanged();
 };

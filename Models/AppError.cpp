@@ -28,6 +28,16 @@ AppError AppError::gcloudNotFound()
     return AppError(GCloudNotFound{});
 }
 
+AppError AppError::timedOut(const QString &command, int seconds)
+{
+    return AppError(TimedOut{command, seconds});
+}
+
+AppError AppError::cancelled()
+{
+    return AppError(Cancelled{});
+}
+
 QString AppError::errorDescription() const
 {
     struct Describe {
@@ -51,6 +61,17 @@ QString AppError::errorDescription() const
         {
             return QCoreApplication::translate(
                 "AppError", "gcloud CLI not found. Please install the Google Cloud SDK.");
+        }
+        QString operator()(const TimedOut &e) const
+        {
+            return QCoreApplication::translate(
+                       "AppError", "%1 did not answer within %2 seconds and was stopped.")
+                .arg(e.command)
+                .arg(e.seconds);
+        }
+        QString operator()(const Cancelled &) const
+        {
+            return QCoreApplication::translate("AppError", "The gcloud run was cancelled.");
         }
     };
     return std::visit(Describe{}, m_case);

@@ -29,14 +29,26 @@ public:
     struct GCloudNotFound {
         bool operator==(const GCloudNotFound &) const = default;
     };
-    using Case =
-        std::variant<CommandFailed, ConfigFileUnreadable, ParseError, Unknown, GCloudNotFound>;
+    // A run stopped because gcloud gave no answer within its time limit.
+    struct TimedOut {
+        QString command; // "gcloud projects list"
+        int seconds = 0;
+        bool operator==(const TimedOut &) const = default;
+    };
+    // A run the user stopped (a sign-in given up); nothing to report.
+    struct Cancelled {
+        bool operator==(const Cancelled &) const = default;
+    };
+    using Case = std::variant<CommandFailed, ConfigFileUnreadable, ParseError, Unknown,
+                              GCloudNotFound, TimedOut, Cancelled>;
 
     static AppError commandFailed(int32_t exitCode, const QString &stderrText);
     static AppError configFileUnreadable(const QString &path);
     static AppError parseError(const QString &detail);
     static AppError unknown(const QString &message);
     static AppError gcloudNotFound();
+    static AppError timedOut(const QString &command, int seconds);
+    static AppError cancelled();
 
     const Case &value() const { return m_case; }
     template <typename T> bool is() const { return std::holds_alternative<T>(m_case); }

@@ -48,10 +48,10 @@ ADCStatusView::ADCStatusView(AuthStateManager &stateManager, QWidget *parent)
       m_badge(new StatusBadge(tr("configured"), Theme::color(Theme::Color::green),
                               QStringLiteral("checkmark"), this)),
       m_login(new SmallButton(tr("ADC Login"), this)),
-      m_setQuota(new SmallButton(tr("Set Quota Project"), this)),
-      m_signIn(new ProgressRow(QMargins(8, 2, 8, 0), this))
+      m_setQuota(new SmallButton(tr("Set Quota Project"), this)), m_signInRow(new QWidget(this)),
+      m_signInProgress(new ProgressRow(QMargins(), m_signInRow))
 {
-    m_signIn->setObjectName(QStringLiteral("signInProgress"));
+    m_signInProgress->setObjectName(QStringLiteral("signInProgress"));
     m_symbol->setObjectName(QStringLiteral("statusSymbol"));
     m_description->setObjectName(QStringLiteral("description"));
     m_quota->setObjectName(QStringLiteral("quotaLine"));
@@ -88,37 +88,42 @@ ADCStatusView::ADCStatusView(AuthStateManager &stateManager, QWidget *parent)
     actionRow->addWidget(m_setQuota);
     actionRow->addStretch(1);
     layout->addLayout(actionRow);
-    layout->addWidget(m_signIn);
 
-    connect(m_login, &QAbstractButton::clicked, this, &ADCStatusView::login);
+    auto *signInLayout = new QHBoxLayout(m_signInRow);
+    signInLayout->setContentsMargins(8, 0, 8, 0);
+    signInLayout->setSpacing(8);
+    m_signInProgress->show();
+    signInLayout->addWidget(m_signInProgress, 1);
+    auto *cancel = new SmallButton(tr("Cancel"), m_signInRow);
+    cancel->setObjectName(QStringLiteral("cancelSignIn"));
+    cancel->setAccessibleName(tr("Cancel the sign-in"));
+    signInLayout->addWidget(cancel);
+    layout->addWidget(m_signInRow);
+
+    connect(m_login, &QAbstractButton::clicked, this, [this] { m_state.triggerADCLogin(); });
+    connect(cancel, &QAbstractButton::clicked, this, [this] { m_state.cancelSignIn(); });
+    connect(&m_state, &AuthStateManager::isSigningInChanged, this, &ADCStatusView::updateSignIn);
     connect(&m_state, &AuthStateManager::signInLinkCopied, this, [this] {
-        m_linkCopied = m_signInsRunning > 0;
+        m_linkCopied = m_state.isSigningIn();
         updateSignIn();
     });
     connect(m_setQuota, &QAbstractButton::clicked, this, &ADCStatusView::setQuotaProject);
     connect(&m_state, &AuthStateManager::currentContextChanged, this, &ADCStatusView::updateStatus);
     updateStatus();
-}
-
-void ADCStatusView::login()
-{
-    ++m_signInsRunning;
-    m_linkCopied = false;
     updateSignIn();
-    QCoro::connect(m_state.triggerADCLogin(), this, [this] {
-        --m_signInsRunning;
-        updateSignIn();
-    });
 }
 
 void ADCStatusView::updateSignIn()
 {
+    // A new sign-in has not had its link copied yet.
+    if (!m_state.isSigningIn())
+        m_linkCopied = false;
     // gcloud opens the browser where it can; the link is for where it cannot.
-    m_signIn->text()->setText(
+    m_signInProgress->text()->setText(
         m_linkCopied ? tr("Waiting for the sign-in in your browser. The sign-in link was copied: "
                           "paste it into a browser if none opened.")
                      : tr("Waiting for the sign-in in your browser..."));
-    m_signIn->setVisible(m_signInsRunning > 0);
+    m_signInRow->setVisible(m_state.isSigningIn());
 }
 
 void ADCStatusView::updateStatus()

@@ -11,9 +11,9 @@ class SymbolLabel;
 
 // The popup's ADC section: what kind of Application Default Credentials are
 // in place, for whom, with which quota project; "ADC Login" and "Set Quota
-// Project" (to the active project). While the sign-in that "ADC Login"
-// started waits for the browser, a line says so, and, once it is there, that
-// the sign-in link is on the clipboard.
+// Project" (to the active project). While a browser sign-in waits, a line
+// says so, and, once it is there, that the sign-in link is on the clipboard,
+// with a "Cancel" button that gives the sign-in up.
 class ADCStatusView : public QWidget {
     Q_OBJECT
 public:
@@ -21,9 +21,8 @@ public:
 
 private:
     void updateStatus();
-    void setQuotaProject();
-    void login();
     void updateSignIn();
+    void setQuotaProject();
 
     AuthStateManager &m_state;
     SymbolLabel *m_symbol;
@@ -32,7 +31,8 @@ private:
     StatusBadge *m_badge;
     SmallButton *m_login;
     SmallButton *m_setQuota;
-    ProgressRow *m_signIn;
-    int m_signInsRunning = 0;
+    QWidget *m_signInRow;
+    ProgressRow *m_signInProgress;
+    // The shell has put this sign-in's link on the clipboard.
     bool m_linkCopied = false;
 };

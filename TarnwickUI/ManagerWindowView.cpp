@@ -2,6 +2,7 @@
 
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/MenubarDisplayFormat.h"
+#include "GCloudStateManager/SettingsStore.h"
 #include "TarnwickUI/ADCManagerView.h"
 #include "TarnwickUI/ConfigurationEditorView.h"
 #include "TarnwickUI/ErrorBanner.h"
@@ -234,6 +235,17 @@ QWidget *ManagerWindowView::buildSettingsTab()
     Theme::style(note, Theme::TextStyle::caption, Theme::Weight::regular, Theme::Color::secondary);
     note->setWordWrap(true);
     cliLayout->addWidget(note);
+    // How long a command that needs the network may take before it is stopped.
+    m_timeLimit = bodyText(new QSpinBox(cli));
+    m_timeLimit->setObjectName(QStringLiteral("gcloudTimeLimit"));
+    m_timeLimit->setRange(int(SettingsStoring::minimumGcloudTimeLimitSeconds),
+                          int(SettingsStoring::maximumGcloudTimeLimitSeconds));
+    m_timeLimit->setSingleStep(10);
+    m_timeLimit->setPrefix(tr("Network time limit: "));
+    m_timeLimit->setSuffix(tr(" s"));
+    m_timeLimit->setAccessibleName(tr("Network time limit"));
+    m_timeLimit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    cliLayout->addWidget(m_timeLimit);
     layout->addWidget(cli);
     layout->addStretch(1);
 
@@ -250,6 +262,8 @@ QWidget *ManagerWindowView::buildSettingsTab()
             [store](int minutes) { store->setRefreshIntervalMinutes(minutes); });
     connect(m_clipboardClear, &QSpinBox::valueChanged, this,
             [store](int seconds) { store->setClipboardClearSeconds(seconds); });
+    connect(m_timeLimit, &QSpinBox::valueChanged, this,
+            [store](int seconds) { store->setGcloudTimeLimitSeconds(seconds); });
     // Only the user's edits are written: an empty field removes the override,
     // anything else is stored exactly as typed, unless the store refuses it
     // (a relative path); then the line below the field says why, and the
@@ -263,7 +277,8 @@ QWidget *ManagerWindowView::buildSettingsTab()
          {&SettingsStoring::launchAtLoginChanged, &SettingsStoring::menubarDisplayFormatChanged,
           &SettingsStoring::gcloudPathOverrideChanged,
           &SettingsStoring::refreshIntervalMinutesChanged,
-          &SettingsStoring::clipboardClearSecondsChanged})
+          &SettingsStoring::clipboardClearSecondsChanged,
+          &SettingsStoring::gcloudTimeLimitSecondsChanged})
         connect(&settings, changed, this, &ManagerWindowView::syncSettings);
     return page;
 }
@@ -294,6 +309,11 @@ void ManagerWindowView::syncSettings()
         m_clipboardClear->setValue(int(std::clamp(settings.clipboardClearSeconds(),
                                                   SettingsStoring::minimumClipboardClearSeconds,
                                                   SettingsStoring::maximumClipboardClearSeconds)));
+    }
+    {
+        const QSignalBlocker blocker(m_timeLimit);
+        m_timeLimit->setValue(
+            int(SettingsStore::gcloudTimeLimit.clamped(settings.gcloudTimeLimitSeconds())));
     }
     const QString path = settings.gcloudPathOverride().value_or(QString());
     if (m_gcloudPath->text() != path) {

@@ -55,6 +55,7 @@ private:
     QComboBox *m_displayFormat = nullptr;
     QSpinBox *m_refreshInterval = nullptr;
     QSpinBox *m_clipboardClear = nullptr;
+    QSpinBox *m_timeLimit = nullptr;
     QLineEdit *m_gcloudPath = nullptr;
     QLabel *m_gcloudPathError = nullptr;
     // The one line that says why the autostart entry could not be changed.

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -40,7 +41,7 @@ ProjectSwitcherView::ProjectSwitcherView(AuthStateManager &stateManager, QWidget
       m_otherList(new ProjectListView(m_otherModel, tr("All projects"), this)),
       m_recentCaption(caption(tr("Recently Used"), this)),
       m_allCaption(caption(tr("All Projects"), this)),
-      m_emptyText(new QLabel(tr("No projects found"), this))
+      m_emptyText(new QLabel(tr("No projects found"), this)), m_cachedNote(caption(QString(), this))
 {
     m_searchField->setObjectName(QStringLiteral("searchField"));
     m_pinnedList->setObjectName(QStringLiteral("pinnedList"));
@@ -53,6 +54,8 @@ ProjectSwitcherView::ProjectSwitcherView(AuthStateManager &stateManager, QWidget
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(new SectionHeader(tr("Projects"), QStringLiteral("folder"), this));
+    m_cachedNote->setObjectName(QStringLiteral("cachedNote"));
+    layout->addWidget(m_cachedNote);
 
     auto *searchLayout = new QVBoxLayout(m_searchRow);
     searchLayout->setContentsMargins(4, 0, 4, 0);
@@ -105,11 +108,24 @@ ProjectSwitcherView::ProjectSwitcherView(AuthStateManager &stateManager, QWidget
             &ProjectSwitcherView::updateActiveProject);
     connect(&m_state, &AuthStateManager::isLoadingChanged, this,
             &ProjectSwitcherView::updateEmptyText);
+    connect(&m_state, &AuthStateManager::projectsCachedAtChanged, this,
+            &ProjectSwitcherView::updateCachedNote);
     connect(&m_state.recentStore(), &RecentStoring::recentsChanged, this,
             &ProjectSwitcherView::regroup);
 
     projectsChanged();
     updateActiveProject();
+    updateCachedNote();
+}
+
+void ProjectSwitcherView::updateCachedNote()
+{
+    const auto &cachedAt = m_state.projectsCachedAt();
+    m_cachedNote->setVisible(cachedAt.has_value());
+    if (cachedAt)
+        m_cachedNote->setText(
+            tr("Cached list from %1")
+                .arg(QLocale().toString(cachedAt->toLocalTime(), QLocale::ShortFormat)));
 }
 
 void ProjectSwitcherView::projectsChanged()

@@ -14,7 +14,8 @@ class SearchField;
 
 // The popup's project section: pinned projects (with a star), then "Recently
 // Used", then "All Projects"; a filter field once there are more than five
-// projects; a click switches, the context menu pins or unpins. The groups
+// projects; a click switches, the context menu pins or unpins. A list saved
+// at an earlier run is marked as such until gcloud has answered. The groups
 // share one region at most visibleRowBound rows tall that scrolls by itself,
 // so the sections below stay in reach however many projects there are; the
 // arrow keys run through the rows of every group.
@@ -40,6 +41,7 @@ private:
     void regroup();
     void updateActiveProject();
     void updateEmptyText();
+    void updateCachedNote();
     void showContextMenu(const QString &projectId, const QPoint &globalPosition);
     void updateRegionHeight();
     // Moves the focus from a list (or the filter, list = null) to the next
@@ -65,4 +67,6 @@ private:
     QLabel *m_recentCaption;
     QLabel *m_allCaption;
     QLabel *m_emptyText;
+    // Says that the list shown is the one saved at an earlier run.
+    QLabel *m_cachedNote;
 };

@@ -1,20 +1,25 @@
 // parseProjects on a 10,000-project list shaped like gcloud's own output
 // (indented, with the keys gcloud prints), against a bare
-// QJsonDocument::fromJson of the same text.
+// QJsonDocument::fromJson of the same text and simdjson's parse alone (no
+// records built), which parseProjects uses.
 #include "BenchReport.h"
 #include "CLI/GCloudJSONParser.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
 
+#include <simdjson.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 namespace {
 
 constexpr int projects = 10000;
 constexpr int repetitions = 25;
-constexpr double targetMs = 30.0;
+constexpr double targetMs = 5.0;
 
 QString projectList()
 {
@@ -78,36 +83,83 @@ int main()
     if (!parsed || parsed->size() != projects)
         qFatal("the generated list did not parse into %d projects", projects);
 
-    // Interleaved, so a busy machine slows both alike; the minimum is the
-    // figure least disturbed by other work.
-    QList<double> parserTimes;
-    QList<double> bareTimes;
-    for (int i = 0; i < repetitions; ++i) {
-        parserTimes << timeMs([&] {
-            if (!GCloudJSONParser::parseProjects(text))
+    const simdjson::padded_string padded(bytes.constData(), size_t(bytes.size()));
+    // Each returns its own time. The list parseProjects returns is freed
+    // after the clock stops: the state object keeps it until the next fetch.
+    const std::function<double()> decoders[] = {
+        [&] {
+            QElapsedTimer timer;
+            timer.start();
+            const auto list = GCloudJSONParser::parseProjects(text);
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            if (!list)
                 qFatal("parse failed");
-        });
-        bareTimes << timeMs([&] {
-            if (!QJsonDocument::fromJson(bytes).isArray())
-                qFatal("fromJson failed");
-        });
+            return ms;
+        },
+        [&] {
+            return timeMs([&] {
+                if (!QJsonDocument::fromJson(bytes).isArray())
+                    qFatal("fromJson failed");
+            });
+        },
+        [&] {
+            return timeMs([&] {
+                // A parser of its own each time, as parseProjects has.
+                simdjson::dom::parser simdjsonParser;
+                simdjson::dom::element document;
+                if (simdjsonParser.parse(padded).get(document) != simdjson::SUCCESS ||
+                    !document.is_array())
+                    qFatal("simdjson failed");
+            });
+        },
+    };
+    // Two ways: in rounds of five runs of one decoder (what a repeated parse
+    // costs once the heap holds the memory it needs), and interleaved (each
+    // run after the other two decoders, as in the application, where other
+    // work runs between two fetches and the memory has to be faulted in again).
+    // Rounds alternate, so a busy machine slows all alike; the minimum is the
+    // figure least disturbed by other work.
+    QList<double> repeated[3];
+    QList<double> interleaved[3];
+    for (int round = 0; round < repetitions / 5; ++round) {
+        for (int decoder = 0; decoder < 3; ++decoder) {
+            for (int run = 0; run < 5; ++run)
+                repeated[decoder] << decoders[decoder]();
+        }
     }
-    const Timing parser = summary(parserTimes);
-    const Timing bare = summary(bareTimes);
-
-    std::printf("parseProjects on %d projects, %.2f MB of JSON (%d interleaved runs each)\n",
+    for (int run = 0; run < repetitions; ++run) {
+        for (int decoder = 0; decoder < 3; ++decoder)
+            interleaved[decoder] << decoders[decoder]();
+    }
+    const char *names[] = {"parseProjects (text in)", "QJsonDocument::fromJson", "simdjson alone"};
+    Timing warm[3], cold[3];
+    std::printf("parseProjects on %d projects, %.2f MB of JSON (%d runs each, two ways)\n",
                 projects, double(bytes.size()) / (1024.0 * 1024.0), repetitions);
-    std::printf("  QJsonDocument::fromJson   min %6.2f ms  median %6.2f ms\n", bare.minimum,
-                bare.median);
-    std::printf(
-        "  parseProjects (text in)   min %6.2f ms  median %6.2f ms  (target < %.0f ms: %s)\n",
-        parser.minimum, parser.median, targetMs, parser.minimum < targetMs ? "met" : "MISSED");
-    std::printf("  ratio parseProjects/fromJson  min %.2f  median %.2f\n",
-                parser.minimum / bare.minimum, parser.median / bare.median);
+    for (int decoder = 0; decoder < 3; ++decoder) {
+        warm[decoder] = summary(repeated[decoder]);
+        cold[decoder] = summary(interleaved[decoder]);
+        std::printf("  %-24s repeated: min %6.2f ms  median %6.2f ms   interleaved: min %6.2f ms  "
+                    "median %6.2f ms\n",
+                    names[decoder], warm[decoder].minimum, warm[decoder].median,
+                    cold[decoder].minimum, cold[decoder].median);
+    }
+    std::printf("  target < %.0f ms: %s repeated, %s interleaved\n", targetMs,
+                warm[0].minimum < targetMs ? "met" : "MISSED",
+                cold[0].minimum < targetMs ? "met" : "MISSED");
     char measured[128], ratio[128];
-    BenchReport::row(
-        "parseProjects, 10,000 projects (3 MB)",
-        BenchReport::format(measured, "%.1f ms", parser.minimum), "under 30 ms",
-        BenchReport::format(ratio, "%.2fx QJsonDocument::fromJson", parser.minimum / bare.minimum));
+    for (const auto &[figure, timing] :
+         {std::pair{"parseProjects, 10,000 projects (3 MB), repeated", warm},
+          std::pair{"parseProjects, 10,000 projects (3 MB), after other work", cold}}) {
+        BenchReport::row(
+            figure,
+            BenchReport::format(measured, "%.1f ms (median %.1f)", timing[0].minimum,
+                                timing[0].median),
+            "under 5 ms",
+            BenchReport::format(ratio,
+                                "%.2fx QJsonDocument::fromJson (%.1f ms), %.2fx "
+                                "simdjson alone (%.1f ms)",
+                                timing[0].minimum / timing[1].minimum, timing[1].minimum,
+                                timing[0].minimum / timing[2].minimum, timing[2].minimum));
+    }
     return 0;
 }

@@ -4,9 +4,11 @@
 //
 // With 10,000 projects in the state, beside the same popup with 10: building
 // the popup from nothing and showing it until its project list is drawn; one
-// keystroke in the project filter to its repaint; and the resident memory of
-// a process showing the popup (each measured in a fresh child process of this
-// program).
+// keystroke in the project filter to its repaint; the resident memory of a
+// process showing the popup (each measured in a fresh child process of this
+// program); and the first opening after a restart, with 10,000 projects saved
+// by the last run and a gcloud that has not answered yet: from the start of a
+// fresh process to the list drawn.
 
 #include "BenchReport.h"
 #include "CLI/GCloudConfigReading.h"
@@ -15,6 +17,7 @@
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/FavoritesStore.h"
 #include "GCloudStateManager/Preferences.h"
+#include "GCloudStateManager/ProjectCache.h"
 #include "GCloudStateManager/RecentStore.h"
 #include "GCloudStateManager/ServiceAccountStore.h"
 #include "GCloudStateManager/SettingsStore.h"
@@ -23,6 +26,7 @@
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -56,7 +60,9 @@ public:
         m_listing = QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
     }
 
-    QCoro::Task<std::expected<GCloudResult, AppError>> execute(GCloudCommand command) override
+    using GCloudExecutor::execute;
+    QCoro::Task<std::expected<GCloudResult, AppError>> execute(GCloudCommand command,
+                                                               RunOptions) override
     {
         co_return GCloudResult{
             0, command.kind() == GCloudCommand::Kind::listProjects ? m_listing : QString(), {}};
@@ -64,6 +70,17 @@ public:
 
 private:
     QString m_listing;
+};
+
+// A gcloud that does not answer while the benchmark looks (a restart offline).
+class SilentExecutor : public GCloudExecutor {
+public:
+    using GCloudExecutor::execute;
+    QCoro::Task<std::expected<GCloudResult, AppError>> execute(GCloudCommand, RunOptions) override
+    {
+        co_await QCoro::sleepFor(std::chrono::hours(1));
+        co_return GCloudResult{};
+    }
 };
 
 // One configuration, one account, user ADC credentials.
@@ -202,6 +219,10 @@ int printResidentMemory(int projects)
     return 0;
 }
 
+// Child mode: a restart. The last run saved `cacheFile`; gcloud is silent.
+// Prints the milliseconds from the start of this process to the list drawn.
+int printFirstOpen(const QElapsedTimer &sinceStart, const QString &cacheFile, int projects);
+
 qint64 residentMemoryOfChild(const QString &program, int projects)
 {
     QProcess child;
@@ -209,6 +230,39 @@ qint64 residentMemoryOfChild(const QString &program, int projects)
     if (!child.waitForFinished(120000) || child.exitCode() != 0)
         qFatal("child for %d projects failed", projects);
     return child.readAllStandardOutput().trimmed().toLongLong();
+}
+
+int printFirstOpen(const QElapsedTimer &sinceStart, const QString &cacheFile, int projects)
+{
+    QTemporaryDir directory;
+    Preferences preferences(directory.filePath("corvel.conf"));
+    SettingsStore settings(preferences);
+    FavoritesStore favorites(preferences);
+    RecentStore recents(preferences);
+    ServiceAccountStore serviceAccounts(preferences);
+    SilentExecutor executor;
+    FixedReader reader;
+    ProjectCache cache(cacheFile);
+    AuthStateManager state(executor, reader, nullptr, favorites, recents, serviceAccounts,
+                           settings);
+    state.setProjectCache(&cache);
+    SecretClipboard clipboard;
+    PaintCounter paints;
+    PopupView popup(state, clipboard, {});
+    auto *list = popup.findChild<ProjectListView *>(QStringLiteral("otherList"));
+    popup.installEventFilter(&paints);
+    list->viewport()->installEventFilter(&paints);
+    popup.show();
+    auto reload = state.reload(); // what opening the popup starts
+    while (list->model()->rowCount() < projects)
+        QCoreApplication::processEvents();
+    // Drawn: the first paint once the list is there.
+    paints.paints = 0;
+    while (paints.paints == 0)
+        QCoreApplication::processEvents();
+    std::printf("%.2f\n", sinceStart.nsecsElapsed() / 1e6);
+    std::fflush(stdout);
+    std::_Exit(0); // gcloud has still not answered; nothing to wait for
 }
 
 struct Timings {
@@ -285,17 +339,46 @@ Timings measure(int projects, PaintCounter &paintCounter)
 
 int main(int argc, char **argv)
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 3 && arguments.at(1) == u"--rss")
         return printResidentMemory(arguments.at(2).toInt());
+    if (arguments.size() == 4 && arguments.at(1) == u"--first-open")
+        return printFirstOpen(sinceStart, arguments.at(2), arguments.at(3).toInt());
 
     PaintCounter paintCounter;
     app.installEventFilter(&paintCounter);
     const Timings many = measure(manyProjects, paintCounter);
     const Timings few = measure(fewProjects, paintCounter);
+    LoadedState loaded(manyProjects);
+
+    // The list the last run saved, then five restarts that show it.
+    QTemporaryDir cacheDirectory;
+    const QString cacheFile = cacheDirectory.filePath(QStringLiteral("corvel/projects.json"));
+    ProjectCache(cacheFile).save({.account = QStringLiteral("dev@example.com"),
+                                  .fetchedAt = QDateTime::currentDateTimeUtc(),
+                                  .projects = loaded.state.projects()});
+    const auto firstOpen = [&](const QString &file, int projects) {
+        std::vector<double> times;
+        for (int run = 0; run < 5; ++run) {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--first-open"), file, QString::number(projects)});
+            if (!child.waitForFinished(120000) || child.exitCode() != 0)
+                qFatal("the first-open child failed");
+            times.push_back(child.readAllStandardOutput().trimmed().toDouble());
+        }
+        return times;
+    };
+    const std::vector<double> firstOpens = firstOpen(cacheFile, manyProjects);
+    // The same restart with nothing saved: what the start and an empty popup cost.
+    const std::vector<double> emptyOpens =
+        firstOpen(cacheDirectory.filePath(QStringLiteral("none.json")), 0);
+
     const qint64 fewKilobytes =
         residentMemoryOfChild(QCoreApplication::applicationFilePath(), fewProjects);
     const qint64 manyKilobytes =
@@ -323,7 +406,16 @@ int main(int argc, char **argv)
                 qlonglong(manyKilobytes - fewKilobytes),
                 double(manyKilobytes - fewKilobytes) / (manyProjects - fewProjects),
                 double(manyKilobytes) / double(fewKilobytes));
+    std::printf(
+        "  first opening after a restart, 10,000 saved projects, gcloud silent: median "
+        "%.1f ms, worst %.1f ms from the process start to the list drawn (target < 100 ms); "
+        "with nothing saved: median %.1f ms\n",
+        median(firstOpens), worst(firstOpens), median(emptyOpens));
     char measured[128], ratio[128];
+    BenchReport::row("popup after a restart, 10,000 saved projects: process start to list drawn",
+                     BenchReport::format(measured, "%.1f ms", median(firstOpens)), "under 100 ms",
+                     BenchReport::format(ratio, "+%.1f ms over a start with nothing saved",
+                                         median(firstOpens) - median(emptyOpens)));
     BenchReport::row("popup with 10,000 projects: first open to a drawn list",
                      BenchReport::format(measured, "%.1f ms", median(many.builds)), "under 100 ms",
                      BenchReport::format(ratio, "%.2fx the popup with 10 (%.1f ms)",

@@ -106,7 +106,9 @@ class ManualWatcher : public FileWatching {
 public:
     bool start() override { return true; }
     void stop() override {}
-    void notify() { emit changed(); }
+    void notify() { emit changed(FileChanges::all()); }
+    // What the watcher says after a change of these files.
+    void notify(const QSet<QString> &paths) { emit changed(FileChanges::of(paths)); }
 };
 
 // Lets the project cache expire between runs without waiting 300 seconds.
@@ -159,6 +161,7 @@ int main(int argc, char **argv)
         SteppingClock clock;
         AuthStateManager state(executor, reader, &watcher, favorites, recents, serviceAccounts,
                                settings, clock);
+        state.setWatchScope(std::make_shared<GCloudDirectoryScope>(dir.path()));
         state.startWatching();
         QCoro::waitFor(state.reload()); // the first fetch, so the cache is fresh
         if (state.projects().size() != 100 || state.configurations().size() != count)
@@ -181,6 +184,9 @@ int main(int argc, char **argv)
                       })},
             {"loadContext(), active config changed",
              medianMs(runs, flipActive, [&] { watcher.notify(); })},
+            {"notification naming active_config",
+             medianMs(runs, flipActive,
+                      [&] { watcher.notify({dir.path() + QStringLiteral("/active_config")}); })},
             {"loadContext(), nothing changed", medianMs(runs, nothing, [&] { watcher.notify(); })},
             {"reload(), project cache fresh",
              medianMs(runs, nothing, [&] { QCoro::waitFor(state.reload()); })},
@@ -201,7 +207,7 @@ int main(int argc, char **argv)
                             theirs, theirs / row.ms);
         }
         // The figures the report asks for: loadContext() and reload() with a fresh project cache.
-        for (const Row &row : {rows[1], rows[4]}) {
+        for (const Row &row : {rows[1], rows[2], rows[5]}) {
             char figure[128], measured[128], ratio[128];
             BenchReport::row(
                 BenchReport::format(figure, "%s, %d configurations", row.what, count),

@@ -4,7 +4,13 @@
 //   several starts),
 // - resident memory once settled,
 // - wake-ups (context switches of all threads) and CPU time over an idle
-//   period (a minute by default).
+//   period (a minute by default);
+// - following an outside change: 30 switches of the configuration with the
+//   real `gcloud config configurations activate`, each measured from gcloud's
+//   write of active_config (the file's modification time) to the item's
+//   XAyatanaNewLabel signal on the bus, beside 30 plain writes of the same
+//   file as the floor; and corvel's CPU time while read-only gcloud commands
+//   run, beside the same number of outside changes (1,000 configurations).
 //
 //   bench_tray [--quick | idle-seconds]     (--quick: 10 s idle)
 //
@@ -30,7 +36,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -86,6 +94,43 @@ private:
     Watcher *m_watcher;
     QStringList m_items;
 };
+
+// The panel side of the label: when each new label arrived, on the realtime
+// clock that file modification times are taken from.
+class LabelRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<std::pair<QString, qint64>> labels; // label, nanoseconds since the epoch
+
+public slots:
+    void newLabel(const QString &label, const QString &)
+    {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        labels.append({label, qint64(now.tv_sec) * 1000000000 + now.tv_nsec});
+    }
+};
+
+qint64 modifiedNs(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+// CPU time of every thread of a process, in nanoseconds (schedstat's first field).
+qint64 cpuNs(qint64 pid)
+{
+    qint64 total = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks.filePath(task + "/schedstat"));
+        if (schedstat.open(QIODevice::ReadOnly))
+            total += schedstat.readAll().split(' ').value(0).toLongLong();
+    }
+    return total;
+}
 
 struct Usage {
     // Context switches of each thread, by thread id.
@@ -200,6 +245,166 @@ Figures measure(Watcher &watcher, const QString &program, const QProcessEnvironm
     return figures;
 }
 
+void runEvents(std::chrono::milliseconds duration)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (std::chrono::milliseconds(timer.elapsed()) < duration)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+QProcess::ExitStatus runToEnd(QProcess &process)
+{
+    while (process.state() != QProcess::NotRunning)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return process.exitStatus();
+}
+
+struct Following {
+    std::vector<double> gcloudMs;
+    std::vector<double> floorMs;
+    double readOnlyCpuMs = -1;
+    double changesCpuMs = -1;
+    int commands = 0;
+};
+
+double percentileOf(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(
+        std::min(values.size() - 1, size_t(fraction * double(values.size() - 1) + 0.5)));
+}
+
+// Switches between two configurations from outside, as the user would in a
+// terminal, and times how soon the panel's label follows.
+Following measureFollowing(Watcher &watcher, WatcherAdaptor &adaptor, const QString &corvel,
+                           const QProcessEnvironment &environment, const QString &gcloud,
+                           const QString &gcloudDir, int switches)
+{
+    Following following;
+    const auto runGCloud = [&](const QStringList &arguments) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(gcloud, arguments);
+        process.waitForFinished(60000);
+        return process.exitCode();
+    };
+    for (const char *name : {"follow-a", "follow-b"}) {
+        runGCloud({"config", "configurations", "create", name});
+        runGCloud({"config", "set", "project", QString::fromLatin1(name) + "-project"});
+    }
+    // gcloud lays out the rest of its directory (the credential database) on
+    // its first run of such a command; that is a real change, not measured.
+    runGCloud({"auth", "list"});
+
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    watcher.registeredAfterMs.reset();
+    watcher.sinceStart.start();
+    process.start(corvel, {});
+    if (!waitFor(watcher)) {
+        out << "following: corvel never registered with the watcher\n";
+        stop(process);
+        return following;
+    }
+    const QString service = adaptor.items().constLast();
+    LabelRecorder recorder;
+    QDBusConnection::sessionBus().connect(service, "/StatusNotifierItem",
+                                          "org.kde.StatusNotifierItem", "XAyatanaNewLabel",
+                                          &recorder, SLOT(newLabel(QString, QString)));
+    runEvents(std::chrono::seconds(3)); // the first reload
+
+    const QString activeConfig = gcloudDir + "/active_config";
+    const auto waitForLabel = [&](const QString &label) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 20000) {
+            for (const auto &[seen, at] : recorder.labels) {
+                if (seen == label)
+                    return at;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return qint64(-1);
+    };
+    for (int i = 0; i < switches; ++i) {
+        const QString name = i % 2 == 0 ? "follow-a" : "follow-b";
+        recorder.labels.clear();
+        QProcess activate;
+        activate.setProcessEnvironment(environment);
+        activate.setStandardOutputFile(QProcess::nullDevice());
+        activate.setStandardErrorFile(QProcess::nullDevice());
+        activate.start(gcloud, {"config", "configurations", "activate", name});
+        const qint64 labelAt = waitForLabel(name + "-project");
+        runToEnd(activate);
+        if (labelAt > 0)
+            following.gcloudMs.push_back(double(labelAt - modifiedNs(activeConfig)) / 1e6);
+        runEvents(std::chrono::milliseconds(400));
+    }
+    for (int i = 0; i < switches; ++i) {
+        // Going on from where the switches left the label, so each write changes it.
+        const QString name = (switches + i) % 2 == 0 ? "follow-a" : "follow-b";
+        recorder.labels.clear();
+        {
+            QFile file(activeConfig);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(name.toUtf8());
+        }
+        const qint64 written = modifiedNs(activeConfig);
+        const qint64 labelAt = waitForLabel(name + "-project");
+        if (labelAt > 0)
+            following.floorMs.push_back(double(labelAt - written) / 1e6);
+        runEvents(std::chrono::milliseconds(400));
+    }
+
+    // What the tray spends while gcloud runs read-only commands, beside as
+    // many outside changes of a configuration file (each a re-read), with
+    // many configurations, so that a needless re-read would show. (Not during
+    // the switches above: the popup's configuration list, rebuilt on every
+    // change of the list, would time the views instead of the path to the label.)
+    for (int i = 0; i < 1000; ++i) {
+        QFile file(gcloudDir + QStringLiteral("/configurations/config_bulk%1").arg(i));
+        if (file.open(QIODevice::WriteOnly))
+            file.write("[core]\nproject = bulk-" + QByteArray::number(i) + "\n");
+    }
+    runEvents(std::chrono::seconds(2));
+    const QList<QStringList> readOnly{{"config", "list"},
+                                      {"auth", "list"},
+                                      {"config", "get-value", "project"},
+                                      {"config", "configurations", "describe", "follow-a"},
+                                      {"projects", "list", "--format=json"}};
+    following.commands = int(readOnly.size());
+    runEvents(std::chrono::milliseconds(500));
+    qint64 before = cpuNs(process.processId());
+    for (const QStringList &arguments : readOnly) {
+        QProcess command;
+        command.setProcessEnvironment(environment);
+        command.setStandardOutputFile(QProcess::nullDevice());
+        command.setStandardErrorFile(QProcess::nullDevice());
+        command.start(gcloud, arguments);
+        runToEnd(command);
+    }
+    runEvents(std::chrono::milliseconds(500));
+    following.readOnlyCpuMs = double(cpuNs(process.processId()) - before) / 1e6;
+    before = cpuNs(process.processId());
+    for (int i = 0; i < following.commands; ++i) {
+        QFile file(gcloudDir + "/configurations/config_follow-a");
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write("[core]\nproject = follow-a-project\nregion = r" + QByteArray::number(i) +
+                       "\n");
+        file.close();
+        runEvents(std::chrono::milliseconds(400));
+    }
+    runEvents(std::chrono::milliseconds(500));
+    following.changesCpuMs = double(cpuNs(process.processId()) - before) / 1e6;
+    stop(process);
+    return following;
+}
+
 QString ratio(double value, double baseline)
 {
     return baseline > 0 ? QString::number(value / baseline, 'f', 2) + u'x' : QStringLiteral("-");
@@ -252,7 +457,7 @@ int main(int argc, char **argv)
     const QString display = u':' + QString::fromLatin1(xserver.readLine()).trimmed();
 
     Watcher watcher;
-    new WatcherAdaptor(&watcher);
+    auto *adaptor = new WatcherAdaptor(&watcher);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerObject("/StatusNotifierWatcher", &watcher, QDBusConnection::ExportAdaptors) ||
         !bus.registerService("org.kde.StatusNotifierWatcher")) {
@@ -321,6 +526,49 @@ int main(int argc, char **argv)
     report("Tray: resident memory, settled", ours.residentKiB / 1024.0, plain.residentKiB / 1024.0,
            "MiB");
     report("Tray: wake-ups per idle minute", ours.wakeUpsPerMinute, plain.wakeUpsPerMinute, "");
+
+    const int switches = 30;
+    const Following following = measureFollowing(watcher, *adaptor, corvel, environment, gcloud,
+                                                 homeDir.filePath("gcloud"), switches);
+    if (following.gcloudMs.empty() || following.floorMs.empty()) {
+        out << "following: the label never followed\n";
+    } else {
+        out << "Outside change to the label (XAyatanaNewLabel), from the write of active_config ("
+            << following.gcloudMs.size() << " gcloud switches, " << following.floorMs.size()
+            << " plain writes)\n";
+        const auto line = [](const char *name, const std::vector<double> &values) {
+            out << QStringLiteral("  %1 median %2 ms  p95 %3 ms  max %4 ms\n")
+                       .arg(QString::fromLatin1(name), -38)
+                       .arg(percentileOf(values, 0.5), 0, 'f', 1)
+                       .arg(percentileOf(values, 0.95), 0, 'f', 1)
+                       .arg(percentileOf(values, 1.0), 0, 'f', 1);
+        };
+        line("gcloud config configurations activate", following.gcloudMs);
+        line("plain write of active_config (floor)", following.floorMs);
+        out << QStringLiteral("  corvel CPU during %1 read-only gcloud commands: %2 ms; during %1 "
+                              "outside changes: %3 ms (1,000 configurations)\n")
+                   .arg(following.commands)
+                   .arg(following.readOnlyCpuMs, 0, 'f', 1)
+                   .arg(following.changesCpuMs, 0, 'f', 1);
+        out.flush();
+        const double gcloudMedian = percentileOf(following.gcloudMs, 0.5);
+        const double floorMedian = percentileOf(following.floorMs, 0.5);
+        BenchReport::row("Outside configuration switch to label, median / p95 / max of 30",
+                         BenchReport::format(measured, "%.1f / %.1f / %.1f ms", gcloudMedian,
+                                             percentileOf(following.gcloudMs, 0.95),
+                                             percentileOf(following.gcloudMs, 1.0)),
+                         BenchReport::format(target,
+                                             "within 10 ms of a plain write: %.1f / %.1f / %.1f ms",
+                                             floorMedian, percentileOf(following.floorMs, 0.95),
+                                             percentileOf(following.floorMs, 1.0)),
+                         BenchReport::format(ratioText, "%+.1f ms over the floor (median)",
+                                             gcloudMedian - floorMedian));
+        BenchReport::row("Tray CPU during 5 read-only gcloud commands (1,000 configurations)",
+                         BenchReport::format(measured, "%.1f ms", following.readOnlyCpuMs),
+                         BenchReport::format(target, "no re-read; 5 outside changes: %.1f ms",
+                                             following.changesCpuMs),
+                         "-");
+    }
 
     xserver.terminate();
     xserver.waitForFinished();

@@ -100,6 +100,31 @@ private slots:
         QCOMPARE(h.executor.count(GCloudCommand::setQuotaProject(QStringLiteral("p9"))), 1);
     }
 
+    // While the browser sign-in waits, the section says so and offers to give it up.
+    void aWaitingSignInCanBeCancelled()
+    {
+        StateHarness h;
+        ViewFixtures::loadProjects(h, {});
+        h.executor.answer(GCloudCommand::applicationDefaultLogin(), ScriptedExecutor::never());
+        ADCStatusView view(h.state);
+        ViewFixtures::show(view);
+        auto *cancel = view.findChild<QPushButton *>(QStringLiteral("cancelSignIn"));
+        QVERIFY(cancel);
+        QVERIFY(!cancel->isVisible());
+
+        QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
+        QTRY_VERIFY(cancel->isVisible());
+        const auto labels = view.findChildren<QLabel *>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel *label) {
+            return label->isVisible() &&
+                   label->text() == QStringLiteral("Waiting for the sign-in in your browser...");
+        }));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTRY_COMPARE(h.executor.running, 0);
+        QVERIFY(!cancel->isVisible());
+        QVERIFY(!h.state.lastError());
+    }
+
     // While the browser sign-in waits, a line says so, and that the link is
     // on the clipboard once it is; it goes when gcloud ends.
     void theSignInWaitsVisiblyAndSaysTheLinkWasCopied()
@@ -116,7 +141,7 @@ private slots:
         QVERIFY(!waiting->isVisible());
 
         QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
-        QVERIFY(waiting->isVisible());
+        QTRY_VERIFY(waiting->isVisible());
         QCOMPARE(waiting->text()->text(),
                  QStringLiteral("Waiting for the sign-in in your browser..."));
         h.state.noteSignInLinkCopied();

@@ -76,14 +76,18 @@ private slots:
     void contextEdgeCases_data();
     void contextEdgeCases();
     void projectListIsCachedFor300Seconds();
-    void overlappingReloadsBothFetchAndTheLaterWins();
+    void overlappingReloadsShareOneFetch();
     void projectFetchErrorShowsOnlyWithoutAList_data();
     void projectFetchErrorShowsOnlyWithoutAList();
     void gcloudMissingStillFillsTheLocalContext();
     void refreshThatFindsNothingChangedEmitsNothing();
+    void savedListShowsAtOnceUntilGCloudAnswers();
+    void savedListIsShownOnlyForItsAccount_data();
+    void savedListIsShownOnlyForItsAccount();
 
     void watchLoopRereadsFilesOnly();
     void startWatchingTwiceKeepsOneLoop();
+    void aNotificationRereadsOnlyWhatChanged();
     void watcherThatCannotStartEndsTheLoop();
     void noWatcherMeansNothingIsWatched();
 
@@ -345,30 +349,44 @@ void tst_AuthStateManager::projectListIsCachedFor300Seconds()
     QCOMPARE(h.executor.count(list), 3);
 }
 
-void tst_AuthStateManager::overlappingReloadsBothFetchAndTheLaterWins()
+void tst_AuthStateManager::overlappingReloadsShareOneFetch()
 {
     StateHarness h;
     fillTypicalSetup(h);
     ScriptedExecutor::Answer slow = ScriptedExecutor::success(projectListJson({{"slow", "Slow"}}));
     slow.delay = 150ms;
     ScriptedExecutor::Answer fast = ScriptedExecutor::success(projectListJson({{"fast", "Fast"}}));
-    fast.delay = 10ms;
-    h.executor.answerInTurn(GCloudCommand::listProjects(), {slow, fast});
+    h.executor.answerInTurn(GCloudCommand::listProjects(), {slow});
 
+    // The second reload, and five more, wait for the listing the first started.
     auto first = h.state.reload();
     auto second = h.state.reload();
+    std::vector<QCoro::Task<>> more;
+    for (int i = 0; i < 5; ++i)
+        more.push_back(h.state.reload());
     awaitTask(second);
-
-    // No list was fresh, so both fetched; the first to finish ends the loading.
-    QCOMPARE(h.executor.count(GCloudCommand::listProjects()), 2);
-    QCOMPARE(h.executor.running, 1);
-    QVERIFY(!h.state.isLoading());
-    QCOMPARE(h.state.projects().first().id, QStringLiteral("fast"));
-
-    awaitTask(first);
-    QCOMPARE(h.state.projects().size(), 1);
+    QCOMPARE(h.executor.count(GCloudCommand::listProjects()), 1);
+    QCOMPARE(h.executor.maxRunning, 1);
     QCOMPARE(h.state.projects().first().id, QStringLiteral("slow"));
     QVERIFY(!h.state.isLoading());
+    awaitTask(first);
+    for (auto &task : more)
+        awaitTask(task);
+    QCOMPARE(h.executor.count(GCloudCommand::listProjects()), 1);
+
+    // A forced refresh while a listing runs waits for it, then lists again:
+    // the running one may answer for the account before the switch.
+    h.clock.advance(AuthStateManager::projectCacheTTL);
+    h.executor.answerInTurn(GCloudCommand::listProjects(), {slow, fast});
+    auto reload = h.state.reload();
+    auto forced = h.state.forceRefreshProjects();
+    auto forcedToo = h.state.forceRefreshProjects();
+    awaitTask(forced);
+    awaitTask(forcedToo);
+    awaitTask(reload);
+    QCOMPARE(h.executor.count(GCloudCommand::listProjects()), 3);
+    QCOMPARE(h.executor.maxRunning, 1);
+    QCOMPARE(h.state.projects().first().id, QStringLiteral("fast"));
 }
 
 void tst_AuthStateManager::projectFetchErrorShowsOnlyWithoutAList_data()
@@ -477,6 +495,102 @@ void tst_AuthStateManager::refreshThatFindsNothingChangedEmitsNothing()
     QCOMPARE(spies.total(), 3);
 }
 
+// After a restart the list of the last run shows before gcloud has answered,
+// marked with the time it was fetched; gcloud's answer replaces it and is saved.
+void tst_AuthStateManager::savedListShowsAtOnceUntilGCloudAnswers()
+{
+    StateHarness h;
+    fillTypicalSetup(h);
+    const QDateTime yesterday = h.clock.now().addDays(-1);
+    h.projectCache.saved =
+        ProjectCaching::Entry{.account = userA,
+                              .fetchedAt = yesterday,
+                              .projects = {Project{"p1", "Cached One", QString("1"), false, {}},
+                                           Project{"p2", "Project Two", std::nullopt, false, {}}}};
+    ScriptedExecutor::Answer slow =
+        ScriptedExecutor::success(projectListJson({{"p1", "Project One"}, {"p3", "Three"}}));
+    slow.delay = 100ms;
+    h.executor.answer(GCloudCommand::listProjects(), slow);
+    QSignalSpy cachedAt(&h.state, &AuthStateManager::projectsCachedAtChanged);
+
+    auto reload = h.state.reload();
+    // Before gcloud has answered: the saved list, pins applied, the active
+    // project with its full record.
+    QCOMPARE(h.state.projects().size(), 2);
+    QCOMPARE(h.state.projects().at(0).name, QStringLiteral("Cached One"));
+    QVERIFY(h.state.projects().at(1).isPinned);
+    QCOMPARE(h.state.projectsCachedAt(), std::optional(yesterday));
+    QCOMPARE(h.state.currentContext().activeProject->name, QStringLiteral("Cached One"));
+    QVERIFY(h.state.isLoading());
+
+    awaitTask(reload);
+    QCOMPARE(h.state.projects().at(0).name, QStringLiteral("Project One"));
+    QCOMPARE(h.state.projectsCachedAt(), std::nullopt);
+    QCOMPARE(cachedAt.count(), 2);
+    QCOMPARE(h.projectCache.saved->account, userA);
+    QCOMPARE(h.projectCache.saved->fetchedAt, h.clock.now());
+    QCOMPARE(h.projectCache.saved->projects,
+             (QList{Project{"p1", "Project One", std::nullopt, false, {}},
+                    Project{"p3", "Three", std::nullopt, false, {}}}));
+
+    // Later reloads neither show the saved list again nor read it.
+    const int loads = h.projectCache.loads;
+    h.clock.advance(AuthStateManager::projectCacheTTL);
+    awaitTask(h.state.reload());
+    QCOMPARE(h.projectCache.loads, loads);
+    QCOMPARE(h.state.projectsCachedAt(), std::nullopt);
+}
+
+void tst_AuthStateManager::savedListIsShownOnlyForItsAccount_data()
+{
+    QTest::addColumn<QString>("savedFor");
+    QTest::addColumn<bool>("impersonating");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("the configured account") << userA << false << true;
+    QTest::newRow("another account") << QStringLiteral("b@example.com") << false << false;
+    // gcloud lists the projects as the impersonated service account.
+    QTest::newRow("the account while impersonating") << userA << true << false;
+    QTest::newRow("the impersonated account") << robot << true << true;
+}
+
+// gcloud does not answer (offline): the saved list stays, marked, without a
+// banner; a list saved for another account is never shown.
+void tst_AuthStateManager::savedListIsShownOnlyForItsAccount()
+{
+    QFETCH(QString, savedFor);
+    QFETCH(bool, impersonating);
+    QFETCH(bool, shown);
+    StateHarness h;
+    fillTypicalSetup(h);
+    if (impersonating)
+        h.reader.active().impersonateServiceAccount = robot;
+    h.executor.answer(GCloudCommand::listProjects(), ScriptedExecutor::exit(1, "ERROR: offline\n"));
+    h.projectCache.saved =
+        ProjectCaching::Entry{.account = savedFor,
+                              .fetchedAt = h.clock.now(),
+                              .projects = {Project{"s1", "Saved", std::nullopt, false, {}}}};
+    h.projectCache.failure = AppError::unknown(QStringLiteral("cannot save"));
+
+    awaitTask(h.state.reload());
+    QCOMPARE(h.state.projects().size(), shown ? 1 : 0);
+    QCOMPARE(h.state.projectsCachedAt().has_value(), shown);
+    // With a list there is no banner for a failed refresh; without one there is.
+    QCOMPARE(h.state.lastError().has_value(), !shown);
+    QCOMPARE(h.projectCache.saves, 0);
+
+    // gcloud answers at last: the list is published though it cannot be saved
+    // (said once, on the standard error).
+    QTest::ignoreMessage(QtWarningMsg, "cannot save");
+    h.executor.answer(GCloudCommand::listProjects(),
+                      ScriptedExecutor::success(projectListJson({{"p1", "Project One"}})));
+    awaitTask(h.state.reload());
+    QCOMPARE(h.state.projects().size(), 1);
+    QCOMPARE(h.state.projects().first().id, QStringLiteral("p1"));
+    QCOMPARE(h.state.projectsCachedAt(), std::nullopt);
+    QCOMPARE(h.state.lastError(), std::nullopt);
+    QCOMPARE(h.projectCache.saves, 1);
+}
+
 void tst_AuthStateManager::watchLoopRereadsFilesOnly()
 {
     StateHarness h;
@@ -519,10 +633,11 @@ void tst_AuthStateManager::startWatchingTwiceKeepsOneLoop()
     h.state.startWatching();
     QCOMPARE(h.watcher.startCount(), 1);
 
-    // One notification, one re-read (a re-read of two configurations is 9 reads).
+    // One notification, one re-read (of two configurations: 8 reads, the
+    // active configuration's file read once).
     int reads = h.reader.readCount();
     h.watcher.notifyChange();
-    QCOMPARE(h.reader.readCount() - reads, 9);
+    QCOMPARE(h.reader.readCount() - reads, 8);
 
     // One stopWatching() ends the only loop.
     h.state.stopWatching();
@@ -534,7 +649,47 @@ void tst_AuthStateManager::startWatchingTwiceKeepsOneLoop()
     h.state.startWatching();
     QCOMPARE(h.watcher.startCount(), 2);
     h.watcher.notifyChange();
-    QCOMPARE(h.reader.readCount() - reads, 9);
+    QCOMPARE(h.reader.readCount() - reads, 8);
+}
+
+// A notification names the files that changed: only those are read again,
+// and the state is what a full read gives (see tst_CachedConfigReader).
+void tst_AuthStateManager::aNotificationRereadsOnlyWhatChanged()
+{
+    StateHarness h;
+    fillTypicalSetup(h);
+    awaitTask(h.state.reload());
+    h.state.startWatching();
+    const auto readsFor = [&](const QStringList &files) {
+        QSet<QString> paths;
+        for (const QString &file : files)
+            paths.insert(h.reader.directory + u'/' + file);
+        const int before = h.reader.readCount();
+        h.watcher.notifyChange(FileChanges::of(paths));
+        return h.reader.readCount() - before;
+    };
+
+    h.reader.configurations[QStringLiteral("work")].project = QStringLiteral("w2");
+    QCOMPARE(readsFor({"configurations/config_work"}), 2); // the names and that file
+    QCOMPARE(h.state.configurations().at(1).properties.project, QStringLiteral("w2"));
+
+    h.reader.activeName = QStringLiteral("work");
+    QCOMPARE(readsFor({"active_config", "config_sentinel"}), 1);
+    QCOMPARE(h.state.currentContext().activeProject->id, QStringLiteral("w2"));
+    QCOMPARE(h.state.currentContext().activeAccount->email, robot);
+
+    h.reader.authenticatedAccounts.removeAll(userA);
+    QCOMPARE(readsFor({"credentials.db"}), 1);
+    QCOMPARE(h.state.accounts().size(), 1);
+    h.reader.adcState = ADCState::empty;
+    QCOMPARE(readsFor({"application_default_credentials.json"}), 1);
+    QCOMPARE(h.state.currentContext().adcState, ADCState::empty);
+
+    // gcloud's housekeeping alone reads nothing; lost events read everything.
+    QCOMPARE(readsFor({"logs/2026.01.01/x.log", "gce"}), 0);
+    const int before = h.reader.readCount();
+    h.watcher.notifyChange();
+    QCOMPARE(h.reader.readCount() - before, 8);
 }
 
 void tst_AuthStateManager::watcherThatCannotStartEndsTheLoop()

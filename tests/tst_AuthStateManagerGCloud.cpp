@@ -11,6 +11,7 @@
 #include "Corvel/DependencyContainer.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/FileWatcher.h"
+#include "GCloudStateManager/GCloudDirectoryScope.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -32,18 +33,74 @@ namespace {
 
 const QString robot = QStringLiteral("robot@p1.iam.gserviceaccount.com");
 
-// Everything a running application has, on a directory of its own.
+// The real reader, counting the reads made through it.
+class CountingReader : public GCloudConfigReading {
+public:
+    explicit CountingReader(const QString &directory) : m_reader(directory) {}
+
+    std::expected<ActiveConfigName, AppError> readActiveConfigName() const override
+    {
+        ++reads;
+        return m_reader.readActiveConfigName();
+    }
+    std::expected<ConfigProperties, AppError>
+    readConfigProperties(const QString &name) const override
+    {
+        ++reads;
+        return m_reader.readConfigProperties(name);
+    }
+    std::expected<QStringList, AppError> readAllConfigNames() const override
+    {
+        ++reads;
+        return m_reader.readAllConfigNames();
+    }
+    std::expected<std::optional<ConfigProperties>, AppError> readLegacyProperties() const override
+    {
+        ++reads;
+        return m_reader.readLegacyProperties();
+    }
+    std::expected<ConfigProperties, AppError> readInstallationProperties() const override
+    {
+        ++reads;
+        return m_reader.readInstallationProperties();
+    }
+    ConfigProperties readEnvironmentProperties() const override
+    {
+        ++reads;
+        return m_reader.readEnvironmentProperties();
+    }
+    std::expected<ADCState, AppError> readADCState() const override
+    {
+        ++reads;
+        return m_reader.readADCState();
+    }
+    std::expected<QStringList, AppError> readAuthenticatedAccounts() const override
+    {
+        ++reads;
+        return m_reader.readAuthenticatedAccounts();
+    }
+    QString configDirectory() const override { return m_reader.configDirectory(); }
+
+    mutable int reads = 0;
+
+private:
+    GCloudConfigReader m_reader;
+};
+
+// Everything a running application has, on a directory of its own, wired as
+// the DependencyContainer wires it.
 struct RealSetup {
     explicit RealSetup(const TempGCloudDir &dir)
         : executor(std::make_shared<GCloudPathResolver>(TempGCloudDir::gcloudPath())),
-          reader(dir.path()),
-          watcher(QStringList{dir.path()}, DependencyContainer::fileWatchDebounce),
+          reader(dir.path()), scope(std::make_shared<GCloudDirectoryScope>(dir.path())),
+          watcher(scope->watchedDirectories(), DependencyContainer::fileWatchDebounce, scope),
           state(executor, reader, &watcher, favorites, recents, serviceAccounts, settings)
     {
     }
 
     ProcessExecutor executor;
-    GCloudConfigReader reader;
+    CountingReader reader;
+    std::shared_ptr<const GCloudDirectoryScope> scope;
     FileWatcher watcher;
     InMemoryFavoritesStore favorites;
     InMemoryRecentStore recents;
@@ -90,6 +147,7 @@ private slots:
     void outsideChangeArrivesThroughTheWatcher();
     void valuesWithNewlinesNeverReachGcloud();
     void hostileFilesNeitherBlockNorStick();
+    void readOnlyCommandsCauseNoReread();
 
 private:
     std::unique_ptr<TempGCloudDir> m_dir;
@@ -320,6 +378,36 @@ void tst_AuthStateManagerGCloud::hostileFilesNeitherBlockNorStick()
                      QFile::encodeName(adc).constData()) == 0);
     QTRY_COMPARE_WITH_TIMEOUT(s.state.currentContext().adcState.type, ADCType::userCredentials,
                               2000);
+}
+
+// gcloud writes its log and caches on every run; none of that is a change of
+// the context, so none of it makes the state object read gcloud's files.
+void tst_AuthStateManagerGCloud::readOnlyCommandsCauseNoReread()
+{
+    // The first runs lay out gcloud's directory (its credential database among it).
+    QCOMPARE(
+        m_dir->gcloud({"config", "configurations", "create", "work", "--no-activate"}).exitCode, 0);
+    QCOMPARE(m_dir->gcloud({"auth", "list"}).exitCode, 0);
+    RealSetup s(*m_dir);
+    s.state.startWatching();
+    QTest::qWait(600);
+    QCOMPARE(s.reader.reads, 0);
+
+    for (const QStringList &arguments :
+         QList<QStringList>{{"config", "list"},
+                            {"config", "get-value", "project"},
+                            {"config", "configurations", "list"},
+                            {"auth", "list"},
+                            {"projects", "list", "--format=json"}}) // fails offline
+        m_dir->gcloud(arguments);
+    QTest::qWait(600);
+    QCOMPARE(s.reader.reads, 0);
+
+    QCOMPARE(m_dir->gcloud({"config", "configurations", "activate", "work"}).exitCode, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(s.state.currentContext().activeConfiguration &&
+                                 s.state.currentContext().activeConfiguration->name == u"work",
+                             1000);
+    QVERIFY(s.reader.reads > 0);
 }
 
 QTEST_GUILESS_MAIN(tst_AuthStateManagerGCloud)

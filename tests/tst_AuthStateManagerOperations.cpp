@@ -355,6 +355,8 @@ private slots:
     void togglePin();
     void setImpersonationCliOnlyShowsTheImpersonation();
     void signInWaitsWithoutBlockingOtherOperations();
+    void signInCanBeCancelled();
+    void networkCommandsCarryTheTimeLimitOfTheSettings();
     void fetchServiceAccounts_data();
     void fetchServiceAccounts();
     void fetchIdentityToken_data();
@@ -615,6 +617,83 @@ void tst_AuthStateManagerOperations::signInWaitsWithoutBlockingOtherOperations()
     h.reader.adcState = {ADCType::impersonatedServiceAccount, std::nullopt, robot, true};
     awaitTask(impersonation);
     QCOMPARE(h.state.currentContext().adcState.clientEmail, std::optional(robot));
+}
+
+// The user gives up a browser sign-in: gcloud is stopped, nothing is
+// reported and nothing is read again; a sign-in started later runs normally.
+void tst_AuthStateManagerOperations::signInCanBeCancelled()
+{
+    StateHarness h;
+    loadTypicalState(h);
+    h.state.setLastError(earlier);
+    h.executor.answer(GCloudCommand::applicationDefaultLogin(), ScriptedExecutor::never());
+    h.executor.answer(GCloudCommand::adcLoginWithImpersonation(robot), ScriptedExecutor::never());
+    QSignalSpy signingIn(&h.state, &AuthStateManager::isSigningInChanged);
+    QVERIFY(!h.state.isSigningIn());
+
+    auto login = h.state.triggerADCLogin();
+    auto impersonation = h.state.setImpersonation(robot, ImpersonationMode::both);
+    QTRY_COMPARE(h.executor.running, 2);
+    QVERIFY(h.state.isSigningIn());
+    QCOMPARE(signingIn.count(), 1);
+    // Other operations go on meanwhile.
+    awaitTask(h.state.switchProject(QStringLiteral("p2")));
+    const int reads = h.reader.readCount();
+
+    h.state.cancelSignIn();
+    awaitTask(login);
+    awaitTask(impersonation);
+    QVERIFY(!h.state.isSigningIn());
+    QCOMPARE(signingIn.count(), 2);
+    QCOMPARE(h.state.lastError(), earlier);
+    QCOMPARE(h.reader.readCount(), reads);
+    QCOMPARE(h.executor.running, 0);
+
+    h.executor.answer(GCloudCommand::applicationDefaultLogin(), ScriptedExecutor::success());
+    awaitTask(h.state.triggerADCLogin());
+    QVERIFY(h.reader.readCount() > reads);
+    QCOMPARE(h.executor.executed.last(), GCloudCommand::applicationDefaultLogin());
+    // Nothing to cancel: nothing happens.
+    h.state.cancelSignIn();
+    QCOMPARE(signingIn.count(), 4);
+}
+
+void tst_AuthStateManagerOperations::networkCommandsCarryTheTimeLimitOfTheSettings()
+{
+    StateHarness h;
+    loadTypicalState(h);
+    const auto limitOf = [&](const GCloudCommand &command) {
+        const auto options = h.executor.optionsOfLast(command);
+        return options ? options->timeLimit : std::nullopt;
+    };
+    // Held to its range as the next start would load it.
+    for (const auto &[stored, seconds] :
+         QList<std::pair<qint64, qint64>>{{60, 60}, {3, 10}, {0, 60}, {100000, 600}}) {
+        h.settings.setGcloudTimeLimitSeconds(stored);
+        awaitTask(h.state.forceRefreshProjects());
+        awaitTask(h.state.fetchServiceAccounts(QStringLiteral("p1")));
+        awaitTask(h.state.fetchIdentityToken());
+        awaitTask(h.state.setQuotaProject(QStringLiteral("p1")));
+        const std::optional<std::chrono::milliseconds> expected = std::chrono::seconds(seconds);
+        QCOMPARE(limitOf(GCloudCommand::listProjects()), expected);
+        QCOMPARE(limitOf(GCloudCommand::listServiceAccounts(QStringLiteral("p1"))), expected);
+        QCOMPARE(limitOf(GCloudCommand::printIdentityToken()), expected);
+        QCOMPARE(limitOf(GCloudCommand::setQuotaProject(QStringLiteral("p1"))), expected);
+    }
+    // Local commands and the sign-ins have none: gcloud ends them, or the user.
+    awaitTask(h.state.switchProject(QStringLiteral("p2")));
+    awaitTask(h.state.triggerADCLogin());
+    QCOMPARE(limitOf(GCloudCommand::setProject(QStringLiteral("p2"))), std::nullopt);
+    QCOMPARE(limitOf(GCloudCommand::applicationDefaultLogin()), std::nullopt);
+    QVERIFY(h.executor.optionsOfLast(GCloudCommand::applicationDefaultLogin())->cancellation);
+
+    // A listing stopped at its limit is shown even over a loaded list.
+    const AppError timedOut = AppError::timedOut(QStringLiteral("gcloud projects list"), 60);
+    h.executor.answer(GCloudCommand::listProjects(), ScriptedExecutor::failure(timedOut));
+    const QList<Project> before = h.state.projects();
+    awaitTask(h.state.forceRefreshProjects());
+    QCOMPARE(h.state.lastError(), timedOut);
+    QCOMPARE(h.state.projects(), before);
 }
 
 void tst_AuthStateManagerOperations::fetchServiceAccounts_data()

@@ -10,7 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -38,6 +42,8 @@ private slots:
     void withoutAStoredPathTheFakeIsNotUsed();
     void watchesTheReadersDirectory();
     void startReturnsBeforeTheFirstReload();
+    void stopEndsTheRunningChildren();
+    void anADCFileElsewhereIsFollowed();
 
 private:
     std::unique_ptr<TempGCloudDir> m_gcloudDir;
@@ -131,6 +137,67 @@ void tst_DependencyContainer::startReturnsBeforeTheFirstReload()
     QTRY_VERIFY(!state.isLoading());
     QCOMPARE(recordedRuns(m_recordFile),
              QStringList{QStringLiteral("projects\tlist\t--format=json\t--sort-by=projectId")});
+    container.stop();
+}
+
+// Quitting with a listing that gcloud never answers and a sign-in waiting for
+// the browser: neither child outlives stop().
+void tst_DependencyContainer::stopEndsTheRunningChildren()
+{
+    QTemporaryDir dir;
+    const QString pids = dir.filePath("pids");
+    QFile scenario(dir.filePath("scenario.sh"));
+    QVERIFY(scenario.open(QIODevice::WriteOnly));
+    scenario.write("echo $$ >> '" + pids.toUtf8() + "'; exec sleep 600\n");
+    scenario.close();
+    qputenv("FAKE_GCLOUD_SCENARIO", scenario.fileName().toUtf8());
+    auto unset = qScopeGuard([] { qunsetenv("FAKE_GCLOUD_SCENARIO"); });
+    m_preferences->open()->setObject(SettingsStore::gcloudPathKey, fakeGCloud);
+    DependencyContainer container;
+    container.start();
+    auto signIn = container.stateManager().triggerADCLogin();
+    const auto children = [&] {
+        QFile file(pids);
+        QList<pid_t> alive;
+        if (!file.open(QIODevice::ReadOnly))
+            return alive;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (!line.isEmpty() && ::kill(pid_t(line.toInt()), 0) == 0)
+                alive.append(pid_t(line.toInt()));
+        }
+        return alive;
+    };
+    QTRY_COMPARE(children().size(), 2);
+
+    container.stop();
+    QCOMPARE(children().size(), 0);
+    awaitTask(signIn);
+    QCOMPARE(container.stateManager().lastError(), std::nullopt);
+}
+
+// GOOGLE_APPLICATION_CREDENTIALS may name a file anywhere: a change to it
+// reaches the state as a change in gcloud's directory does.
+void tst_DependencyContainer::anADCFileElsewhereIsFollowed()
+{
+    QTemporaryDir keys;
+    const QString file = keys.filePath(QStringLiteral("sa.json"));
+    const auto write = [&](const QByteArray &quota) {
+        QFile adc(file);
+        QVERIFY(adc.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        adc.write(R"({"type":"authorized_user","quota_project_id":")" + quota + R"("})");
+    };
+    write("q1");
+    qputenv("GOOGLE_APPLICATION_CREDENTIALS", file.toUtf8());
+    auto unset = qScopeGuard([] { qunsetenv("GOOGLE_APPLICATION_CREDENTIALS"); });
+    DependencyContainer container;
+    container.start();
+    QVERIFY(container.fileWatcher().watchedDirectories().contains(keys.path()));
+    AuthStateManager &state = container.stateManager();
+    QTRY_COMPARE(state.currentContext().adcState.quotaProject, std::optional<QString>("q1"));
+
+    write("q2");
+    QTRY_COMPARE_WITH_TIMEOUT(state.currentContext().adcState.quotaProject,
+                              std::optional<QString>("q2"), 2000);
     container.stop();
 }
 

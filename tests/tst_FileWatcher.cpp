@@ -12,8 +12,10 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -34,9 +36,14 @@ public:
     explicit Notifications(FileWatching &watcher)
     {
         QObject::connect(&watcher, &FileWatching::changed, &m_context,
-                         [this] { m_times.append(SteadyClock::now()); });
+                         [this](const FileChanges &changes) {
+                             m_times.append(SteadyClock::now());
+                             m_changes.append(changes);
+                         });
     }
     qsizetype count() const { return m_times.size(); }
+    // What each notification said had changed.
+    const QList<FileChanges> &changes() const { return m_changes; }
     SteadyClock::time_point last() const { return m_times.last(); }
     const QList<SteadyClock::time_point> &times() const { return m_times; }
     bool waitForCount(qsizetype count, std::chrono::milliseconds timeout = 3s) const
@@ -55,6 +62,18 @@ public:
 private:
     QObject m_context;
     QList<SteadyClock::time_point> m_times;
+    QList<FileChanges> m_changes;
+};
+
+// Enters only the subdirectory "in" and counts only files named "*.keep".
+class KeepFilesInside : public WatchScope {
+public:
+    explicit KeepFilesInside(const QString &root) : m_inside(root + QStringLiteral("/in")) {}
+    bool entersDirectory(const QString &path) const override { return path == m_inside; }
+    bool counts(const QString &path) const override { return path.endsWith(u".keep"); }
+
+private:
+    QString m_inside;
 };
 
 void writeFile(const QString &path, const QByteArray &content = "x")
@@ -104,6 +123,10 @@ private slots:
     void debouncerPassesTheFirstAndHoldsBackTheRest();
     void debouncerWithoutIntervalPassesEverything();
     void singleWriteGivesExactlyOne();
+    void notificationsNameWhatChanged();
+    void openingForWritingAndSameModeAreNoChange();
+    void aWriteCountsWhenTheFileIsClosed();
+    void scopeDecidesWhatIsWatchedAndCounted();
     void readingGivesNoneAndNothingIsWritten();
     void changeWithinTheIntervalIsDeliveredAtItsEnd();
     void burstGivesAtMostTwoAndTheLastAfterTheLastWrite();
@@ -173,6 +196,121 @@ void tst_FileWatcher::singleWriteGivesExactlyOne()
     QVERIFY(notifications.waitForCount(1));
     notifications.waitForQuiet();
     QCOMPARE(notifications.count(), 1);
+}
+
+void tst_FileWatcher::notificationsNameWhatChanged()
+{
+    TempGCloudDir dir;
+    dir.write(QStringLiteral("configurations/config_default"), "[core]\n");
+    FileWatcher watcher({dir.path()}, interval);
+    Notifications notifications(watcher);
+    QVERIFY(watcher.start());
+
+    const QString config = dir.filePath(QStringLiteral("configurations/config_default"));
+    writeFile(config, "[core]\nproject = a\n");
+    QVERIFY(notifications.waitForCount(1));
+    QCOMPARE(notifications.changes().at(0), FileChanges::of({config}));
+
+    // Held back within the interval: one notification at its end names both.
+    const QString active = dir.filePath(QStringLiteral("active_config"));
+    const QString database = dir.filePath(QStringLiteral("credentials.db"));
+    writeFile(active, "default");
+    QTest::qWait(20);
+    writeFile(database);
+    QVERIFY(notifications.waitForCount(2));
+    notifications.waitForQuiet();
+    QCOMPARE(notifications.count(), 2);
+    QCOMPARE(notifications.changes().at(1), FileChanges::of({active, database}));
+}
+
+// What gcloud does to its credential database on every run, read-only ones
+// too: it opens the file for writing and closes it unwritten, and sets its
+// mode to the one it has. Only a real change of content or permissions counts.
+void tst_FileWatcher::openingForWritingAndSameModeAreNoChange()
+{
+    TempGCloudDir dir;
+    const QString database = dir.filePath(QStringLiteral("credentials.db"));
+    writeFile(database, "rows");
+    const QByteArray encoded = QFile::encodeName(database);
+    QCOMPARE(::chmod(encoded.constData(), 0600), 0);
+    FileWatcher watcher({dir.path()}, interval);
+    Notifications notifications(watcher);
+    QVERIFY(watcher.start());
+
+    const int fd = ::open(encoded.constData(), O_RDWR | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    QCOMPARE(::chmod(encoded.constData(), 0600), 0);
+    QTest::qWait(int(settle.count()));
+    QCOMPARE(notifications.count(), 0);
+
+    QCOMPARE(::chmod(encoded.constData(), 0), 0);
+    QVERIFY(notifications.waitForCount(1));
+    QCOMPARE(notifications.changes().at(0), FileChanges::of({database}));
+    notifications.waitForQuiet();
+    QCOMPARE(::chmod(encoded.constData(), 0600), 0);
+    writeFile(database, "other rows");
+    QVERIFY(notifications.waitForCount(2));
+    notifications.waitForQuiet();
+    QCOMPARE(notifications.count(), 2);
+}
+
+// gcloud truncates a file, then writes it: read between the two, the file is
+// empty. A write counts when the file is closed, or a moment later when the
+// writer keeps it open (SQLite).
+void tst_FileWatcher::aWriteCountsWhenTheFileIsClosed()
+{
+    TempGCloudDir dir;
+    const QString path = dir.filePath(QStringLiteral("active_config"));
+    writeFile(path, "default");
+    FileWatcher watcher({dir.path()}, interval);
+    QList<QByteArray> seen; // what a refresh would read at each notification
+    connect(&watcher, &FileWatching::changed, this, [&] {
+        QFile file(path);
+        seen.append(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("?"));
+    });
+    QVERIFY(watcher.start());
+
+    const QByteArray encoded = QFile::encodeName(path);
+    int fd = ::open(encoded.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QTest::qWait(8); // past the batch window, within the grace
+    QCOMPARE(::write(fd, "work", 4), 4);
+    ::close(fd);
+    QTRY_COMPARE(seen.size(), 1);
+    QTest::qWait(int(settle.count()));
+    QCOMPARE(seen, QList<QByteArray>{"work"});
+
+    // Kept open: it counts within the grace, and again when closed.
+    fd = ::open(encoded.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "open", 4), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 2, 200);
+    QCOMPARE(seen.last(), QByteArray("open"));
+    ::close(fd);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), 3, 1000);
+}
+
+void tst_FileWatcher::scopeDecidesWhatIsWatchedAndCounted()
+{
+    TempGCloudDir dir;
+    for (const char *folder : {"in/deeper", "out"})
+        QVERIFY(QDir().mkpath(dir.filePath(QString::fromLatin1(folder))));
+    FileWatcher watcher({dir.path()}, interval, std::make_shared<KeepFilesInside>(dir.path()));
+    Notifications notifications(watcher);
+    QVERIFY(watcher.start());
+    QCOMPARE(watcher.watchedDirectories(), (QStringList{dir.path(), dir.filePath("in")}));
+
+    writeFile(dir.filePath(QStringLiteral("out/a.keep")));
+    writeFile(dir.filePath(QStringLiteral("in/deeper/b.keep")));
+    writeFile(dir.filePath(QStringLiteral("in/c.txt")));
+    QVERIFY(QDir().mkdir(dir.filePath(QStringLiteral("in/new"))));
+    QTest::qWait(int(settle.count()));
+    QCOMPARE(notifications.count(), 0);
+
+    writeFile(dir.filePath(QStringLiteral("in/d.keep")));
+    QVERIFY(notifications.waitForCount(1));
+    QCOMPARE(notifications.changes().at(0), FileChanges::of({dir.filePath("in/d.keep")}));
 }
 
 void tst_FileWatcher::readingGivesNoneAndNothingIsWritten()
@@ -450,6 +588,9 @@ void tst_FileWatcher::lostEventsLeadToARescan()
     notifications.waitForQuiet();
     const qsizetype before = notifications.count();
     QVERIFY(before >= 1);
+    // What was lost is unknown: the notification says everything changed.
+    QVERIFY(std::any_of(notifications.changes().cbegin(), notifications.changes().cend(),
+                        [](const FileChanges &changes) { return changes.everything; }));
     writeFile(late + QStringLiteral("/file"));
     QVERIFY(notifications.waitForCount(before + 1));
 }

@@ -54,6 +54,8 @@ private slots:
     void documentFailures();
     void projects_data();
     void projects();
+    void projectsWhereTheDecodersDiffer_data();
+    void projectsWhereTheDecodersDiffer();
     void accounts_data();
     void accounts();
     void configurations_data();
@@ -127,6 +129,43 @@ void tst_GCloudJSONParser::projects_data()
 }
 
 void tst_GCloudJSONParser::projects()
+{
+    QFETCH(QString, output);
+    QFETCH(Projects, expected);
+    QCOMPARE(parseProjects(output), expected);
+}
+
+// The project list is decoded by a faster decoder than the other lists; where
+// the two decoders differ, the list still comes out as QJsonDocument reads it.
+void tst_GCloudJSONParser::projectsWhereTheDecodersDiffer_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<Projects>("expected");
+    const QString deep = QString(600, u'[') + QString(600, u']');
+    QTest::newRow("a key given twice: the last counts")
+        << R"([{"projectId":"a","name":"n","projectId":"b"}])"
+        << Projects(QList{project("b", "n")});
+    QTest::newRow("a number that underflows, in a key not read")
+        << R"([{"projectId":"p","name":"n","x":[1e-400]}])"
+        << Projects(failure("not valid JSON: illegal number at offset 40"));
+    QTest::newRow("a floating zero is fine")
+        << R"([{"projectId":"p","name":"n","x":0.0}])" << Projects(QList{project("p", "n")});
+    QTest::newRow("an integer beyond 64 bits")
+        << R"([{"projectId":"p","name":"n","x":123456789012345678901234567890}])"
+        << Projects(QList{project("p", "n")});
+    QTest::newRow("a byte-order mark")
+        << QString(QChar(0xfeff)) + R"([{"projectId":"p","name":"n"}])"
+        << Projects(QList{project("p", "n")});
+    QTest::newRow("600 levels of nesting") << R"([{"projectId":"p","name":"n","x":)" + deep + "}]"
+                                           << Projects(QList{project("p", "n")});
+    QTest::newRow("a lone surrogate escape")
+        << R"([{"projectId":"p","name":"\ud800"}])"
+        << Projects(QList{project("p", QString(QChar(0xd800)))});
+    QTest::newRow("a control character in a string")
+        << "[{\"projectId\":\"p\",\"name\":\"a\x01b\"}]" << Projects(QList{project("p", "a\x01b")});
+}
+
+void tst_GCloudJSONParser::projectsWhereTheDecodersDiffer()
 {
     QFETCH(QString, output);
     QFETCH(Projects, expected);

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -53,6 +56,7 @@ private slots:
     void entrySwitchedOffInPlaceCountsAsDisabled();
     void oldEntryKeepsWorkingUntilReplaced();
     void unwritableDirectoryIsOneClearError();
+    void shortWriteLeavesNoEntry();
     void shippedDesktopFileIsValid();
     void autostartEntry_data();
     void autostartEntry();
@@ -209,6 +213,27 @@ void tst_LaunchAtLogin::unwritableDirectoryIsOneClearError()
     const QString message = result.error().errorDescription();
     QVERIFY2(message.contains(m_config.filePath(QStringLiteral("autostart"))), qPrintable(message));
     QVERIFY(!message.contains(u'\n'));
+    QVERIFY(!m_launchAtLogin.isEnabled());
+}
+
+void tst_LaunchAtLogin::shortWriteLeavesNoEntry()
+{
+    // Past the largest file this process may write (which holds for root too),
+    // the write stops half-way: no part of the entry may be left behind.
+    struct rlimit saved {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 16;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::expected<void, AppError> result = m_launchAtLogin.setEnabled(true);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, ignored);
+
+    QVERIFY(!result.has_value());
+    QVERIFY2(result.error().errorDescription().startsWith(QStringLiteral("Could not write ")),
+             qPrintable(result.error().errorDescription()));
+    QVERIFY(!QFile::exists(LaunchAtLogin::entryPath()));
     QVERIFY(!m_launchAtLogin.isEnabled());
 }
 

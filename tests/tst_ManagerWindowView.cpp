@@ -271,9 +271,18 @@ void tst_ManagerWindowView::pickerAndStepperWriteThrough()
     QTest::keyClick(stepper, Qt::Key_Up);
     QCOMPARE(stepper->text(), QStringLiteral("Refresh interval: 60 min"));
 
+    auto *timeLimit = view.findChild<QSpinBox *>(QStringLiteral("gcloudTimeLimit"));
+    QVERIFY(timeLimit);
+    QCOMPARE(timeLimit->text(), QStringLiteral("Network time limit: 60 s"));
+    QTest::keyClick(timeLimit, Qt::Key_Up);
+    QCOMPARE(timeLimit->text(), QStringLiteral("Network time limit: 70 s"));
+    timeLimit->setValue(5);
+    QCOMPARE(timeLimit->value(), 10);
+
     const auto restarted = h.settingsAfterRestart();
     QCOMPARE(restarted->menubarDisplayFormat(), MenubarDisplayFormat::iconOnly);
     QCOMPARE(restarted->refreshIntervalMinutes(), 60);
+    QCOMPARE(restarted->gcloudTimeLimitSeconds(), 10);
 }
 
 void tst_ManagerWindowView::storedIntervalOutsideTheRangeShowsAtTheBound()

@@ -165,6 +165,9 @@ void tst_Models::appErrorTexts_data()
     QTest::newRow("unknown") << AppError::unknown("x") << "x";
     QTest::newRow("not found") << AppError::gcloudNotFound()
                                << "gcloud CLI not found. Please install the Google Cloud SDK.";
+    QTest::newRow("timed out") << AppError::timedOut("gcloud projects list", 60)
+                               << "gcloud projects list did not answer within 60 seconds and was "
+                                  "stopped.";
 }
 
 void tst_Models::appErrorTexts()

@@ -3,6 +3,7 @@
 // directory's "screenshots").
 #include "CLI/GCloudConfigReader.h"
 #include "Corvel/SecretClipboard.h"
+#include "GCloudStateManager/ProjectCache.h"
 #include "TarnwickUI/ADCStatusView.h"
 #include "TarnwickUI/AccountSwitcherView.h"
 #include "TarnwickUI/ElidedLabel.h"
@@ -16,6 +17,7 @@
 #include "TarnwickUI/Spinner.h"
 #include "TarnwickUI/SymbolLabel.h"
 #include "TarnwickUI/Symbols.h"
+#include "support/AwaitTask.h"
 #include "support/TempGCloudDir.h"
 #include "support/ViewFixtures.h"
 
@@ -23,12 +25,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -289,6 +293,47 @@ private slots:
         QTRY_VERIFY(popup->showRefreshSuccess());
         delete popup;
         QTest::qWait(int(PopupView::refreshFeedbackDuration.count()) + 200);
+    }
+
+    // A restart while gcloud cannot reach the network: the list of the last
+    // run shows at once, marked as saved, and no banner scolds for the failure.
+    void afterARestartOfflineTheSavedListShowsMarked()
+    {
+        QTemporaryDir dir;
+        ProjectCache cache(dir.filePath(QStringLiteral("corvel/projects.json")));
+        const QString account = QStringLiteral("ann@example.com");
+        {
+            StateHarness before;
+            before.reader.active() = {QStringLiteral("p2"), account, {}, {}, {}};
+            before.state.setProjectCache(&cache);
+            before.executor.answer(GCloudCommand::listProjects(),
+                                   ScriptedExecutor::success(projectListJson(
+                                       {{"p1", "One"}, {"p2", "Two"}, {"p3", "Three"}})));
+            awaitTask(before.state.reload());
+        }
+        StateHarness h;
+        h.reader.active() = {QStringLiteral("p2"), account, {}, {}, {}};
+        h.state.setProjectCache(&cache);
+        h.executor.answer(GCloudCommand::listProjects(), ScriptedExecutor::failure(offline));
+        PopupView popup(h.state, m_clipboard, {});
+        ViewFixtures::show(popup);
+        awaitTask(h.state.reload());
+
+        const ProjectListView *list = child<ProjectListView>(popup, "otherList");
+        QCOMPARE(list->model()->rowCount(), 3);
+        const QLabel *note = child<QLabel>(popup, "cachedNote");
+        QVERIFY(note->isVisible());
+        QVERIFY2(note->text().startsWith(QStringLiteral("Cached list from ")),
+                 qPrintable(note->text()));
+        QCOMPARE(popup.findChild<ErrorBanner *>(), nullptr);
+        saveScreenshot(popup, QStringLiteral("popup-saved-list"));
+
+        // gcloud answers: the live list, no longer marked.
+        h.executor.answer(GCloudCommand::listProjects(),
+                          ScriptedExecutor::success(projectListJson({{"p2", "Two"}})));
+        awaitTask(h.state.reload());
+        QCOMPARE(list->model()->rowCount(), 1);
+        QVERIFY(!note->isVisible());
     }
 
     void footerButtonsCallTheManagerCallback()

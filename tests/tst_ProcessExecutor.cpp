@@ -25,6 +25,11 @@
 
 using namespace std::chrono_literals;
 
+#include <csignal>
+#include <sys/types.h>
+
+using namespace std::chrono_literals;
+
 Q_DECLARE_METATYPE(GCloudCommand)
 
 namespace {
@@ -156,6 +161,19 @@ QByteArray pattern(qsizetype bytes)
     return line.repeated(bytes / line.size() + 1).left(bytes);
 }
 
+// The process id a stand-in run wrote with its "pidfile" helper, once it has.
+std::optional<pid_t> pidIn(const QString &path)
+{
+    bool ok = false;
+    const pid_t pid = pid_t(readFile(path).trimmed().toInt(&ok));
+    return ok ? std::optional(pid) : std::nullopt;
+}
+
+bool isAlive(pid_t pid)
+{
+    return ::kill(pid, 0) == 0;
+}
+
 } // namespace
 
 class tst_ProcessExecutor : public QObject {
@@ -180,6 +198,10 @@ private slots:
     void runsAreLoggedWithoutTheirOutput_data();
     void runsAreLoggedWithoutTheirOutput();
     void missingGCloudIsLogged();
+    void timeLimitStopsARunThatDoesNotAnswer();
+    void childIgnoringTheStopIsKilled();
+    void cancellationStopsARun();
+    void quittingStopsWaitingRunsAndLetsWritesFinish();
 
     void realGCloudVersion();
     void realGCloudSetProject();
@@ -542,6 +564,123 @@ void tst_ProcessExecutor::runCompletesAfterTheExecutorIsGone()
     auto pending = executor->execute(GCloudCommand::version());
     executor.reset();
     QCOMPARE(awaitTask(pending, runLimit), Outcome(GCloudResult{0, "done", ""}));
+}
+
+void tst_ProcessExecutor::timeLimitStopsARunThatDoesNotAnswer()
+{
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath("pid");
+    ScopedEnvironment environment;
+    useScenario(environment, dir, "pidfile '" + pidFile.toUtf8() + "'; exec sleep 600");
+    ProcessExecutor executor(std::make_shared<StubResolver>());
+
+    QElapsedTimer timer;
+    timer.start();
+    auto pending = executor.execute(GCloudCommand::listProjects(), RunOptions{.timeLimit = 300ms});
+    QTRY_VERIFY(pidIn(pidFile).has_value());
+    QCOMPARE(awaitTask(pending, runLimit),
+             Outcome(std::unexpected(AppError::timedOut("gcloud projects list", 1))));
+    QVERIFY(timer.elapsed() >= 300);
+    QVERIFY(!isAlive(*pidIn(pidFile)));
+    QCOMPARE(executor.runningChildren(), 0);
+    QCOMPARE(AppError::timedOut("gcloud projects list", 1).errorDescription(),
+             "gcloud projects list did not answer within 1 seconds and was stopped.");
+
+    // A run that answers in time is not touched.
+    useScenario(environment, dir, "pause 0.1; out '[]'");
+    QCOMPARE(run(executor, GCloudCommand::listProjects()), Outcome(GCloudResult{0, "[]", ""}));
+    auto inTime = executor.execute(GCloudCommand::listProjects(), {.timeLimit = 5s});
+    QCOMPARE(awaitTask(inTime, runLimit), Outcome(GCloudResult{0, "[]", ""}));
+}
+
+void tst_ProcessExecutor::childIgnoringTheStopIsKilled()
+{
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath("pid");
+    ScopedEnvironment environment;
+    useScenario(environment, dir,
+                "trap '' TERM; pidfile '" + pidFile.toUtf8() + "'; while :; do pause 0.05; done");
+    ProcessExecutor executor(std::make_shared<StubResolver>());
+    QElapsedTimer timer;
+    timer.start();
+    auto pending =
+        executor.execute(GCloudCommand::printIdentityToken(), RunOptions{.timeLimit = 200ms});
+    const auto outcome = awaitTask(pending, runLimit);
+    QCOMPARE(outcome,
+             Outcome(std::unexpected(AppError::timedOut("gcloud auth print-identity-token", 1))));
+    QVERIFY(timer.elapsed() >= (200ms + ProcessExecutor::killGrace).count());
+    QVERIFY(!isAlive(*pidIn(pidFile)));
+}
+
+void tst_ProcessExecutor::cancellationStopsARun()
+{
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath("pid");
+    const QString record = dir.filePath("record");
+    ScopedEnvironment environment;
+    environment.set("FAKE_GCLOUD_RECORD", record.toUtf8());
+    useScenario(environment, dir,
+                "pidfile '" + pidFile.toUtf8() +
+                    "'; err $'Go to:\n    https://accounts.google.com/o/oauth2/auth?x=1\n'; "
+                    "exec sleep 600");
+    const auto handler = std::make_shared<RecordingHandler>();
+    ProcessExecutor executor(std::make_shared<StubResolver>(), handler);
+
+    const auto cancellation = std::make_shared<RunCancellation>();
+    auto signIn = executor.execute(GCloudCommand::applicationDefaultLogin(),
+                                   RunOptions{.cancellation = cancellation});
+    QTRY_COMPARE(handler->urls().size(), 1);
+    QVERIFY(isAlive(*pidIn(pidFile)));
+    cancellation->cancel();
+    QCOMPARE(awaitTask(signIn, runLimit), Outcome(std::unexpected(AppError::cancelled())));
+    QVERIFY(!isAlive(*pidIn(pidFile)));
+
+    // Cancelled before it starts: gcloud is never run.
+    auto late = executor.execute(GCloudCommand::applicationDefaultLogin(),
+                                 RunOptions{.cancellation = cancellation});
+    QCOMPARE(awaitTask(late, runLimit), Outcome(std::unexpected(AppError::cancelled())));
+    QCOMPARE(readFile(record).count('\n'), 1);
+}
+
+// At quit the runs that wait on the network or the browser end at once; a run
+// that writes gcloud's files is let finish its write, within a bound.
+void tst_ProcessExecutor::quittingStopsWaitingRunsAndLetsWritesFinish()
+{
+    QTemporaryDir dir;
+    ScopedEnvironment environment;
+    useScenario(environment, dir,
+                "case \"$1 $2\" in\n"
+                "'projects list') pidfile '" +
+                    dir.filePath("network").toUtf8() +
+                    "'; exec sleep 600;;\n"
+                    "'config set') pidfile '" +
+                    dir.filePath("write").toUtf8() +
+                    "'; pause 0.5; out written;;\n"
+                    "*) pidfile '" +
+                    dir.filePath("stuck").toUtf8() +
+                    "'; exec sleep 600;;\n"
+                    "esac\n");
+    ProcessExecutor executor(std::make_shared<StubResolver>());
+    auto network = executor.execute(GCloudCommand::listProjects(), RunOptions{.timeLimit = 60s});
+    auto write = executor.execute(GCloudCommand::setProject("p"));
+    QTRY_VERIFY(pidIn(dir.filePath("network")) && pidIn(dir.filePath("write")));
+    QCOMPARE(executor.runningChildren(), 2);
+
+    QElapsedTimer timer;
+    timer.start();
+    executor.stopRunningChildren(3s);
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(executor.runningChildren(), 0);
+    QVERIFY(!isAlive(*pidIn(dir.filePath("network"))));
+    QCOMPARE(awaitTask(network, runLimit), Outcome(std::unexpected(AppError::cancelled())));
+    QCOMPARE(awaitTask(write, runLimit), Outcome(GCloudResult{0, "written", ""}));
+
+    // A local run that does not end within the bound is stopped all the same.
+    auto stuck = executor.execute(GCloudCommand::version());
+    QTRY_VERIFY(pidIn(dir.filePath("stuck")).has_value());
+    executor.stopRunningChildren(300ms);
+    QVERIFY(!isAlive(*pidIn(dir.filePath("stuck"))));
+    QCOMPARE(awaitTask(stuck, runLimit), Outcome(std::unexpected(AppError::cancelled())));
 }
 
 // The real gcloud, found the way the application finds it, on a fresh

@@ -53,6 +53,7 @@ void tst_SettingsStore::freshPreferencesGiveTheDefaults()
     QCOMPARE(store.gcloudPathOverride(), std::nullopt);
     QCOMPARE(store.refreshIntervalMinutes(), 5);
     QCOMPARE(store.clipboardClearSeconds(), 30);
+    QCOMPARE(store.gcloudTimeLimitSeconds(), 60);
     // Loading writes nothing.
     QVERIFY(!QFile::exists(file.filePath()));
 }
@@ -83,26 +84,41 @@ void tst_SettingsStore::storedDisplayFormatLoads()
     QCOMPARE(SettingsStore(*preferences).menubarDisplayFormat(), expected);
 }
 
+// The two numbers: the refresh interval in minutes, the gcloud time limit in seconds.
 void tst_SettingsStore::storedIntervalLoadsClamped_data()
 {
+    QTest::addColumn<QString>("key");
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<qint64>("expected");
     for (const auto &[stored, expected] : QList<std::pair<qint64, qint64>>{
              {0, 5}, {-3, 1}, {1, 1}, {2, 2}, {60, 60}, {61, 60}, {1000, 60}})
-        QTest::addRow("%lld", stored) << QVariant(stored) << expected;
+        QTest::addRow("interval %lld", stored)
+            << SettingsStore::refreshIntervalKey << QVariant(stored) << expected;
     // Not a number: reads as 0, which means 5.
-    QTest::newRow("string") << QVariant("10") << qint64(5);
-    QTest::newRow("array") << QVariant(QStringList{"10"}) << qint64(5);
+    QTest::newRow("interval string")
+        << SettingsStore::refreshIntervalKey << QVariant("10") << qint64(5);
+    QTest::newRow("interval array")
+        << SettingsStore::refreshIntervalKey << QVariant(QStringList{"10"}) << qint64(5);
+    for (const auto &[stored, expected] : QList<std::pair<qint64, qint64>>{
+             {0, 60}, {-5, 10}, {9, 10}, {10, 10}, {45, 45}, {600, 600}, {601, 600}})
+        QTest::addRow("time limit %lld", stored)
+            << SettingsStore::gcloudTimeLimitKey << QVariant(stored) << expected;
+    QTest::newRow("time limit string")
+        << SettingsStore::gcloudTimeLimitKey << QVariant("30") << qint64(60);
 }
 
 void tst_SettingsStore::storedIntervalLoadsClamped()
 {
+    QFETCH(QString, key);
     QFETCH(QVariant, stored);
     QFETCH(qint64, expected);
     TempPreferences file;
-    file.open()->setObject(SettingsStore::refreshIntervalKey, stored);
+    file.open()->setObject(key, stored);
     auto preferences = file.open();
-    QCOMPARE(SettingsStore(*preferences).refreshIntervalMinutes(), expected);
+    const SettingsStore store(*preferences);
+    QCOMPARE(key == SettingsStore::refreshIntervalKey ? store.refreshIntervalMinutes()
+                                                      : store.gcloudTimeLimitSeconds(),
+             expected);
 }
 
 void tst_SettingsStore::otherValuesOfTheWrongTypeLoadAsDefaults()
@@ -144,6 +160,8 @@ void tst_SettingsStore::assignmentsAreReadBackAfterARestart()
     QCOMPARE(reloaded().second->clipboardClearSeconds(), 0);
     store.setClipboardClearSeconds(45);
     QCOMPARE(reloaded().second->clipboardClearSeconds(), 45);
+    store.setGcloudTimeLimitSeconds(120);
+    QCOMPARE(reloaded().second->gcloudTimeLimitSeconds(), 120);
     store.setLaunchAtLogin(false);
     QCOMPARE(reloaded().second->launchAtLogin(), false);
     QCOMPARE(file.storedText(SettingsStore::launchAtLoginKey), QStringLiteral("bool:false"));

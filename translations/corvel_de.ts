@@ -106,6 +106,14 @@
         <source>Waiting for the sign-in in your browser...</source>
         <translation>Warte auf die Anmeldung im Browser...</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Cancel the sign-in</source>
+        <translation>Anmeldung abbrechen</translation>
+    </message>
 </context>
 <context>
     <name>AccountSwitcherView</name>
@@ -205,6 +213,21 @@
     <message>
         <source>gcloud command failed (exit %1)</source>
         <translation>gcloud-Befehl fehlgeschlagen (Exit-Code %1)</translation>
+    </message>
+    <message>
+        <source>%1 did not answer within %2 seconds and was stopped.</source>
+        <translation>%1 hat nicht innerhalb von %2 Sekunden geantwortet und wurde beendet.</translation>
+    </message>
+    <message>
+        <source>The gcloud run was cancelled.</source>
+        <translation>Der gcloud-Aufruf wurde abgebrochen.</translation>
+    </message>
+</context>
+<context>
+    <name>AuthStateManager</name>
+    <message>
+        <source>Client libraries in Corvel's environment keep using "%1": %2 is set</source>
+        <translation>Clientbibliotheken in der Umgebung von Corvel verwenden weiterhin „%1“: %2 ist gesetzt</translation>
     </message>
 </context>
 <context>
@@ -472,6 +495,14 @@
         <source>Clear copied token after</source>
         <translation>Kopiertes Token entfernen nach</translation>
     </message>
+    <message>
+        <source>Network time limit: </source>
+        <translation>Zeitlimit im Netz: </translation>
+    </message>
+    <message>
+        <source>Network time limit</source>
+        <translation>Zeitlimit im Netz</translation>
+    </message>
 </context>
 <context>
     <name>MenubarDisplayFormat</name>
@@ -516,6 +547,17 @@
     <message>
         <source>Corvel</source>
         <translation>Corvel</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectCache</name>
+    <message>
+        <source>Could not create the folder %1 for the project list</source>
+        <translation>Der Ordner %1 für die Projektliste konnte nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>Could not save the project list to %1: %2</source>
+        <translation>Die Projektliste konnte nicht unter %1 gespeichert werden: %2</translation>
     </message>
 </context>
 <context>
@@ -570,6 +612,10 @@
     <message>
         <source>Pin</source>
         <translation>Anheften</translation>
+    </message>
+    <message>
+        <source>Cached list from %1</source>
+        <translation>Gespeicherte Liste vom %1</translation>
     </message>
 </context>
 <context>

@@ -15,7 +15,9 @@ public:
     bool start() override;
     void stop() override;
 
-    void notifyChange() { emit changed(); }
+    // A notification that does not say what changed, as after lost events.
+    void notifyChange() { emit changed(FileChanges::all()); }
+    void notifyChange(const FileChanges &changes) { emit changed(changes); }
 
     bool isRunning() const { return m_running; }
     int startCount() const { return m_starts; }

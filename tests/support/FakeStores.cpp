@@ -94,3 +94,10 @@ void InMemorySettingsStore::setClipboardClearSeconds(qint64 value)
     if (std::exchange(m_clipboardClear, value) != value)
         emit clipboardClearSecondsChanged();
 }
+
+void InMemorySettingsStore::setGcloudTimeLimitSeconds(qint64 value)
+{
+    ++writes;
+    if (std::exchange(m_timeLimit, value) != value)
+        emit gcloudTimeLimitSecondsChanged();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GCloudStateManager/FavoritesStoring.h"
+#include "GCloudStateManager/ProjectCaching.h"
 #include "GCloudStateManager/RecentStoring.h"
 #include "GCloudStateManager/ServiceAccountStoring.h"
 #include "GCloudStateManager/SettingsStoring.h"
@@ -25,6 +26,31 @@ public:
 
 private:
     QSet<QString> m_pinned;
+};
+
+// A project cache in memory; `failure` makes every save fail.
+class InMemoryProjectCache : public ProjectCaching {
+public:
+    std::optional<Entry> load(const QString &account) const override
+    {
+        ++loads;
+        if (!saved || saved->account != account)
+            return std::nullopt;
+        return saved;
+    }
+    std::expected<void, AppError> save(const Entry &entry) override
+    {
+        ++saves;
+        if (failure)
+            return std::unexpected(*failure);
+        saved = entry;
+        return {};
+    }
+
+    std::optional<Entry> saved;
+    std::optional<AppError> failure;
+    mutable int loads = 0;
+    int saves = 0;
 };
 
 class InMemoryRecentStore : public RecentStoring {
@@ -80,6 +106,8 @@ public:
     void setRefreshIntervalMinutes(qint64 value) override;
     qint64 clipboardClearSeconds() const override { return m_clipboardClear; }
     void setClipboardClearSeconds(qint64 value) override;
+    qint64 gcloudTimeLimitSeconds() const override { return m_timeLimit; }
+    void setGcloudTimeLimitSeconds(qint64 value) override;
 
     int writes = 0;
 
@@ -89,4 +117,5 @@ private:
     std::optional<QString> m_gcloudPath;
     qint64 m_refreshInterval = 5;
     qint64 m_clipboardClear = 30;
+    qint64 m_timeLimit = 60;
 };

@@ -11,7 +11,8 @@
 // A GCloudExecutor for tests: records every command it is given, in order,
 // and answers from a table (falling back to a default answer, success with no
 // output). An answer may take time, and may change files first, as gcloud
-// would, before it completes.
+// would, before it completes. A run's time limit and cancellation end its
+// wait as they end a real run: with timedOut or cancelled, and no side effect.
 class ScriptedExecutor : public GCloudExecutor {
 public:
     struct Answer {
@@ -30,6 +31,8 @@ public:
         return {.outcome = GCloudResult{code, {}, stdErr}};
     }
     static Answer failure(const AppError &error) { return {.outcome = std::unexpected(error)}; }
+    // A gcloud that never answers (until its time limit or a cancellation).
+    static Answer never() { return {.outcome = GCloudResult{}, .delay = std::chrono::hours(24)}; }
 
     void answer(const GCloudCommand &command, Answer answer)
     {
@@ -43,7 +46,9 @@ public:
         m_turns[command].append(std::move(answers));
     }
 
-    QCoro::Task<std::expected<GCloudResult, AppError>> execute(GCloudCommand command) override;
+    using GCloudExecutor::execute;
+    QCoro::Task<std::expected<GCloudResult, AppError>> execute(GCloudCommand command,
+                                                               RunOptions options) override;
 
     // Every command given so far, in the order the calls started.
     QList<GCloudCommand> executed;
@@ -52,11 +57,14 @@ public:
     int maxRunning = 0;
 
     int count(const GCloudCommand &command) const { return int(executed.count(command)); }
+    // The options the last run of a command came with; nothing before its first run.
+    std::optional<RunOptions> optionsOfLast(const GCloudCommand &command) const;
 
 private:
     QHash<GCloudCommand, Answer> m_answers;
     QHash<GCloudCommand, QList<Answer>> m_turns;
     Answer m_default;
+    QList<std::pair<GCloudCommand, RunOptions>> m_runs;
 };
 
 // Lets QCOMPARE print commands as their argument vectors.

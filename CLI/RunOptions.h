@@ -1,0 +1,19 @@
+#pragma once
+
+#include "CLI/RunCancellation.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+// How a gcloud run may end before gcloud exits by itself. A run with either
+// waits on something outside Corvel (the network, the user's browser): it is
+// also the kind that is stopped at once when Corvel quits.
+struct RunOptions {
+    // Stopped after this long; the run then fails with AppError::timedOut.
+    std::optional<std::chrono::milliseconds> timeLimit = std::nullopt;
+    // Stopped when cancelled; the run then fails with AppError::cancelled.
+    std::shared_ptr<RunCancellation> cancellation = nullptr;
+
+    bool waitsOnTheOutside() const { return timeLimit.has_value() || cancellation != nullptr; }
+};
