@@ -2,8 +2,11 @@
 // temporary configuration directory: once docked in an XEmbed tray (trayer)
 // and clicked with xdotool, once registered with a StatusNotifierWatcher of
 // ours and activated over D-Bus. What the popup shows is read through the
-// accessibility tree, as a screen reader reads it. Screenshots are saved under
-// the build directory's e2e-artifacts folder.
+// accessibility tree, as a screen reader reads it; the popup's scenarios read
+// it with pyatspi (tests/fixtures/atspi-tree) and drive it with xdotool, with
+// a settings portal of ours giving the desktop's light or dark preference.
+// Screenshots (and the last accessibility tree read) are saved under the build
+// directory's e2e-artifacts folder.
 #include "Corvel/StatusNotifierItemAdaptor.h"
 #include "GCloudStateManager/FavoritesStore.h"
 #include "GCloudStateManager/Preferences.h"
