@@ -151,6 +151,10 @@ PopupView::PopupView(AuthStateManager &stateManager, SecretClipboarding &clipboa
     connect(m_managerButton, &QToolButton::clicked, this, openManager);
     connect(m_quitButton, &QToolButton::clicked, this, [] { QCoreApplication::quit(); });
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { refreshWithFeedback(); });
+    connect(m_projects, &ProjectSwitcherView::filterAppeared, this, [this] {
+        if (isVisible() && m_openingFocus && QApplication::focusWidget() == m_openingFocus)
+            m_projects->focusFilter();
+    });
     connect(&m_state, &AuthStateManager::lastErrorChanged, this, &PopupView::updateBanner);
     connect(&m_state, &AuthStateManager::isLoadingChanged, this, &PopupView::updateLoading);
 
@@ -168,10 +172,13 @@ void PopupView::showEvent(QShowEvent *event)
     m_state.reload();
     // Typing right away filters the projects; without a filter the first
     // control has the focus.
+    m_openingFocus = nullptr;
     if (!m_projects->focusFilter()) {
         const QList<QWidget *> stops = focusStops();
-        if (!stops.isEmpty())
-            stops.first()->setFocus(Qt::PopupFocusReason);
+        if (!stops.isEmpty()) {
+            m_openingFocus = stops.first();
+            m_openingFocus->setFocus(Qt::PopupFocusReason);
+        }
     }
     m_scrollArea->verticalScrollBar()->setValue(0);
 }

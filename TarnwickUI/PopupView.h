@@ -71,6 +71,9 @@ private:
     Spinner *m_spinner;
     QToolButton *m_refreshButton;
     bool m_showRefreshSuccess = false;
+    // Where the focus went on opening when there was no filter yet: the
+    // filter takes it over when the projects arrive, unless the user moved it.
+    QPointer<QWidget> m_openingFocus;
     // Which refresh showed "Done" last: an earlier one's timer must not hide a later "Done".
     int m_refreshFeedbackGeneration = 0;
 };

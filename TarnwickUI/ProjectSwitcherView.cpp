@@ -144,7 +144,10 @@ void ProjectSwitcherView::projectsChanged()
     // A filter the user can no longer see or clear would hide projects for good.
     if (!showFilter && !m_searchField->text().isEmpty())
         m_searchField->setText(QString()); // regroups through textChanged
+    const bool appears = showFilter && m_searchRow->isHidden();
     m_searchRow->setVisible(showFilter);
+    if (appears)
+        emit filterAppeared();
     regroup();
     updateEmptyText();
 }

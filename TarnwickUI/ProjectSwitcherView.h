@@ -36,6 +36,10 @@ public:
     // shows and owns it.
     QMenu *contextMenuFor(const QString &projectId);
 
+signals:
+    // The project list has grown long enough for the filter.
+    void filterAppeared();
+
 private:
     void projectsChanged();
     void regroup();

@@ -375,6 +375,38 @@ private slots:
         QVERIFY(!again.isAccepted());
     }
 
+    // Opened before the projects have come, the popup gives the filter the
+    // focus once they do, unless the user has moved it meanwhile.
+    void theFilterTakesTheFocusWhenTheProjectsArrive()
+    {
+        StateHarness h;
+        h.reader.authenticatedAccounts = {QStringLiteral("ann@example.com")};
+        h.reader.active().account = QStringLiteral("ann@example.com");
+        const QString eight = projectListJson(ViewFixtures::numberedProjects(8));
+        h.executor.answer(GCloudCommand::listProjects(),
+                          {.outcome = GCloudResult{0, eight, {}}, .delay = 300ms});
+        PopupView popup(h.state, m_clipboard, {});
+        showActive(popup);
+        QVERIFY(h.state.isLoading());
+        auto *filter = popup.findChild<QLineEdit *>(QStringLiteral("searchEdit"));
+        QVERIFY(focused() != filter);
+        QTRY_COMPARE(focused(), filter);
+        QTest::keyClicks(focused(), QStringLiteral("project-8"));
+        QCOMPARE(filter->text(), QStringLiteral("project-8"));
+
+        // Moved by the user, the focus stays where it is.
+        StateHarness other;
+        other.executor.answer(GCloudCommand::listProjects(),
+                              {.outcome = GCloudResult{0, eight, {}}, .delay = 300ms});
+        PopupView again(other.state, m_clipboard, {});
+        showActive(again);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QWidget *chosen = focused();
+        QTRY_VERIFY(!other.state.isLoading());
+        QVERIFY(again.findChild<QLineEdit *>(QStringLiteral("searchEdit"))->isVisible());
+        QCOMPARE(focused(), chosen);
+    }
+
     // The arrows run from the filter through every group's rows, and Enter
     // switches to the row reached.
     void arrowsCrossTheGroupsAndEnterSwitches()
