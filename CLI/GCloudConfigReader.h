@@ -44,6 +44,9 @@ public:
     std::expected<ADCState, AppError> readADCState() const override;
     std::expected<QStringList, AppError> readAuthenticatedAccounts() const override;
     QString configDirectory() const override { return m_configDirectory; }
+    // The installation's properties file readInstallationProperties() reads,
+    // absent when no gcloud was found.
+    std::optional<QString> installationPropertiesFile() const { return m_installationProperties; }
 
     // gcloud's choice in this environment: $CLOUDSDK_CONFIG unless it is
     // empty, else ~/.config/gcloud under $HOME.

@@ -2,11 +2,14 @@
 
 #include "Corvel/DependencyContainer.h"
 #include "Corvel/DesktopColorScheme.h"
+#include "Corvel/DesktopNotification.h"
 #include "Corvel/EventMonitor.h"
 #include "Corvel/MenubarIconManager.h"
+#include "Corvel/NoTrayHostWindow.h"
 #include "Corvel/PopupWindow.h"
 #include "Corvel/SecretClipboard.h"
 #include "Corvel/StatusItem.h"
+#include "Models/Logging.h"
 #include "TarnwickUI/ManagerWindowView.h"
 #include "TarnwickUI/PopupView.h"
 #include "TarnwickUI/Theme.h"
@@ -16,6 +19,7 @@
 #include <QEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -24,6 +28,14 @@ namespace {
 bool onWayland()
 {
     return QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+}
+
+// The popup is dark where the desktop prefers dark; light where it prefers
+// light or says nothing (Qt's own palette is light).
+Theme::Scheme themeScheme(std::optional<DesktopColorScheme::Scheme> preference)
+{
+    return preference == DesktopColorScheme::Scheme::dark ? Theme::Scheme::dark
+                                                          : Theme::Scheme::light;
 }
 
 QList<ScreenArea> screenAreas()
@@ -72,16 +84,18 @@ void AppDelegate::applicationWillTerminate()
 void AppDelegate::followColorScheme()
 {
     m_colorScheme = new DesktopColorScheme(this);
-    Theme::setScheme(m_colorScheme->scheme());
-    connect(m_colorScheme, &DesktopColorScheme::changed, this, [this](Theme::Scheme scheme) {
-        Theme::setScheme(scheme);
-        // The manager window takes it when it next opens; the popup at once,
-        // or when it closes, so that nothing changes under the user's hand.
-        if (isPopupShown())
-            m_viewOutdated = true;
-        else
-            buildPopupView();
-    });
+    Theme::setScheme(themeScheme(m_colorScheme->preference()));
+    connect(m_colorScheme, &DesktopColorScheme::changed, this,
+            [this](std::optional<DesktopColorScheme::Scheme> preference) {
+                Theme::setScheme(themeScheme(preference));
+                // The manager window takes it when it next opens; the popup at
+                // once, or when it closes, so that nothing changes under the
+                // user's hand.
+                if (isPopupShown())
+                    m_viewOutdated = true;
+                else
+                    buildPopupView();
+            });
 }
 
 void AppDelegate::setUpPopup()
@@ -122,7 +136,55 @@ void AppDelegate::setUpStatusButton()
     connect(m_statusItem, &StatusItem::openManagerRequested, this, &AppDelegate::openManagerWindow);
     connect(m_statusItem, &StatusItem::refreshRequested, this, [this] { refresh(); });
     connect(m_statusItem, &StatusItem::quitRequested, qApp, &QCoreApplication::quit);
+    connect(m_statusItem, &StatusItem::noHostFound, this, &AppDelegate::reportNoTrayHost);
+    connect(m_statusItem, &StatusItem::backendChanged, this, &AppDelegate::trayHostChanged);
     m_statusItem->start();
+}
+
+void AppDelegate::reportNoTrayHost()
+{
+    const QString advice =
+        NoTrayHostWindow::advice(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), onWayland());
+    qCWarning(lcTray).noquote() << "no panel shows the tray icon (there is no "
+                                   "StatusNotifierItem host and no system tray); still waiting."
+                                << advice;
+    m_reportedNoTrayHost = true;
+
+    if (!m_noTrayHostNotification) {
+        m_noTrayHostNotification = new DesktopNotification(this);
+        connect(m_noTrayHostNotification, &DesktopNotification::activated, this,
+                &AppDelegate::showPopupAsWindow);
+    }
+    m_noTrayHostNotification->show(NoTrayHostWindow::heading(), advice, tr("Open Corvel"));
+
+    if (!m_noTrayHostWindow) {
+        m_noTrayHostWindow = std::make_unique<NoTrayHostWindow>(advice);
+        connect(m_noTrayHostWindow.get(), &NoTrayHostWindow::openPopupRequested, this, [this] {
+            m_noTrayHostWindow->close();
+            showPopupAsWindow();
+        });
+        // Centred, also where no window manager places it.
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect frame(QPoint(), m_noTrayHostWindow->sizeHint());
+            frame.moveCenter(screen->availableGeometry().center());
+            m_noTrayHostWindow->move(frame.topLeft());
+        }
+    }
+    m_noTrayHostWindow->show();
+    m_noTrayHostWindow->raise();
+    m_noTrayHostWindow->activateWindow();
+}
+
+void AppDelegate::trayHostChanged()
+{
+    if (m_statusItem->backend() == StatusItem::Backend::waiting || !m_reportedNoTrayHost)
+        return;
+    m_reportedNoTrayHost = false;
+    qCInfo(lcTray) << "a panel shows the tray icon now";
+    if (m_noTrayHostWindow)
+        m_noTrayHostWindow->close();
+    if (m_noTrayHostNotification)
+        m_noTrayHostNotification->close();
 }
 
 bool AppDelegate::isPopupShown() const
@@ -149,12 +211,50 @@ void AppDelegate::showPopup(const PopupAnchor &anchor)
     if (!m_popup || isPopupShown())
         return;
     const QRect placed = PopupPlacement::place(popupSize, anchor, QCursor::pos(), screenAreas());
+    m_popup->setShownAsWindow(false);
+    m_popup->setFixedSize(placed.size());
     m_popup->setGeometry(placed);
     m_popup->show();
     m_popup->raise();
     m_popup->activateWindow();
     m_eventMonitor->start();
     reloadAndUpdateIcon();
+}
+
+void AppDelegate::showPopupFromElsewhere()
+{
+    if (m_statusItem->backend() == StatusItem::Backend::waiting)
+        showPopupAsWindow();
+    else
+        showPopup(m_statusItem->lastAnchor());
+}
+
+void AppDelegate::showPopupAsWindow()
+{
+    if (!m_popup)
+        return;
+    if (isPopupShown() && !m_popup->isShownAsWindow())
+        closePopup();
+    m_popup->setShownAsWindow(true);
+    QSize size = popupSize;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        // Room for the window manager's title bar too, so the footer shows.
+        const QRect available = screen->availableGeometry();
+        size =
+            PopupPlacement::windowSize(popupSize, available.size(), titleBarAllowance,
+                                       m_popup->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        QRect frame(QPoint(), size);
+        frame.moveCenter(available.center());
+        m_popup->move(frame.topLeft());
+    }
+    m_popup->setFixedSize(size);
+    const bool wasShown = isPopupShown();
+    m_popup->show();
+    m_popup->raise();
+    m_popup->activateWindow();
+    // A window stays open until closed: no outside-click monitor.
+    if (!wasShown)
+        reloadAndUpdateIcon();
 }
 
 void AppDelegate::closePopup()

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 
 #include <chrono>
@@ -12,8 +13,10 @@
 
 class DependencyContainer;
 class DesktopColorScheme;
+class DesktopNotification;
 class EventMonitor;
 class MenubarIconManager;
+class NoTrayHostWindow;
 class PopupWindow;
 class SecretClipboard;
 class StatusItem;
@@ -35,6 +38,11 @@ public:
     void togglePopup(const PopupAnchor &anchor);
     // Opens the popup if it is closed (the menu's first item, a second start).
     void showPopup(const PopupAnchor &anchor);
+    // A second start: the popup by the status item, or as a normal window
+    // while no panel shows the item.
+    void showPopupFromElsewhere();
+    // The popup as a normal, titled window, centred on the screen.
+    void showPopupAsWindow();
     void closePopup();
     bool isPopupShown() const;
 
@@ -51,6 +59,8 @@ public:
 
     static constexpr QSize popupSize{400, 750};
     static constexpr QSize managerWindowSize{600, 450};
+    // What a window manager's frame takes at most above a window.
+    static constexpr int titleBarAllowance = 48;
     // A click on the icon while the popup is open first closes it as an
     // outside click; the activation that follows must not reopen it.
     static constexpr std::chrono::milliseconds reopenGuard{400};
@@ -67,6 +77,10 @@ private:
     QCoro::Task<> reloadAndUpdateIcon();
     QCoro::Task<> refresh();
     void closeOnOutsideClick();
+    // No panel shows the status item: a line in the log, a desktop
+    // notification and a window that says what to install.
+    void reportNoTrayHost();
+    void trayHostChanged();
 
     std::unique_ptr<DependencyContainer> m_container;
     StatusItem *m_statusItem = nullptr;
@@ -78,6 +92,9 @@ private:
     SecretClipboard *m_secretClipboard = nullptr;
     EventMonitor *m_eventMonitor = nullptr;
     std::unique_ptr<QWidget> m_managerWindow;
+    DesktopNotification *m_noTrayHostNotification = nullptr;
+    std::unique_ptr<NoTrayHostWindow> m_noTrayHostWindow;
+    bool m_reportedNoTrayHost = false;
     QElapsedTimer m_sinceOutsideClose;
     DesktopColorScheme *m_colorScheme = nullptr;
     // The desktop changed its scheme while the popup was open: the view is

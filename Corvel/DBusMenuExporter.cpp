@@ -83,9 +83,22 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, DBusMenuEvent &ev
 }
 
 DBusMenuExporter::DBusMenuExporter(QList<QAction *> actions, QObject *parent)
-    : QObject(parent), m_actions(std::move(actions))
+    : QObject(parent), m_actions(std::move(actions)), m_adaptor(new DBusMenuAdaptor(this))
 {
-    new DBusMenuAdaptor(this);
+}
+
+bool DBusMenuExporter::contains(int id) const
+{
+    return id == 0 || (m_entriesShown && id >= 1 && id <= m_actions.size());
+}
+
+void DBusMenuExporter::setEntriesShown(bool shown)
+{
+    if (m_entriesShown == shown)
+        return;
+    m_entriesShown = shown;
+    ++m_revision;
+    emit m_adaptor->LayoutUpdated(m_revision, 0);
 }
 
 void DBusMenuExporter::registerTypes()
@@ -132,7 +145,7 @@ DBusMenuLayoutItem DBusMenuExporter::layout(int parentId, int depth, const QStri
     DBusMenuLayoutItem item{
         .id = parentId, .properties = properties(parentId, names), .children = {}};
     // Only the root has children; depth 0 asks for the item alone, -1 for all.
-    if (parentId == 0 && depth != 0) {
+    if (parentId == 0 && depth != 0 && m_entriesShown) {
         for (int id = 1; id <= m_actions.size(); ++id)
             item.children.append(
                 DBusMenuLayoutItem{.id = id, .properties = properties(id, names), .children = {}});
@@ -167,7 +180,7 @@ uint DBusMenuAdaptor::GetLayout(int parentId, int recursionDepth, const QStringL
     if (!m_menu->contains(parentId))
         m_menu->failCall(QStringLiteral("no menu item %1").arg(parentId));
     layout = m_menu->layout(parentId, recursionDepth, propertyNames);
-    return DBusMenuExporter::revision;
+    return m_menu->revision();
 }
 
 DBusMenuItemList DBusMenuAdaptor::GetGroupProperties(const QList<int> &ids,

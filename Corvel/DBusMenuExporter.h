@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class DBusMenuAdaptor;
 class QAction;
 
 // Wire types of com.canonical.dbusmenu.
@@ -57,7 +58,8 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, DBusMenuEvent &ev
 
 // Publishes a fixed, flat list of actions as a dbusmenu, the menu that tray
 // hosts draw for a StatusNotifierItem. Item n + 1 is action n; the root is 0.
-// A "clicked" event triggers the action.
+// A "clicked" event triggers the action. The entries can be withdrawn, leaving
+// an empty root, for a host that would otherwise give the left click to them.
 class DBusMenuExporter : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
@@ -68,16 +70,23 @@ public:
     DBusMenuLayoutItem layout(int parentId, int depth, const QStringList &names) const;
     // Empty names ask for every property.
     QVariantMap properties(int id, const QStringList &names) const;
-    bool contains(int id) const { return id >= 0 && id <= m_actions.size(); }
+    bool contains(int id) const;
     void trigger(int id, const QString &eventId);
     // Answers the D-Bus caller with an error, when there is one.
     void failCall(const QString &message);
 
-    // Our menu never changes its layout.
-    static constexpr uint revision = 1;
+    bool entriesShown() const { return m_entriesShown; }
+    // Shows or withdraws every entry; hosts learn it from LayoutUpdated.
+    void setEntriesShown(bool shown);
+    // The layout's version, one more at each change.
+    uint revision() const { return m_revision; }
+    static constexpr uint initialRevision = 1;
 
 private:
     QList<QAction *> m_actions;
+    DBusMenuAdaptor *m_adaptor;
+    bool m_entriesShown = true;
+    uint m_revision = initialRevision;
 };
 
 // The com.canonical.dbusmenu interface of a DBusMenuExporter.

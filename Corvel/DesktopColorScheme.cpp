@@ -15,7 +15,7 @@ const QString colorScheme = QStringLiteral("color-scheme");
 // The portal wraps the value in as many variants as its version likes.
 QVariant unwrapped(QVariant value)
 {
-    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
+    while (value.userType() == qMetaTypeId<QDBusVariant>())
         value = value.value<QDBusVariant>().variant();
     return value;
 }
@@ -33,7 +33,7 @@ PortalSettings::PortalSettings(QObject *parent)
 }
 
 DesktopColorScheme::DesktopColorScheme(QObject *parent)
-    : QObject(parent), m_scheme(fromPalette(QGuiApplication::palette()))
+    : QObject(parent), m_preference(fromPalette(QGuiApplication::palette()))
 {
     qApp->installEventFilter(this);
     auto *settings = new PortalSettings(this);
@@ -55,30 +55,24 @@ DesktopColorScheme::DesktopColorScheme(QObject *parent)
             });
 }
 
-Theme::Scheme DesktopColorScheme::scheme() const
-{
-    return m_scheme;
-}
-
-std::optional<Theme::Scheme> DesktopColorScheme::fromPortalValue(uint value)
+std::optional<DesktopColorScheme::Scheme> DesktopColorScheme::fromPortalValue(uint value)
 {
     switch (value) {
     case 1:
-        return Theme::Scheme::dark;
+        return Scheme::dark;
     case 2:
-        return Theme::Scheme::light;
+        return Scheme::light;
     default:
         return std::nullopt;
     }
 }
 
-Theme::Scheme DesktopColorScheme::fromPalette(const QPalette &palette)
+std::optional<DesktopColorScheme::Scheme> DesktopColorScheme::fromPalette(const QPalette &palette)
 {
-    // A dark desktop theme draws windows darker than their text.
-    return palette.color(QPalette::Window).lightness() <
-                   palette.color(QPalette::WindowText).lightness()
-               ? Theme::Scheme::dark
-               : Theme::Scheme::light;
+    if (palette.color(QPalette::Window).lightness() <
+        palette.color(QPalette::WindowText).lightness())
+        return Scheme::dark;
+    return std::nullopt;
 }
 
 bool DesktopColorScheme::eventFilter(QObject *watched, QEvent *event)
@@ -90,18 +84,18 @@ bool DesktopColorScheme::eventFilter(QObject *watched, QEvent *event)
 
 void DesktopColorScheme::setPortalValue(const QVariant &value)
 {
-    const QVariant plain = unwrapped(value);
     bool isNumber = false;
-    const uint number = plain.toUInt(&isNumber);
+    const uint number = unwrapped(value).toUInt(&isNumber);
     m_portal = isNumber ? fromPortalValue(number) : std::nullopt;
     update();
 }
 
 void DesktopColorScheme::update()
 {
-    const Theme::Scheme scheme = m_portal.value_or(fromPalette(QGuiApplication::palette()));
-    if (scheme == m_scheme)
+    const std::optional<Scheme> preference =
+        m_portal ? m_portal : fromPalette(QGuiApplication::palette());
+    if (preference == m_preference)
         return;
-    m_scheme = scheme;
-    emit changed(scheme);
+    m_preference = preference;
+    emit changed(preference);
 }

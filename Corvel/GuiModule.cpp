@@ -5,12 +5,13 @@
 
 #include <QStringList>
 
-extern "C" Q_DECL_EXPORT int corvelGuiMain(int argc, char **argv)
+extern "C" Q_DECL_EXPORT int corvelGuiMain(int argc, char **argv, int commandArgc,
+                                           char **commandArgv)
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    if (arguments.value(0) == u"popup")
-        return PopupCommand::run(argc, argv, arguments.mid(1));
+    QStringList command;
+    for (int i = 0; i < commandArgc; ++i)
+        command.append(QString::fromLocal8Bit(commandArgv[i]));
+    if (command.value(0) == u"popup")
+        return PopupCommand::run(argc, argv, command.mid(1));
     return TarnwickApp::run(argc, argv);
 }

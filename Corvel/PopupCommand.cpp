@@ -1,11 +1,13 @@
 #include "Corvel/PopupCommand.h"
 
 #include "Corvel/AppIdentity.h"
+#include "Corvel/CommandLine.h"
 #include "Corvel/DependencyContainer.h"
 #include "Corvel/DesktopColorScheme.h"
 #include "Corvel/SecretClipboard.h"
 #include "Corvel/Translations.h"
 #include "TarnwickUI/PopupView.h"
+#include "TarnwickUI/Theme.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -25,23 +27,40 @@ constexpr std::chrono::milliseconds screenshotTimeout = std::chrono::minutes(1);
 
 int run(int &argc, char **argv, const QStringList &arguments)
 {
-    QString screenshotPath;
-    for (int i = 0; i < arguments.size(); ++i) {
-        if (arguments.at(i) == u"--screenshot" && i + 1 < arguments.size()) {
-            screenshotPath = arguments.at(++i);
-        } else {
-            QTextStream(stderr) << "corvel popup: unknown option \"" << arguments.at(i) << "\"\n"
-                                << "Usage: corvel popup [--screenshot FILE]\n";
-            return 2;
-        }
+    QCommandLineParser parser;
+    const QCommandLineOption help = CommandLine::helpOption();
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("Save the popup as a PNG and exit"),
+                                        QStringLiteral("FILE"));
+    parser.addOptions({help, screenshot});
+    if (const auto status = CommandLine::parse(parser, QStringLiteral("corvel popup"), arguments))
+        return *status;
+    if (parser.isSet(help)) {
+        CommandLine::print(QStringLiteral(
+            "Usage: corvel popup [--screenshot FILE]\n"
+            "\n"
+            "Shows the popup in a window of its own, on the real gcloud directory, gcloud\n"
+            "and preferences (for development).\n"
+            "\n"
+            "  --screenshot FILE  Save the popup as a PNG once it has loaded, and exit\n"
+            "  -h, --help         Show this help and exit\n"));
+        return 0;
     }
+    if (!parser.positionalArguments().isEmpty())
+        return CommandLine::usageError(
+            QStringLiteral("corvel popup"),
+            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0]));
+    const QString screenshotPath = parser.value(screenshot);
 
     QApplication app(argc, argv);
     AppIdentity::apply();
     Translations::install(app);
     // The scheme of the platform palette: the portal's answer would come
     // after the popup is built.
-    Theme::setScheme(DesktopColorScheme::fromPalette(QGuiApplication::palette()));
+    Theme::setScheme(DesktopColorScheme::fromPalette(QGuiApplication::palette()) ==
+                             DesktopColorScheme::Scheme::dark
+                         ? Theme::Scheme::dark
+                         : Theme::Scheme::light);
 
     DependencyContainer container;
     AuthStateManager &state = container.stateManager();

@@ -2,17 +2,19 @@
 
 #include "TarnwickUI/Theme.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 PopupWindow::PopupWindow(bool grabsPointer, QWidget *parent)
-    : QWidget(parent, (grabsPointer ? Qt::Popup : Qt::Tool | Qt::WindowStaysOnTopHint) |
-                          Qt::FramelessWindowHint),
-      m_scrollArea(new QScrollArea(this))
+    : QWidget(parent), m_scrollArea(new QScrollArea(this)),
+      m_popupFlags((grabsPointer ? Qt::Popup : Qt::Tool | Qt::WindowStaysOnTopHint) |
+                   Qt::FramelessWindowHint)
 {
+    setWindowFlags(m_popupFlags);
     setAccessibleName(tr("Corvel"));
-    setWindowTitle(tr("Corvel"));
+    setWindowTitle(title());
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     // Not a stop of its own for Tab: the view's controls are.
     m_scrollArea->setFocusPolicy(Qt::NoFocus);
@@ -31,6 +33,35 @@ void PopupWindow::setView(QWidget *view)
 QWidget *PopupWindow::view() const
 {
     return m_scrollArea->widget();
+}
+
+void PopupWindow::setShownAsWindow(bool asWindow)
+{
+    if (m_asWindow == asWindow || isVisible())
+        return;
+    m_asWindow = asWindow;
+    setWindowFlags(asWindow ? Qt::WindowFlags(Qt::Window) : m_popupFlags);
+}
+
+QString PopupWindow::desktopId()
+{
+    const QString application = QGuiApplication::desktopFileName();
+    return application.isEmpty() ? QString() : application + QStringLiteral(".Popup");
+}
+
+void PopupWindow::setVisible(bool visible)
+{
+    const QString popupId = desktopId();
+    if (!visible || isVisible() || popupId.isEmpty()) {
+        QWidget::setVisible(visible);
+        return;
+    }
+    // Qt's Wayland plugin takes the app_id from the application's desktop file
+    // name each time it maps a window, and has no other way to set it.
+    const QString applicationId = QGuiApplication::desktopFileName();
+    QGuiApplication::setDesktopFileName(popupId);
+    QWidget::setVisible(true);
+    QGuiApplication::setDesktopFileName(applicationId);
 }
 
 void PopupWindow::keyPressEvent(QKeyEvent *event)

@@ -8,7 +8,9 @@ class QScrollArea;
 // which grabs the pointer and keyboard while shown, so a press anywhere else
 // reaches us and closes it. Wayland lets no window grab or place itself;
 // there it is a plain frameless window that focus loss closes. Escape closes
-// it everywhere.
+// it everywhere. Its size is fixed, so that tiling compositors (sway,
+// Hyprland) float it instead of tiling it, and it has an app_id and a title
+// of its own, so that their rules can tell it from the manager window.
 class PopupWindow : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +21,18 @@ public:
     void setView(QWidget *view);
     QWidget *view() const;
 
+    // A normal, titled window instead of a popup, for a desktop without any
+    // tray to open it from. Only while hidden.
+    void setShownAsWindow(bool asWindow);
+    bool isShownAsWindow() const { return m_asWindow; }
+
+    // The desktop file name that becomes the popup's app_id on Wayland: the
+    // application's own followed by ".Popup".
+    static QString desktopId();
+    static QString title() { return tr("Corvel popup"); }
+
+    void setVisible(bool visible) override;
+
 signals:
     void hidden();
 
@@ -28,4 +42,6 @@ protected:
 
 private:
     QScrollArea *m_scrollArea;
+    Qt::WindowFlags m_popupFlags;
+    bool m_asWindow = false;
 };

@@ -1,13 +1,17 @@
 #include "Corvel/StatusCommand.h"
 
 #include "CLI/GCloudConfigReader.h"
+#include "Corvel/CommandLine.h"
+#include "Corvel/ConfigDirectoryCheck.h"
+#include "Corvel/StatusPrompt.h"
 #include "GCloudStateManager/ContextLoader.h"
+#include "GCloudStateManager/ContextTemplate.h"
 #include "Models/Logging.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextStream>
+#include <QLoggingCategory>
 
 namespace StatusCommand {
 
@@ -114,20 +118,11 @@ QByteArray statusJson(const LoadedContext &loaded)
     return QJsonDocument(status).toJson(QJsonDocument::Indented);
 }
 
-// A value as it fits on the line: control characters (gcloud keeps a
-// newline inside a value) shown as escapes, and "(env)" after a value that
-// an environment variable sets.
+// A value as it fits on the line, and "(env)" after a value that an
+// environment variable sets.
 QString shown(const SourcedValue &value)
 {
-    QString text;
-    for (QChar c : value.value) {
-        if (c == u'\n')
-            text += QStringLiteral("\\n");
-        else if (c.category() == QChar::Other_Control)
-            text += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            text += c;
-    }
+    const QString text = ContextTemplate::oneLine(value.value);
     return value.isFromEnvironment() ? text + QStringLiteral(" (env)") : text;
 }
 
@@ -151,60 +146,96 @@ QString statusLine(const AuthContext &context)
 QString usage()
 {
     return QStringLiteral(
-        "Usage: corvel status [--json]\n"
+        "Usage: corvel status [--json | --format TEMPLATE]\n"
         "\n"
         "Prints the gcloud configuration, project and account in use (and the\n"
         "impersonated service account, when there is one) in one line, resolved as\n"
         "gcloud resolves them: CLOUDSDK_ACTIVE_CONFIG_NAME and CLOUDSDK_<SECTION>_<KEY>\n"
         "variables first, then the active configuration's file in $CLOUDSDK_CONFIG\n"
         "(or ~/.config/gcloud), then the installation's properties file. A value set\n"
-        "by an environment variable is followed by \"(env)\".\n"
+        "by an environment variable is followed by \"(env)\". The line reads only the\n"
+        "active configuration's file; gcloud is not run.\n"
         "\n"
-        "  --json      Print the whole local context as one JSON object; \"sources\"\n"
-        "              tells for each value where it came from: \"environment\",\n"
-        "              \"configuration\" or \"installation\" (null when unset), and\n"
-        "              \"adc\".\"path\" the credentials file the client libraries use\n"
-        "              (GOOGLE_APPLICATION_CREDENTIALS first)\n"
-        "  -h, --help  Show this help\n");
+        "Options:\n"
+        "  --json             Print the whole local context as one JSON object;\n"
+        "                     \"sources\" tells for each value where it came from:\n"
+        "                     \"environment\", \"configuration\" or \"installation\" (null\n"
+        "                     when unset), and \"adc\".\"path\" the credentials file the\n"
+        "                     client libraries use (GOOGLE_APPLICATION_CREDENTIALS first)\n"
+        "  --format TEMPLATE  Print a line made from TEMPLATE instead, with the fields\n"
+        "                     {configuration} {project} {account} {impersonation}\n"
+        "                     {region} {zone} {adc} (the ADC type) {quota_project}, and\n"
+        "                     {FIELD.source} for where each came from. A field without\n"
+        "                     a value is left out with the text before it; when no\n"
+        "                     field has one, the line is empty. {{ and }} are braces.\n"
+        "                     Example: --format '{configuration}:{project}'\n"
+        "  -h, --help         Show this help and exit\n");
 }
 
 } // namespace
 
 int run(const QStringList &arguments)
 {
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    bool json = false;
-    for (const QString &argument : arguments) {
-        if (argument == u"--json") {
-            json = true;
-        } else if (argument == u"-h" || argument == u"--help") {
-            out << usage();
-            return 0;
-        } else {
-            err << "corvel status: unknown option \"" << argument << "\"\n\n" << usage();
-            return 2;
-        }
+    const QString commandName = QStringLiteral("corvel status");
+    QCommandLineParser parser;
+    const QCommandLineOption help = CommandLine::helpOption();
+    const QCommandLineOption json(QStringLiteral("json"));
+    const QCommandLineOption format(QStringLiteral("format"), QString(),
+                                    QStringLiteral("TEMPLATE"));
+    // The shell integration's own: see StatusPrompt.
+    QCommandLineOption prompt(QStringLiteral("prompt"), QString(), QStringLiteral("STAMP"));
+    prompt.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({help, json, format, prompt});
+    if (const auto status = CommandLine::parse(parser, commandName, arguments))
+        return *status;
+    if (parser.isSet(help)) {
+        CommandLine::print(usage());
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return CommandLine::usageError(
+            commandName,
+            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0]));
+    if (parser.isSet(json) && (parser.isSet(format) || parser.isSet(prompt)))
+        return CommandLine::usageError(
+            commandName,
+            QStringLiteral("--json and --%1 do not go together")
+                .arg(parser.isSet(format) ? QStringLiteral("format") : QStringLiteral("prompt")));
+    std::optional<ContextTemplate> label;
+    if (parser.isSet(format) || parser.isSet(prompt)) {
+        auto parsed = ContextTemplate::parse(parser.isSet(format) ? parser.value(format)
+                                                                  : StatusPrompt::defaultFormat);
+        if (!parsed)
+            return CommandLine::usageError(commandName, parsed.error().errorDescription());
+        label = std::move(*parsed);
     }
 
-    // The error line below names a file that cannot be read; the log's line
-    // about it, with the reason, only with --verbose.
+    // The error line names a file that cannot be read; the log's line about
+    // it, with the reason, only with --verbose.
     if (!lcFiles().isDebugEnabled())
         QLoggingCategory::setFilterRules(QStringLiteral("corvel.files.warning=false"));
+    if (parser.isSet(prompt))
+        return StatusPrompt::run(parser.value(prompt), *label);
+
     const GCloudConfigReader reader;
-    // No project list here: the active project is named by its id.
-    const LoadedContext loaded = ContextLoader::load(reader, {});
-    if (loaded.error) {
-        err << loaded.error->errorDescription() << '\n';
-        return 1;
-    }
-    if (json) {
-        out.flush();
+    if (const auto problem = ConfigDirectoryCheck::problem(reader.configDirectory()))
+        return CommandLine::failure(commandName, *problem);
+    if (parser.isSet(json)) {
+        // No project list here: the active project is named by its id.
+        const LoadedContext loaded = ContextLoader::load(reader, {});
+        if (loaded.error)
+            return CommandLine::failure(commandName, loaded.error->errorDescription());
         const QByteArray document = statusJson(loaded);
-        fwrite(document.constData(), 1, size_t(document.size()), stdout);
-    } else {
-        out << statusLine(*loaded.context) << '\n';
+        CommandLine::printBytes(document);
+        return 0;
     }
+    const bool readADC = label && (label->uses(ContextTemplate::Field::adcType) ||
+                                   label->uses(ContextTemplate::Field::quotaProject));
+    const LoadedContext loaded = ContextLoader::loadActive(reader, readADC);
+    if (loaded.error)
+        return CommandLine::failure(commandName, loaded.error->errorDescription());
+    CommandLine::print((label ? label->render(*loaded.context) : statusLine(*loaded.context)) +
+                       u'\n');
     return 0;
 }
 

@@ -2,8 +2,9 @@
 
 #include <QStringList>
 
-// `corvel status [--json]`: prints the active gcloud context read from
-// gcloud's files (gcloud itself is not run). Returns the process exit code.
+// `corvel status [--json | --format TEMPLATE]`: prints the active gcloud
+// context read from gcloud's files and environment (gcloud itself is not run).
+// Returns the process exit code.
 namespace StatusCommand {
 int run(const QStringList &arguments);
 }

@@ -1,7 +1,9 @@
 #include "Corvel/StatusItem.h"
 
 #include "Corvel/DBusMenuExporter.h"
+#include "Corvel/DesktopColorScheme.h"
 #include "Models/Logging.h"
+#include "TarnwickUI/Theme.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -16,7 +18,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QtEndian>
@@ -29,26 +30,42 @@ constexpr int pixmapSizes[] = {16, 22, 24, 32, 48, 64};
 // Several items in one process (the tests) each need their own bus name.
 int nextItemNumber = 1;
 
-// The program behind a bus name ("plasmashell", "gnome-shell", "waybar"), for the log.
-QString programOwning(const QDBusConnection &bus, const QString &service)
+// The process behind a bus name: its pid, and its name ("gnome-shell",
+// "waybar") where /proc tells it.
+struct BusOwner {
+    uint pid = 0;
+    QString name;
+};
+
+std::optional<BusOwner> ownerOf(const QDBusConnection &bus, const QString &service)
 {
     const QDBusReply<uint> pid = bus.interface()->servicePid(service);
     if (!pid.isValid())
-        return QStringLiteral("an unknown program");
+        return std::nullopt;
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid.value()));
     const QString name = comm.open(QIODevice::ReadOnly)
                              ? QString::fromLocal8Bit(comm.readAll()).trimmed()
                              : QString();
+    return BusOwner{.pid = pid.value(), .name = name};
+}
+
+// The program behind a bus name ("plasmashell (pid 812)"), for the log.
+QString programOwning(const QDBusConnection &bus, const QString &service)
+{
+    const std::optional<BusOwner> owner = ownerOf(bus, service);
+    if (!owner)
+        return QStringLiteral("an unknown program");
     return QStringLiteral("%1 (pid %2)")
-        .arg(name.isEmpty() ? QStringLiteral("?") : name)
-        .arg(pid.value());
+        .arg(owner->name.isEmpty() ? QStringLiteral("?") : owner->name)
+        .arg(owner->pid);
 }
 
 } // namespace
 
 StatusItem::StatusItem(QObject *parent)
     : QObject(parent), m_bus(QDBusConnection::sessionBus()),
-      m_adaptor(new StatusNotifierItemAdaptor(this)), m_retryTimer(new QTimer(this))
+      m_adaptor(new StatusNotifierItemAdaptor(this)), m_retryTimer(new QTimer(this)),
+      m_noHostTimer(new QTimer(this)), m_colorScheme(new DesktopColorScheme(this))
 {
     StatusNotifierItemAdaptor::registerTypes();
     DBusMenuExporter::registerTypes();
@@ -67,7 +84,14 @@ StatusItem::StatusItem(QObject *parent)
 
     m_retryTimer->setSingleShot(true);
     connect(m_retryTimer, &QTimer::timeout, this, &StatusItem::lookForPanel);
-    renderIcon();
+    m_noHostTimer->setSingleShot(true);
+    m_noHostTimer->setInterval(noHostNotice);
+    connect(m_noHostTimer, &QTimer::timeout, this, [this] {
+        if (m_backend == Backend::waiting)
+            emit noHostFound();
+    });
+    connect(m_colorScheme, &DesktopColorScheme::changed, this, &StatusItem::updateLook);
+    updateLook();
 }
 
 StatusItem::~StatusItem()
@@ -93,6 +117,17 @@ void StatusItem::activateAt(QPoint point)
     emit activated(PopupAnchor{.iconGeometry = std::nullopt, .activationPoint = point});
 }
 
+void StatusItem::activateFromHost(QPoint point)
+{
+    activateAt(point);
+    // GNOME's extension (46, GNOME 43) sends Activate on a single click only
+    // until an Activate succeeds; after that it waits for a double click. An
+    // answer it reads as "cancelled" keeps the single click, and it logs
+    // nothing for one. The popup has opened all the same.
+    if (calledFromDBus() && TrayHost::takesPrimaryClickForMenu(m_host))
+        sendErrorReply(cancelledErrorName(), QStringLiteral("handled by Corvel"));
+}
+
 QList<QAction *> StatusItem::menuActions() const
 {
     return {m_showAction, m_managerAction, m_refreshAction, m_separator, m_quitAction};
@@ -103,6 +138,7 @@ void StatusItem::start()
     if (m_started)
         return;
     m_started = true;
+    m_noHostTimer->start();
 
     if (m_bus.isConnected()) {
         const QString name = QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
@@ -121,6 +157,9 @@ void StatusItem::start()
                     [this](const QString &, const QString &, const QString &newOwner) {
                         watcherOwnerChanged(newOwner);
                     });
+            auto *watcher = new StatusNotifierWatcherInterface(m_bus, this);
+            connect(watcher, &StatusNotifierWatcherInterface::StatusNotifierItemUnregistered, this,
+                    &StatusItem::itemUnregistered);
         }
     }
     lookForPanel();
@@ -150,6 +189,10 @@ void StatusItem::scheduleLookForPanel()
 void StatusItem::registerWithWatcher()
 {
     m_retryTimer->stop();
+    // Known before the host reads the menu and the icon, which it does as
+    // soon as we register.
+    const std::optional<BusOwner> host = ownerOf(m_bus, watcherService());
+    setHost(TrayHost::fromProcessName(host ? host->name : QString()));
     QDBusMessage call = QDBusMessage::createMethodCall(
         watcherService(), QStringLiteral("/StatusNotifierWatcher"), watcherService(),
         QStringLiteral("RegisterStatusNotifierItem"));
@@ -170,12 +213,14 @@ void StatusItem::registerWithWatcher()
                 dropSystemTrayIcon();
                 m_retryInterval = firstRetryInterval;
                 setBackend(Backend::statusNotifierItem);
+                updateLook();
             });
 }
 
 void StatusItem::watcherOwnerChanged(const QString &newOwner)
 {
     if (!newOwner.isEmpty()) {
+        m_reregistrations = 0;
         // Another host took over without the old one leaving first.
         if (m_backend == Backend::statusNotifierItem)
             qCInfo(lcTray).noquote()
@@ -190,12 +235,37 @@ void StatusItem::watcherOwnerChanged(const QString &newOwner)
     }
 }
 
+void StatusItem::itemUnregistered(const QString &item)
+{
+    // Watchers name an item by its service, some with its path after it.
+    const bool ours = item == m_serviceName || item.startsWith(m_serviceName + u'/');
+    if (!ours || m_serviceName.isEmpty() || m_backend != Backend::statusNotifierItem)
+        return;
+    if (m_reregistrations == maxReregistrations) {
+        qCWarning(lcTray) << "the tray host keeps dropping the status item; not asking again";
+        ++m_reregistrations;
+        return;
+    }
+    if (m_reregistrations > maxReregistrations)
+        return;
+    ++m_reregistrations;
+    qCInfo(lcTray) << "the tray host dropped the status item; registering it again";
+    QTimer::singleShot(reregisterDelay, this, [this] {
+        if (m_backend == Backend::statusNotifierItem)
+            registerWithWatcher();
+    });
+}
+
 void StatusItem::useSystemTrayIcon()
 {
     if (!m_contextMenu) {
         m_contextMenu = std::make_unique<QMenu>();
         m_contextMenu->setAccessibleName(tr("Corvel menu"));
         m_contextMenu->addActions(menuActions());
+        // Drawn by us, not the panel: in the popup's colours, as the
+        // desktop's scheme is when it opens.
+        QMenu *menu = m_contextMenu.get();
+        connect(menu, &QMenu::aboutToShow, menu, [menu] { Theme::applyAppearance(menu); });
     }
     m_trayIcon = new QSystemTrayIcon(m_icon, this);
     m_trayIcon->setToolTip(m_toolTip);
@@ -208,6 +278,8 @@ void StatusItem::useSystemTrayIcon()
             });
     m_trayIcon->show();
     setBackend(Backend::systemTrayIcon);
+    // The tray draws our pixmaps as they are.
+    updateLook();
 }
 
 void StatusItem::dropSystemTrayIcon()
@@ -225,6 +297,11 @@ void StatusItem::setBackend(Backend backend)
         return;
     const Backend previous = std::exchange(m_backend, backend);
     logBackendChange(previous);
+    if (backend == Backend::waiting)
+        m_noHostTimer->start();
+    else
+        m_noHostTimer->stop();
+    emit backendChanged(backend);
 }
 
 // The first host found at start is detail; every later change of host (a panel
@@ -258,17 +335,37 @@ void StatusItem::logBackendChange(Backend previous)
     }
 }
 
-void StatusItem::setIconName(const QString &name)
+void StatusItem::setHost(TrayHost::Kind host)
 {
-    if (m_iconName == name)
+    m_host = host;
+    // The popup's footer has Manager, Refresh and Quit: nothing is lost.
+    m_menuExporter->setEntriesShown(!TrayHost::takesPrimaryClickForMenu(host));
+    updateLook();
+}
+
+void StatusItem::updateLook()
+{
+    const StatusIcon::Look look = StatusIcon::choose(m_iconName,
+                                                     m_backend != Backend::systemTrayIcon &&
+                                                         TrayHost::recoloursSymbolicIcons(m_host),
+                                                     m_colorScheme->preference());
+    if (look == m_look && !m_pixmaps.isEmpty())
         return;
-    m_iconName = name;
+    m_look = look;
     renderIcon();
     if (m_trayIcon)
         m_trayIcon->setIcon(m_icon);
     emit m_adaptor->NewIcon();
     // The tooltip carries the icon name too.
     emit m_adaptor->NewToolTip();
+}
+
+void StatusItem::setIconName(const QString &name)
+{
+    if (m_iconName == name)
+        return;
+    m_iconName = name;
+    updateLook();
 }
 
 void StatusItem::setLabel(const QString &label)
@@ -291,34 +388,27 @@ void StatusItem::setToolTip(const QString &toolTip)
 
 QString StatusItem::iconThemePath()
 {
-    const QString binaryDir = QCoreApplication::applicationDirPath();
-    for (const QString &candidate :
-         {binaryDir + QStringLiteral("/icons"), binaryDir + QStringLiteral("/../share/icons")}) {
-        if (QFileInfo::exists(candidate + QStringLiteral("/hicolor/scalable/apps/corvel.svg")))
+    return iconThemePath(QCoreApplication::applicationDirPath());
+}
+
+QString StatusItem::iconThemePath(const QString &binaryDirectory)
+{
+    for (const QString &candidate : {binaryDirectory + QStringLiteral("/icons"),
+                                     binaryDirectory + QStringLiteral("/../share/corvel/icons")}) {
+        const QDir theme(candidate + QStringLiteral("/hicolor"));
+        if (theme.exists(QStringLiteral("index.theme")) &&
+            theme.exists(QStringLiteral("scalable/status/corvel-symbolic.svg")))
             return QDir(candidate).canonicalPath();
     }
     return QString();
 }
 
-QByteArray StatusItem::iconSource(const QString &name)
-{
-    QFile file(QStringLiteral(":/corvel/icons/hicolor/scalable/apps/%1.svg").arg(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
 void StatusItem::renderIcon()
 {
-    QSvgRenderer renderer(iconSource(m_iconName));
     m_pixmaps.clear();
     m_icon = QIcon();
     for (int size : pixmapSizes) {
-        QImage image(size, size, QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        renderer.render(&painter);
-        painter.end();
+        const QImage image = StatusIcon::render(m_iconName, m_look.pixmaps, size);
         m_icon.addPixmap(QPixmap::fromImage(image));
 
         // ARGB32 pixels, each a 32-bit value in network byte order.
@@ -331,4 +421,11 @@ void StatusItem::renderIcon()
         }
         m_pixmaps.append(SniPixmap{.width = size, .height = size, .argb = argb});
     }
+}
+
+StatusNotifierWatcherInterface::StatusNotifierWatcherInterface(const QDBusConnection &bus,
+                                                               QObject *parent)
+    : QDBusAbstractInterface(StatusItem::watcherService(), QStringLiteral("/StatusNotifierWatcher"),
+                             "org.kde.StatusNotifierWatcher", bus, parent)
+{
 }

@@ -55,7 +55,7 @@ QString StatusNotifierItemAdaptor::title() const
 
 QString StatusNotifierItemAdaptor::iconName() const
 {
-    return m_item->iconName();
+    return m_item->look().iconName;
 }
 
 SniPixmapList StatusNotifierItemAdaptor::iconPixmap() const
@@ -70,7 +70,7 @@ QString StatusNotifierItemAdaptor::iconThemePath() const
 
 SniToolTip StatusNotifierItemAdaptor::toolTip() const
 {
-    return SniToolTip{.iconName = m_item->iconName(),
+    return SniToolTip{.iconName = m_item->look().iconName,
                       .iconPixmap = {},
                       .title = m_item->toolTip(),
                       .description = QString()};
@@ -88,10 +88,10 @@ QString StatusNotifierItemAdaptor::label() const
 
 void StatusNotifierItemAdaptor::Activate(int x, int y)
 {
-    m_item->activateAt(QPoint(x, y));
+    m_item->activateFromHost(QPoint(x, y));
 }
 
 void StatusNotifierItemAdaptor::SecondaryActivate(int x, int y)
 {
-    Activate(x, y);
+    m_item->activateAt(QPoint(x, y));
 }

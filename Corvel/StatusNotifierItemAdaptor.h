@@ -76,7 +76,8 @@ public:
     QString emptyName() const { return QString(); }
     SniPixmapList noPixmaps() const { return {}; }
     SniToolTip toolTip() const;
-    // Activate reaches us on a left click; hosts show the menu on a right click.
+    // Activate reaches us on a left click (a middle click on GNOME sends
+    // SecondaryActivate); hosts show the menu on a right click.
     bool itemIsMenu() const { return false; }
     QDBusObjectPath menu() const;
     QString label() const;

@@ -46,9 +46,14 @@ void quitOnTerminationSignals(QObject *context)
     sigaction(SIGHUP, &action, nullptr);
 }
 
-// QApplication aborts without a display; say so plainly instead.
-bool hasDisplay()
+// QApplication aborts without a display; say so plainly instead. A platform
+// chosen on the command line ("-platform offscreen") needs none.
+bool hasDisplay(int argc, char **argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "-platform") == 0)
+            return true;
+    }
     return qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ||
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
            !qEnvironmentVariableIsEmpty("DISPLAY");
@@ -60,7 +65,7 @@ namespace TarnwickApp {
 
 int run(int &argc, char **argv)
 {
-    if (!hasDisplay()) {
+    if (!hasDisplay(argc, argv)) {
         QTextStream(stderr) << "corvel: no graphical display (neither DISPLAY nor WAYLAND_DISPLAY "
                                "is set); the tray application needs a desktop session\n";
         return 1;
@@ -87,7 +92,7 @@ int run(int &argc, char **argv)
     AppDelegate delegate;
     quitOnTerminationSignals(&delegate);
     QObject::connect(&instance, &SingleInstance::activationRequested, &delegate,
-                     [&delegate] { delegate.showPopup(delegate.statusItem()->lastAnchor()); });
+                     &AppDelegate::showPopupFromElsewhere);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
     delegate.applicationDidFinishLaunching();

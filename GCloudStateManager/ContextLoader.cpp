@@ -46,6 +46,24 @@ std::optional<QString> valueOf(const std::optional<SourcedValue> &sourced)
     return sourced ? std::optional(sourced->value) : std::nullopt;
 }
 
+// The parts of the context that follow from the resolved values alone.
+AuthContext resolvedContext(const ActiveConfigName &active, const ResolvedProperties &resolved,
+                            const ADCState &adcState, const QList<Project> &knownProjects)
+{
+    AuthContext context;
+    if (resolved.project)
+        context.activeProject = activeProjectRecord(resolved.project->value, knownProjects);
+    if (resolved.impersonateServiceAccount) {
+        context.impersonatedServiceAccount =
+            ServiceAccount{resolved.impersonateServiceAccount->value,
+                           valueOf(resolved.project).value_or(QString()), std::nullopt};
+    }
+    context.adcState = adcState;
+    context.activeConfigurationName = active.name;
+    context.properties = resolved;
+    return context;
+}
+
 } // namespace
 
 LoadedContext load(const GCloudConfigReading &reader, const QList<Project> &knownProjects)
@@ -129,20 +147,54 @@ LoadedContext load(const GCloudConfigReading &reader, const QList<Project> &know
     }
     loaded.accounts = accounts;
 
-    AuthContext context;
-    if (resolved.project)
-        context.activeProject = activeProjectRecord(resolved.project->value, knownProjects);
+    AuthContext context = resolvedContext(*active, resolved, *adcState, knownProjects);
     context.activeAccount = firstActive(accounts);
     context.activeConfiguration = firstActive(configurations);
-    if (resolved.impersonateServiceAccount) {
-        context.impersonatedServiceAccount =
-            ServiceAccount{resolved.impersonateServiceAccount->value,
-                           valueOf(resolved.project).value_or(QString()), std::nullopt};
-    }
-    context.adcState = *adcState;
-    context.activeConfigurationName = active->name;
-    context.properties = resolved;
     loaded.context = context;
+    return loaded;
+}
+
+LoadedContext loadActive(const GCloudConfigReading &reader, bool readADC)
+{
+    LoadedContext loaded;
+    const auto active = reader.readActiveConfigName();
+    if (!active) {
+        loaded.error = active.error();
+        return loaded;
+    }
+    // The legacy file stands for the implicit configuration, as in load().
+    std::optional<ConfigProperties> legacy;
+    if (active->isImplicit) {
+        const auto read = reader.readLegacyProperties();
+        if (!read) {
+            loaded.error = read.error();
+            return loaded;
+        }
+        legacy = *read;
+    }
+    const auto activeFile = legacy ? std::expected<ConfigProperties, AppError>(*legacy)
+                                   : reader.readConfigProperties(active->name.value);
+    if (!activeFile) {
+        loaded.error = activeFile.error();
+        return loaded;
+    }
+    const auto installation = reader.readInstallationProperties();
+    if (!installation) {
+        loaded.error = installation.error();
+        return loaded;
+    }
+    const ResolvedProperties resolved =
+        resolve(reader.readEnvironmentProperties(), *activeFile, *installation);
+    ADCState adcState = ADCState::empty;
+    if (readADC) {
+        const auto read = reader.readADCState();
+        if (!read) {
+            loaded.error = read.error();
+            return loaded;
+        }
+        adcState = *read;
+    }
+    loaded.context = resolvedContext(*active, resolved, adcState, {});
     return loaded;
 }
 

@@ -35,4 +35,15 @@ inline const QString serviceAccountEmailSuffix = QStringLiteral(".gserviceaccoun
 // the fetched list; otherwise the project is named by its id.
 LoadedContext load(const GCloudConfigReading &reader, const QList<Project> &knownProjects);
 
+// What gcloud uses right now and no more, for one-line answers: the active
+// configuration's name and its file (or the legacy properties), the
+// installation's properties and the environment, and the ADC file when
+// readADC. The other configurations are neither listed nor read and the
+// credential database is not opened, so it costs the same with ten
+// configurations as with ten thousand. Only the context is set, and in it what
+// needs those lists stays absent: activeConfiguration and activeAccount (the
+// configured account is properties.account); adcState is ADCState::empty
+// unless read.
+LoadedContext loadActive(const GCloudConfigReading &reader, bool readADC);
+
 } // namespace ContextLoader

@@ -34,11 +34,15 @@ public:
     virtual std::expected<void, AppError> save(const Entry &entry) = 0;
 
     // The account `gcloud projects list` runs as in this context: the
-    // impersonated service account, else the configured account.
+    // impersonated service account, else the account gcloud resolves
+    // (environment, the configuration's file, the installation); a context
+    // built without resolved values has only its configuration's own.
     static std::optional<QString> accountOf(const AuthContext &context)
     {
         if (context.impersonatedServiceAccount)
             return context.impersonatedServiceAccount->email;
+        if (context.properties.account)
+            return context.properties.account->value;
         if (context.activeConfiguration)
             return context.activeConfiguration->properties.account;
         return std::nullopt;

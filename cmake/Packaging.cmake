@@ -34,6 +34,10 @@ install(TARGETS corvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS corvel-gui LIBRARY DESTINATION ${CORVEL_GUI_MODULE_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/resources/${CORVEL_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The popup's app_id on Wayland names this entry (hidden from menus), which
+# gives compositors its icon and name.
+install(FILES ${CMAKE_SOURCE_DIR}/resources/${CORVEL_APP_ID}.Popup.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The software centres' entry (AppStream).
 configure_file(${CMAKE_SOURCE_DIR}/resources/${CORVEL_APP_ID}.metainfo.xml.in
                ${CMAKE_BINARY_DIR}/${CORVEL_APP_ID}.metainfo.xml @ONLY)
@@ -41,9 +45,24 @@ install(FILES ${CMAKE_BINARY_DIR}/${CORVEL_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # The application icon (scalable, and the usual bitmap sizes rendered from it
 # with rsvg-convert -w N -h N) and the tray icons, so that panels can draw
-# them by name from the hicolor theme.
+# them by name from the hicolor theme. The theme's index belongs to its own
+# package (hicolor-icon-theme).
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/icons/hicolor
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons PATTERN index.theme EXCLUDE)
+# The tray icons again in a whole icon theme of our own, index included, which
+# the status item names to panels as its IconThemePath: some (waybar) search
+# that folder alone, and /usr/local or /opt have no hicolor index of their own.
+install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/hicolor/index.theme
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/corvel/icons/hicolor)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/icons/hicolor/scalable/status
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/corvel/icons/hicolor/scalable)
+# Completion, where bash-completion, zsh and fish look for a command's own.
+install(FILES ${CMAKE_SOURCE_DIR}/resources/completions/corvel.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME corvel)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/completions/_corvel
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/completions/corvel.fish
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
 # The manual page, written in scdoc's markup and compressed as Debian ships them.
 find_program(SCDOC_EXECUTABLE scdoc REQUIRED)
@@ -105,5 +124,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # dpkg-shlibdeps finds; Wayland's plugin is loaded at run time only (without
 # it Qt uses X11 through XWayland), and gcloud itself is installed apart.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, google-cloud-cli")
+# GNOME shows tray icons only with this extension.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-shell-extension-appindicator")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${CORVEL_WEBSITE_URL}")
 include(CPack)

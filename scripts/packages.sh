@@ -20,9 +20,16 @@ package_check_packages=(
 )
 # What the test suites drive: a virtual X server, a tray host, a private D-Bus
 # session, clicks, the accessibility bus the end-to-end run reads the popup
-# through, and the desktop entry validator.
+# through, the desktop entry validator, and the shells the shell integration
+# and its completion are run in (bash is always there).
 test_packages=(
     xvfb xauth trayer xdotool dbus dbus-x11 desktop-file-utils at-spi2-core python3-pyatspi
+    zsh fish
+)
+# What tests/desktops/run-all needs beside the desktop kit's own packages: gjs
+# runs GNOME's notification server, which the kit's GNOME session lacks without it.
+desktop_packages=(
+    gjs
 )
 # What scripts/check adds: the formatter the checked-in .clang-format is read by
 # (Debian 12's clang-format, version 14).

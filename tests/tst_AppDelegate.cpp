@@ -3,15 +3,20 @@
 #include "Corvel/AppDelegate.h"
 #include "Corvel/DependencyContainer.h"
 #include "Corvel/EventMonitor.h"
+#include "Corvel/NoTrayHostWindow.h"
 #include "Corvel/PopupWindow.h"
 #include "Corvel/StatusItem.h"
 #include "TarnwickUI/ManagerWindowView.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempGCloudDir.h"
 #include "support/TempPreferences.h"
+#include "support/TestNotificationServer.h"
+#include "support/TestStatusNotifierWatcher.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -25,7 +30,26 @@ class tst_AppDelegate : public QObject {
 private:
     std::unique_ptr<TempGCloudDir> m_gcloud;
     std::unique_ptr<TempPreferences> m_preferences;
+    std::unique_ptr<TestStatusNotifierWatcher> m_panel;
     std::unique_ptr<AppDelegate> m_delegate;
+
+    static QWidget *shownTopLevel(const QString &objectName)
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == objectName && widget->isVisible())
+                return widget;
+        }
+        return nullptr;
+    }
+
+    static PopupWindow *popupWindow()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *popup = qobject_cast<PopupWindow *>(widget))
+                return popup;
+        }
+        return nullptr;
+    }
 
     static QList<QWidget *> visibleWindows()
     {
@@ -63,6 +87,9 @@ private slots:
         m_preferences = std::make_unique<TempPreferences>();
         qputenv("CLOUDSDK_CONFIG", m_gcloud->path().toUtf8());
         qputenv("CORVEL_PREFERENCES_FILE", m_preferences->filePath().toUtf8());
+        // A panel is there, as in a desktop session.
+        m_panel = std::make_unique<TestStatusNotifierWatcher>();
+        QVERIFY(m_panel->start());
         m_delegate = std::make_unique<AppDelegate>();
         m_delegate->applicationDidFinishLaunching();
     }
@@ -71,6 +98,7 @@ private slots:
     {
         m_delegate->applicationWillTerminate();
         m_delegate.reset();
+        m_panel.reset();
     }
 
     void launchShowsNoWindowAndBuildsEverything()
@@ -243,6 +271,70 @@ private slots:
         item->menuActions().at(2)->trigger(); // "Refresh"
         QTRY_COMPARE_WITH_TIMEOUT(loading.count(), 2, 60000);
         QVERIFY(!state.isLoading());
+    }
+
+    // The panel goes away for longer than a few seconds: a notification and a
+    // window say so and what to install; both go once a panel is back. The
+    // window's button, and a click on the notification, open the popup as a
+    // normal window meanwhile.
+    void withoutAPanelSaysSoAndOffersThePopupAsAWindow()
+    {
+        const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+        auto restore = qScopeGuard([&] { qputenv("XDG_CURRENT_DESKTOP", desktop); });
+        qputenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+        TestNotificationServer notifications;
+        QVERIFY(notifications.start());
+        StatusItem *item = m_delegate->statusItem();
+        QTRY_COMPARE(item->backend(), StatusItem::Backend::statusNotifierItem);
+
+        m_panel->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(shownTopLevel("noTrayHostWindow"),
+                                 int((StatusItem::noHostNotice + 3s).count()));
+        QWidget *notice = shownTopLevel("noTrayHostWindow");
+        QVERIFY(notice->findChild<QLabel *>("advice")->text().contains(
+            "gnome-shell-extension-appindicator"));
+        QTRY_COMPARE(notifications.shown().size(), 1);
+        const TestNotificationServer::Notification shown = notifications.shown().at(0);
+        QCOMPARE(shown.summary, NoTrayHostWindow::heading());
+        QVERIFY(shown.body.contains("AppIndicator extension"));
+        QCOMPARE(shown.actions, (QStringList{"default", "Open Corvel"}));
+
+        QVERIFY(m_panel->start());
+        QTRY_VERIFY(!shownTopLevel("noTrayHostWindow"));
+        QTRY_COMPARE(notifications.closed(), QList<uint>{shown.id});
+
+        m_panel->stop();
+        QTRY_VERIFY_WITH_TIMEOUT(shownTopLevel("noTrayHostWindow"),
+                                 int((StatusItem::noHostNotice + 3s).count()));
+        QTest::mouseClick(shownTopLevel("noTrayHostWindow")->findChild<QPushButton *>("openPopup"),
+                          Qt::LeftButton);
+        QVERIFY(!shownTopLevel("noTrayHostWindow"));
+        PopupWindow *popup = popupWindow();
+        QVERIFY(popup->isVisible());
+        QVERIFY(popup->isShownAsWindow());
+        QCOMPARE(popup->windowType(), Qt::Window);
+        QVERIFY(!m_delegate->eventMonitor()->isInstalled());
+        // A second start shows it the same way while no panel is there.
+        m_delegate->closePopup();
+        m_delegate->showPopupFromElsewhere();
+        QVERIFY(popup->isVisible() && popup->isShownAsWindow());
+
+        m_delegate->closePopup();
+        QTRY_COMPARE(notifications.shown().size(), 2);
+        notifications.click(notifications.shown().at(1).id);
+        QTRY_VERIFY(popup->isVisible());
+        QVERIFY(popup->isShownAsWindow());
+
+        // With a panel again, the icon's click opens the popup as a popup.
+        QVERIFY(m_panel->start());
+        QTRY_COMPARE(item->backend(), StatusItem::Backend::statusNotifierItem);
+        m_delegate->togglePopup({});
+        QVERIFY(!popup->isVisible());
+        m_delegate->togglePopup({});
+        QVERIFY(popup->isVisible());
+        QVERIFY(!popup->isShownAsWindow());
+        QCOMPARE(popup->windowType(), Qt::Popup);
+        QCOMPARE(popup->windowTitle(), PopupWindow::title());
     }
 
     void quitStopsWatchingGCloudsFiles()

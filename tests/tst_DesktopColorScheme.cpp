@@ -1,6 +1,6 @@
 // The desktop's light or dark preference: read from a settings portal on a
-// private session bus and followed when it changes; without a portal, the
-// platform palette decides.
+// private session bus and followed when it changes; without a portal, only a
+// dark platform palette says anything.
 #include "Corvel/DesktopColorScheme.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TestSettingsPortal.h"
@@ -9,7 +9,20 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(Theme::Scheme)
+using Scheme = DesktopColorScheme::Scheme;
+Q_DECLARE_METATYPE(std::optional<DesktopColorScheme::Scheme>)
+
+namespace {
+
+QPalette darkPalette()
+{
+    QPalette dark = QGuiApplication::palette();
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    return dark;
+}
+
+} // namespace
 
 class tst_DesktopColorScheme : public QObject {
     Q_OBJECT
@@ -21,47 +34,55 @@ private slots:
             QSKIP(qPrintable(PrivateSessionBus::unavailableReason()));
     }
 
+    void cleanup() { QApplication::setPalette(QPalette()); }
+
+    void valuesOfThePortalAndThePalette()
+    {
+        QCOMPARE(DesktopColorScheme::fromPortalValue(0), std::nullopt);
+        QCOMPARE(DesktopColorScheme::fromPortalValue(1), std::optional(Scheme::dark));
+        QCOMPARE(DesktopColorScheme::fromPortalValue(2), std::optional(Scheme::light));
+        QCOMPARE(DesktopColorScheme::fromPortalValue(7), std::nullopt);
+
+        QCOMPARE(DesktopColorScheme::fromPalette(darkPalette()), std::optional(Scheme::dark));
+        // Qt's own light palette, which a desktop of any colour may leave us with.
+        QCOMPARE(DesktopColorScheme::fromPalette(QPalette(QColor(0xef, 0xef, 0xef))), std::nullopt);
+    }
+
     void thePortalsValueDecidesAndIsFollowed()
     {
         TestSettingsPortal portal(1);
         QVERIFY(portal.start());
         DesktopColorScheme desktop;
         QSignalSpy changed(&desktop, &DesktopColorScheme::changed);
-        // Qt's own palette is light here; the portal prefers dark.
-        QTRY_COMPARE(desktop.scheme(), Theme::Scheme::dark);
+        QCOMPARE(desktop.preference(), std::nullopt); // asked, not yet answered
+        QTRY_COMPARE(desktop.preference(), std::optional(Scheme::dark));
 
         portal.setColorScheme(2);
-        QTRY_COMPARE(desktop.scheme(), Theme::Scheme::light);
+        QTRY_COMPARE(desktop.preference(), std::optional(Scheme::light));
         QCOMPARE(changed.count(), 2);
-        QCOMPARE(changed.last().first().value<Theme::Scheme>(), Theme::Scheme::light);
+        QCOMPARE(changed.last().first().value<std::optional<Scheme>>(),
+                 std::optional(Scheme::light));
 
-        // "No preference" gives the decision back to the palette.
-        portal.setColorScheme(1);
-        QTRY_COMPARE(desktop.scheme(), Theme::Scheme::dark);
+        // "No preference" gives the say back to the palette, which says
+        // nothing while it is light, and dark once it is dark.
         portal.setColorScheme(0);
-        QTRY_COMPARE(desktop.scheme(), DesktopColorScheme::fromPalette(QGuiApplication::palette()));
+        QTRY_COMPARE(desktop.preference(), std::nullopt);
+        QApplication::setPalette(darkPalette());
+        QTRY_COMPARE(desktop.preference(), std::optional(Scheme::dark));
+        // A portal's stated preference outranks the palette.
+        portal.setColorScheme(2);
+        QTRY_COMPARE(desktop.preference(), std::optional(Scheme::light));
     }
 
-    void withoutAPortalThePaletteDecides()
+    void withoutAPortalADarkPaletteDecides()
     {
         DesktopColorScheme desktop;
-        QCOMPARE(desktop.scheme(), Theme::Scheme::light);
         QSignalSpy changed(&desktop, &DesktopColorScheme::changed);
-        QPalette dark = QGuiApplication::palette();
-        dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
-        dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
-        QApplication::setPalette(dark);
-        QTRY_COMPARE(desktop.scheme(), Theme::Scheme::dark);
+        QTest::qWait(200); // the portal's absence is an answer too
+        QCOMPARE(desktop.preference(), std::nullopt);
+        QApplication::setPalette(darkPalette());
+        QTRY_COMPARE(desktop.preference(), std::optional(Scheme::dark));
         QCOMPARE(changed.count(), 1);
-        QApplication::setPalette(QPalette());
-    }
-
-    void portalValues()
-    {
-        QCOMPARE(DesktopColorScheme::fromPortalValue(0), std::nullopt);
-        QCOMPARE(DesktopColorScheme::fromPortalValue(1), std::optional(Theme::Scheme::dark));
-        QCOMPARE(DesktopColorScheme::fromPortalValue(2), std::optional(Theme::Scheme::light));
-        QCOMPARE(DesktopColorScheme::fromPortalValue(7), std::nullopt);
     }
 };
 

@@ -1,18 +1,21 @@
 // The real corvel binary on a virtual X server with the real gcloud in a
 // temporary configuration directory: once docked in an XEmbed tray (trayer)
 // and clicked with xdotool, once registered with a StatusNotifierWatcher of
-// ours and activated over D-Bus. What the popup shows is read through the
-// accessibility tree, as a screen reader reads it; the popup's scenarios read
-// it with pyatspi (tests/fixtures/atspi-tree) and drive it with xdotool, with
-// a settings portal of ours giving the desktop's light or dark preference.
-// Screenshots (and the last accessibility tree read) are saved under the build
+// ours and activated over D-Bus, once with no tray at all until trayer
+// starts. What the popup shows is read through the accessibility tree, as a
+// screen reader reads it; the popup's scenarios read it with pyatspi
+// (tests/fixtures/atspi-tree) and drive it with xdotool, with a settings
+// portal of ours giving the desktop's light or dark preference. Screenshots
+// (and the last accessibility tree read) are saved under the build
 // directory's e2e-artifacts folder.
 #include "Corvel/StatusNotifierItemAdaptor.h"
 #include "GCloudStateManager/FavoritesStore.h"
 #include "GCloudStateManager/Preferences.h"
 #include "GCloudStateManager/SettingsStore.h"
+#include "TarnwickUI/Theme.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempGCloudDir.h"
+#include "support/TestNotificationServer.h"
 #include "support/TestSettingsPortal.h"
 #include "support/TestStatusNotifierWatcher.h"
 
@@ -190,6 +193,40 @@ private:
             screenshot(prefix + "-manager-" + tab);
             run("xdotool", {"key", "--window", window, "ctrl+Tab"});
         }
+    }
+
+    // The tray icon's menu: a window of ours neither as small as the icon nor
+    // as large as the popup.
+    std::optional<QRect> contextMenuGeometry()
+    {
+        for (const Rect &window : corvelWindows()) {
+            const QSize size = window.geometry.size();
+            if ((size.width() > 64 || size.height() > 64) && size.width() < 400 &&
+                size.height() < 400)
+                return window.geometry;
+        }
+        return std::nullopt;
+    }
+
+    // The window that says no panel shows the icon: the one 460 pixels wide.
+    std::optional<QRect> noTrayHostWindow()
+    {
+        for (const Rect &window : corvelWindows()) {
+            if (window.geometry.width() == 460)
+                return window.geometry;
+        }
+        return std::nullopt;
+    }
+
+    QProcess *startTrayer(QProcess &trayer)
+    {
+        trayer.setProcessEnvironment(m_environment);
+        trayer.setStandardOutputFile(artifactsDir + "/trayer.log", QIODevice::Append);
+        trayer.setStandardErrorFile(artifactsDir + "/trayer.log", QIODevice::Append);
+        trayer.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request",
+                                "--height", "24", "--transparent", "true", "--alpha", "0", "--tint",
+                                "0x303030", "--SetDockType", "true"});
+        return &trayer;
     }
 
     std::optional<QRect> trayIconGeometry()
@@ -475,13 +512,7 @@ private slots:
     {
         setProject("first-project");
         QProcess trayer;
-        trayer.setProcessEnvironment(m_environment);
-        trayer.setStandardOutputFile(artifactsDir + "/trayer.log");
-        trayer.setStandardErrorFile(artifactsDir + "/trayer.log");
-        trayer.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request",
-                                "--height", "24", "--transparent", "true", "--alpha", "0", "--tint",
-                                "0x303030", "--SetDockType", "true"});
-        QVERIFY(trayer.waitForStarted());
+        QVERIFY(startTrayer(trayer)->waitForStarted());
         auto stopTrayer = qScopeGuard([&trayer] {
             trayer.terminate();
             trayer.waitForFinished();
@@ -490,6 +521,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             !run("xdotool", {"search", "--onlyvisible", "--class", "trayer"}).isEmpty(),
             msec(timeout));
+        // A desktop that prefers dark: the popup and its menus follow it.
+        TestSettingsPortal portal(1);
+        QVERIFY(portal.start());
 
         QProcess corvel;
         startCorvel(corvel, "corvel-xembed.log");
@@ -505,8 +539,12 @@ private slots:
                                 QString::number(centre.y()), "click", "1"};
         run("xdotool", click);
         QTRY_VERIFY_WITH_TIMEOUT(popupGeometry().has_value(), msec(timeout));
-        // Below the icon in the top panel, inside the screen.
-        QVERIFY(popupGeometry()->top() > icon.bottom());
+        // No window manager, so no work area: still below the 24-pixel tray,
+        // clear of the icon, inside the screen.
+        QVERIFY2(popupGeometry()->top() >= 24, qPrintable(QStringLiteral("popup at %1, icon at %2")
+                                                              .arg(popupGeometry()->top())
+                                                              .arg(icon.top())));
+        QVERIFY(!popupGeometry()->intersects(icon));
         QVERIFY(QRect(0, 0, 1280, 800).contains(*popupGeometry()));
         QTRY_VERIFY_WITH_TIMEOUT(popupShows("first-project"), msec(timeout));
         screenshot("xembed-popup");
@@ -521,6 +559,30 @@ private slots:
         run("xdotool", click);
         QTRY_VERIFY_WITH_TIMEOUT(!popupGeometry().has_value(), msec(timeout));
         QVERIFY(!popupShows("second-project"));
+
+        // A right click opens the menu, drawn in the popup's dark palette (the
+        // desktop prefers dark) and not in the style's light default: along
+        // its right side, where no label reaches, most pixels are about as
+        // dark as the popup's background (the style draws menus a shade off
+        // the window colour).
+        Theme::setScheme(Theme::Scheme::dark);
+        auto lightAgain = qScopeGuard([] { Theme::setScheme(Theme::Scheme::light); });
+        run("xdotool",
+            {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "3"});
+        QTRY_VERIFY_WITH_TIMEOUT(contextMenuGeometry().has_value(), msec(timeout));
+        QTest::qWait(300); // let it draw
+        screenshot("xembed-menu");
+        const QRect menu = *contextMenuGeometry();
+        const QImage shot(artifactsDir + "/xembed-menu.png");
+        const int popupLightness = Theme::color(Theme::Color::windowBackground).lightness();
+        int dark = 0;
+        for (int y = menu.top() + 4; y <= menu.bottom() - 4; ++y)
+            dark +=
+                std::abs(shot.pixelColor(menu.right() - 6, y).lightness() - popupLightness) < 16;
+        QVERIFY2(dark > (menu.height() - 8) / 2,
+                 qPrintable(QStringLiteral("%1 of %2 pixels").arg(dark).arg(menu.height() - 8)));
+        run("xdotool", {"key", "Escape"});
+        QTRY_VERIFY_WITH_TIMEOUT(!contextMenuGeometry().has_value(), msec(timeout));
 
         secondStartOpensTheFirstOnesPopup();
         QVERIFY(popupShows("second-project"));
@@ -555,20 +617,22 @@ private slots:
             QCOMPARE(bus.call(call).type(), QDBusMessage::ReplyMessage);
         };
 
-        // The icon is published by name, with the theme we ship beside the binary.
+        // The icon is published by name (a host of unknown colours: the
+        // outlined one), with the theme we ship beside the binary.
         QCOMPARE(property("IconName").toString(), QStringLiteral("corvel"));
         const QString themePath = property("IconThemePath").toString();
-        QVERIFY2(QFileInfo::exists(themePath + "/hicolor/scalable/apps/corvel.svg"),
-                 qPrintable(themePath));
-        QVERIFY(QFileInfo::exists(themePath + "/hicolor/scalable/apps/corvel-impersonating.svg"));
+        QVERIFY2(QFileInfo::exists(themePath + "/hicolor/index.theme"), qPrintable(themePath));
+        QVERIFY(QFileInfo::exists(themePath + "/hicolor/scalable/status/corvel.svg"));
+        QVERIFY(QFileInfo::exists(themePath + "/hicolor/scalable/status/corvel-impersonating.svg"));
         QTRY_COMPARE_WITH_TIMEOUT(property("XAyatanaLabel").toString(),
                                   QStringLiteral("first-project"), msec(timeout));
         QVERIFY(!popupGeometry());
 
-        // A panel at the top that clicked at (640, 5).
+        // A panel at the top that clicked at (640, 5); without a work area the
+        // panel is taken to reach as far below the click as above it.
         activate(640, 5);
         QTRY_VERIFY_WITH_TIMEOUT(popupGeometry().has_value(), msec(timeout));
-        QCOMPARE(popupGeometry()->topLeft(), QPoint(640 - 199, 5 + 1 + 4));
+        QCOMPARE(popupGeometry()->topLeft(), QPoint(640 - 199, 5 + 1 + 5 + 4));
         QTRY_VERIFY_WITH_TIMEOUT(popupShows("first-project"), msec(timeout));
         screenshot("dbus-popup");
 
@@ -590,6 +654,40 @@ private slots:
         secondStartOpensTheFirstOnesPopup();
         QVERIFY(popupShows("second-project"));
         screenshot("dbus-popup-second-start");
+    }
+
+    // A bare X server, no tray of any kind: after a few seconds a line on
+    // standard error, a desktop notification and a window say so; once a tray
+    // starts, the icon docks and the window goes.
+    void noTrayHostSaysSoUntilOneStarts()
+    {
+        TestNotificationServer notifications;
+        QVERIFY(notifications.start());
+        QProcess corvel;
+        startCorvel(corvel, "corvel-no-tray.log");
+        auto stop = qScopeGuard([&] { stopCorvel(corvel); });
+
+        QTRY_VERIFY_WITH_TIMEOUT(noTrayHostWindow().has_value(), msec(timeout));
+        QVERIFY(!trayIconGeometry());
+        QFile log(artifactsDir + "/corvel-no-tray.log");
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString printed = QString::fromUtf8(log.readAll());
+        QVERIFY2(printed.contains("no panel shows the tray icon"), qPrintable(printed));
+        QVERIFY2(printed.contains("trayer"), qPrintable(printed)); // what to install here
+        QTRY_COMPARE_WITH_TIMEOUT(notifications.shown().size(), 1, msec(timeout));
+        QCOMPARE(notifications.shown().at(0).appName, QStringLiteral("Corvel"));
+        screenshot("no-tray-host");
+
+        QProcess trayer;
+        QVERIFY(startTrayer(trayer)->waitForStarted());
+        auto stopTrayer = qScopeGuard([&trayer] {
+            trayer.terminate();
+            trayer.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(trayIconGeometry().has_value(), msec(timeout));
+        QTRY_VERIFY_WITH_TIMEOUT(!noTrayHostWindow().has_value(), msec(timeout));
+        QTRY_COMPARE_WITH_TIMEOUT(notifications.closed().size(), 1, msec(timeout));
+        screenshot("no-tray-host-then-trayer");
     }
 
     // The popup as a user meets it, with 10,000 projects: opened with

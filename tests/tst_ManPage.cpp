@@ -51,6 +51,8 @@ void tst_ManPage::describesEverythingTheHelpNames_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("corvel --help") << QStringList{"--help"};
     QTest::newRow("corvel status --help") << QStringList{"status", "--help"};
+    for (const char *command : {"init", "use", "project", "account", "list"})
+        QTest::addRow("corvel %s --help", command) << QStringList{command, "--help"};
 }
 
 void tst_ManPage::describesEverythingTheHelpNames()

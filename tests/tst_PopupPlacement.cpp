@@ -63,6 +63,50 @@ private slots:
         QVERIFY(inside(placed, screen));
     }
 
+    // No window manager, so no work area: the anchor and the screen's edges
+    // tell where the panel is and how deep it is.
+    void withoutAWorkAreaOpensPastThePanel_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<QRect>("expected");
+
+        const QRect small(0, 0, 1280, 800);
+        const QRect large(0, 0, 1920, 1080);
+        // A 28-pixel tray at the top right; the right edge lies nearer than the
+        // top: the panel is still the top one, and the popup opens below it.
+        QTest::newRow("icon in a corner of a top tray")
+            << small << QRect(1252, 7, 18, 14) << QRect(880, 32, 400, 750);
+        QTest::newRow("click point in a top panel")
+            << small << QRect(1261, 14, 1, 1) << QRect(880, 33, 400, 750);
+        QTest::newRow("click point in a bottom panel")
+            << small << QRect(1088, 780, 1, 1) << QRect(880, 7, 400, 750);
+        QTest::newRow("icon in a left panel")
+            << large << QRect(6, 400, 20, 20) << QRect(36, 35, 400, 750);
+        QTest::newRow("icon at the top of a right panel: top wins")
+            << large << QRect(1900, 4, 16, 16) << QRect(1520, 28, 400, 750);
+        // Less room below the panel than the popup wants: shorter, not over it.
+        QTest::newRow("small screen")
+            << QRect(0, 0, 1024, 600) << QRect(990, 4, 22, 22) << QRect(624, 34, 400, 566);
+        QTest::newRow("click far from every edge: beside it, shrunk to the room")
+            << large << QRect(960, 540, 1, 1) << QRect(761, 0, 400, 536);
+    }
+
+    void withoutAWorkAreaOpensPastThePanel()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, anchor);
+        QFETCH(QRect, expected);
+        const PopupAnchor from =
+            anchor.size() == QSize(1, 1)
+                ? PopupAnchor{.iconGeometry = std::nullopt, .activationPoint = anchor.topLeft()}
+                : PopupAnchor{.iconGeometry = anchor, .activationPoint = {}};
+        const QRect placed = PopupPlacement::place(popup, from, QPoint(), {{screen, screen}});
+        QCOMPARE(placed, expected);
+        QVERIFY(screen.contains(placed));
+        QVERIFY(!placed.intersects(anchor));
+    }
+
     void fallsBackFromGeometryToPointToCursor_data()
     {
         QTest::addColumn<std::optional<QRect>>("icon");
@@ -112,11 +156,13 @@ private slots:
         const QRect placed = PopupPlacement::place(
             popup, {.iconGeometry = QRect(990, 2, 22, 22), .activationPoint = std::nullopt},
             QPoint(), {small});
-        QCOMPARE(placed, QRect(624, 27, 400, 573));
+        QCOMPARE(placed, QRect(624, 28, 400, 572));
         QVERIFY(inside(placed, small));
 
+        // No work area and the cursor near the bottom: the popup ends above
+        // it, as tall as the room there.
         const ScreenArea tiny{QRect(0, 0, 320, 480), QRect(0, 0, 320, 480)};
-        QCOMPARE(PopupPlacement::place(popup, {}, QPoint(100, 470), {tiny}), QRect(0, 0, 320, 480));
+        QCOMPARE(PopupPlacement::place(popup, {}, QPoint(100, 470), {tiny}), QRect(0, 0, 320, 457));
     }
 
     void secondScreenLeftOfTheFirst()
@@ -159,6 +205,27 @@ private slots:
     void withoutScreensOpensBelowTheAnchor()
     {
         QCOMPARE(PopupPlacement::place(popup, {}, QPoint(50, 10), {}), QRect(50, 15, 400, 750));
+    }
+
+    // As a normal window (no tray to open it from): the title bar fits too, and
+    // a popup cut short gets the width of the scroll bar it then shows.
+    void asAWindowFitsWithItsTitleBar_data()
+    {
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("room enough") << QSize(1920, 1040) << QSize(400, 750);
+        QTest::newRow("just enough") << QSize(1280, 798) << QSize(400, 750);
+        QTest::newRow("a 1280 x 800 screen under GNOME's top bar")
+            << QSize(1280, 768) << QSize(415, 720);
+        QTest::newRow("narrower than the popup and its scroll bar")
+            << QSize(410, 500) << QSize(410, 452);
+    }
+
+    void asAWindowFitsWithItsTitleBar()
+    {
+        QFETCH(QSize, available);
+        QFETCH(QSize, expected);
+        QCOMPARE(PopupPlacement::windowSize(popup, available, 48, 15), expected);
     }
 };
 

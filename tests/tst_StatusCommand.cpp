@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -146,6 +147,9 @@ private slots:
     void lineAndOptions();
     void readErrorGoesToStandardError();
     void environmentIsMarkedOnTheLine();
+    void formatShowsFieldsAndTheirSources();
+    void lineReadsOnlyTheActiveConfiguration();
+    void missingDirectoryIsOneLine();
 
 private:
     // Configurations default, dev and prod (active) made by the real gcloud,
@@ -479,7 +483,8 @@ void tst_StatusCommand::readErrorGoesToStandardError()
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.stdOut.isEmpty());
     const QString errorLine =
-        "Could not read config file: " + dir.filePath("configurations/config_dev") + "\n";
+        "corvel status: Could not read config file: " + dir.filePath("configurations/config_dev") +
+        "\n";
     QCOMPARE(run.stdErr, errorLine);
 
     // Asked for the detail, the log adds the reason first.
@@ -516,6 +521,72 @@ void tst_StatusCommand::environmentIsMarkedOnTheLine()
     QCOMPARE(json["adc"]["path"].toString(), key.fileName());
     QCOMPARE(json["adc"]["type"].toString(), QString("service_account"));
     QCOMPARE(json["sources"]["adc"].toString(), QString("environment"));
+}
+
+void tst_StatusCommand::formatShowsFieldsAndTheirSources()
+{
+    TempGCloudDir dir;
+    dir.writeActiveConfig("work");
+    dir.writeConfiguration("work", "[core]\nproject = acme-prod\naccount = me@example.com\n"
+                                   "[compute]\nzone = europe-west1-b\n");
+    dir.write("application_default_credentials.json",
+              R"({"type":"authorized_user","quota_project_id":"billing"})");
+    QProcessEnvironment environment = dir.environment();
+    environment.insert("CLOUDSDK_CORE_PROJECT", "acme-staging");
+    const auto format = [&](const QString &text) {
+        const auto run = runStatus(environment, {"status", "--format", text});
+        return run.exitCode == 0 ? QString::fromUtf8(run.stdOut) : run.stdErr;
+    };
+    QCOMPARE(format("{configuration}:{project}"), QString("work:acme-staging\n"));
+    QCOMPARE(format("{project}({project.source}) {zone.source}"),
+             QString("acme-staging(environment) configuration\n"));
+    QCOMPARE(format("{adc} {quota_project}/{region}"), QString("authorized_user billing\n"));
+    // Nothing to show: an empty line, not an error.
+    QCOMPARE(format("[{region} {impersonation}]"), QString("\n"));
+}
+
+void tst_StatusCommand::lineReadsOnlyTheActiveConfiguration()
+{
+    // Another configuration's file that cannot be read, and a credential
+    // database that is not one: the whole context fails, the line does not.
+    TempGCloudDir dir;
+    dir.writeActiveConfig("work");
+    dir.writeConfiguration("work", "[core]\nproject = acme-prod\naccount = me@example.com\n");
+    dir.writeConfiguration("broken", "[core]\nproject = caf\xe9\n");
+    dir.write("credentials.db", "not a database");
+    QCOMPARE(runStatus(dir, {"status", "--json"}).exitCode, 1);
+    const auto line = runStatus(dir, {"status"});
+    QCOMPARE(line.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(line.stdOut), QString("work · acme-prod · me@example.com\n"));
+    QCOMPARE(QString::fromUtf8(runStatus(dir, {"status", "--format", "{project}"}).stdOut),
+             QString("acme-prod\n"));
+    // The ADC is read when the template shows it.
+    dir.write("application_default_credentials.json", "{not json");
+    QCOMPARE(runStatus(dir, {"status", "--format", "{project}"}).exitCode, 0);
+    QCOMPARE(runStatus(dir, {"status", "--format", "{adc}"}).exitCode, 1);
+}
+
+void tst_StatusCommand::missingDirectoryIsOneLine()
+{
+    QTemporaryDir parent;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &target : {parent.filePath("missing"), parent.filePath("file")}) {
+        if (target.endsWith("file")) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        environment.insert("CLOUDSDK_CONFIG", target);
+        for (const QStringList &arguments : {QStringList{"status"}, QStringList{"status", "--json"},
+                                             QStringList{"status", "--format", "{project}"}}) {
+            const auto run = runStatus(environment, arguments);
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY(run.stdOut.isEmpty());
+            QCOMPARE(run.stdErr.count(u'\n'), 1);
+            QVERIFY2(run.stdErr.startsWith("corvel status: gcloud's configuration directory " +
+                                           target + " (CLOUDSDK_CONFIG) "),
+                     qPrintable(run.stdErr));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_StatusCommand)

@@ -2,16 +2,25 @@
 #include "Corvel/StatusItem.h"
 #include "support/LogCapture.h"
 #include "support/PrivateSessionBus.h"
+#include "support/TestSettingsPortal.h"
 #include "support/TestStatusNotifierWatcher.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDBusReply>
+#include <QProcess>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
+#include <chrono>
 #include <memory>
+#include <sys/prctl.h>
+
+using namespace std::chrono_literals;
+using Scheme = DesktopColorScheme::Scheme;
 
 Q_DECLARE_METATYPE(PopupAnchor)
 
@@ -30,7 +39,36 @@ public slots:
     void newIcon() { received << QStringLiteral("NewIcon"); }
     void newToolTip() { received << QStringLiteral("NewToolTip"); }
     void newLabel(const QString &label, const QString &) { labels << label; }
+    void layoutUpdated(uint revision, int parent)
+    {
+        received << QStringLiteral("LayoutUpdated %1 %2").arg(revision).arg(parent);
+    }
 };
+
+// Plays the named panel: the watcher this test runs is then owned by a
+// process of that name, as StatusItem sees it in /proc.
+class ProcessName {
+public:
+    explicit ProcessName(const char *name)
+    {
+        prctl(PR_GET_NAME, m_original);
+        prctl(PR_SET_NAME, name);
+    }
+    ~ProcessName() { prctl(PR_SET_NAME, m_original); }
+    ProcessName(const ProcessName &) = delete;
+    ProcessName &operator=(const ProcessName &) = delete;
+
+private:
+    char m_original[17] = {};
+};
+
+// The colour at the middle of the item's largest pixmap.
+QColor middleOf(const SniPixmapList &pixmaps)
+{
+    const SniPixmap &large = pixmaps.last();
+    const int offset = ((large.height / 2 + large.height / 8) * large.width + large.width / 2) * 4;
+    return QColor::fromRgba(qFromBigEndian<quint32>(large.argb.constData() + offset));
+}
 
 } // namespace
 
@@ -48,6 +86,18 @@ private:
         call.setArguments(arguments);
         // The item answers on this thread: keep its event loop running meanwhile.
         return m_watcher->connection().call(call, QDBus::BlockWithGui);
+    }
+
+    QStringList menuLabels()
+    {
+        const QDBusMessage reply =
+            callItem(menuInterface, StatusItem::menuObjectPath(), QStringLiteral("GetLayout"),
+                     {QVariant(0), QVariant(-1), QVariant(QStringList())});
+        QStringList labels;
+        for (const DBusMenuLayoutItem &child :
+             qdbus_cast<DBusMenuLayoutItem>(reply.arguments().at(1)).children)
+            labels << child.properties.value("label").toString();
+        return labels;
     }
 
     QVariant itemProperty(const QString &name)
@@ -104,6 +154,7 @@ private slots:
         QCOMPARE(itemProperty("Id").toString(), QStringLiteral("corvel"));
         QCOMPARE(itemProperty("Title").toString(), QStringLiteral("Corvel"));
         QCOMPARE(itemProperty("Status").toString(), QStringLiteral("Active"));
+        // A host of unknown colours that does not recolour: the outlined icon.
         QCOMPARE(itemProperty("IconName").toString(), QStringLiteral("corvel-impersonating"));
         QCOMPARE(itemProperty("ItemIsMenu").toBool(), false);
         QCOMPARE(itemProperty("Menu").value<QDBusObjectPath>().path(), QStringLiteral("/MenuBar"));
@@ -116,8 +167,63 @@ private slots:
 
         // Run from the tests' folder there is no theme folder beside the binary.
         const QString themePath = itemProperty("IconThemePath").toString();
-        QVERIFY(themePath.isEmpty() ||
-                QFileInfo::exists(themePath + "/hicolor/scalable/apps/corvel.svg"));
+        QVERIFY(themePath.isEmpty() || QFileInfo::exists(themePath + "/hicolor/index.theme"));
+    }
+
+    // The folder named as IconThemePath holds a whole icon theme, index and
+    // all, in the build tree and in every prefix the install rules serve.
+    void iconThemePathIsAnIconThemeInEveryLayout_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("build tree") << QString();
+        QTest::newRow("/usr") << "/usr";
+        QTest::newRow("/usr/local") << "/usr/local";
+        QTest::newRow("/opt") << "/opt/corvel";
+    }
+
+    void iconThemePathIsAnIconThemeInEveryLayout()
+    {
+        QFETCH(QString, prefix);
+        QTemporaryDir root;
+        QString binaryDir = QStringLiteral(CORVEL_BUILD_DIR "/Corvel");
+        if (!prefix.isEmpty()) {
+            QProcess install;
+            install.setProcessChannelMode(QProcess::MergedChannels);
+            install.start("cmake",
+                          {"--install", CORVEL_BUILD_DIR, "--prefix", root.path() + prefix});
+            QVERIFY(install.waitForFinished(120000));
+            QVERIFY2(install.exitCode() == 0, install.readAll().constData());
+            binaryDir = root.path() + prefix + "/bin";
+        }
+        const QString themePath = StatusItem::iconThemePath(binaryDir);
+        QVERIFY2(!themePath.isEmpty(), qPrintable(binaryDir));
+        QVERIFY(themePath.startsWith(prefix.isEmpty() ? QStringLiteral(CORVEL_BUILD_DIR)
+                                                      : root.path() + prefix));
+
+        // What a host needs to find "corvel-symbolic" by name in that folder
+        // alone: an index that lists the folder the icons are in.
+        QSettings index(themePath + "/hicolor/index.theme", QSettings::IniFormat);
+        QVERIFY(index.value("Icon Theme/Directories").toStringList().contains("scalable/status"));
+        QCOMPARE(index.value("scalable/status/Type").toString(), QStringLiteral("Scalable"));
+        // Every name the item may tell a host.
+        for (const QString base : {"corvel", "corvel-impersonating"}) {
+            for (const bool recolours : {true, false}) {
+                for (const auto preference :
+                     {std::optional<DesktopColorScheme::Scheme>(), std::optional(Scheme::light),
+                      std::optional(Scheme::dark)}) {
+                    const QString name = StatusIcon::choose(base, recolours, preference).iconName;
+                    QVERIFY2(
+                        QFileInfo::exists(themePath + "/hicolor/scalable/status/" + name + ".svg"),
+                        qPrintable(name));
+                }
+            }
+        }
+        if (!prefix.isEmpty()) {
+            // The system's hicolor theme gets the icons, not a second index.
+            const QString shared = root.path() + prefix + "/share/icons/hicolor";
+            QVERIFY(QFileInfo::exists(shared + "/scalable/status/corvel-symbolic.svg"));
+            QVERIFY(!QFileInfo::exists(shared + "/index.theme"));
+        }
     }
 
     void iconPixmapsAreArgbInNetworkByteOrder()
@@ -141,7 +247,80 @@ private slots:
         QCOMPARE(quint8(large.argb.at((40 * 64 + 32) * 4)), quint8(0xff));
         QCOMPARE(pixel(32, 40) >> 24, 0xffu);
         QCOMPARE(pixel(0, 0) >> 24, 0u);
-        QCOMPARE(pixel(32, 40) & 0xffffff, 0xbebebeu);
+        QCOMPARE(pixel(32, 40) & 0xffffff, 0xf6f6f6u);
+    }
+
+    // GNOME's extension gives a left click to the menu whenever it has
+    // entries: there the menu is empty, Activate gets the left click, and its
+    // answer keeps the extension sending it for single clicks.
+    void gnomeGetsNoMenuEntriesAndASingleClick()
+    {
+        const ProcessName gnome("gnome-shell");
+        startRegistered();
+        QCOMPARE(m_item->host(), TrayHost::Kind::gnomeShell);
+        QCOMPARE(menuLabels(), QStringList());
+        QCOMPARE(itemProperty("IconName").toString(), QStringLiteral("corvel-symbolic"));
+
+        QSignalSpy activated(m_item.get(), &StatusItem::activated);
+        const QDBusMessage reply = callItem(itemInterface, StatusItem::itemObjectPath(), "Activate",
+                                            {QVariant(1200), QVariant(14)});
+        QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
+        QCOMPARE(reply.errorName(), StatusItem::cancelledErrorName());
+        QTRY_COMPARE(activated.count(), 1);
+        // A middle click is answered as usual.
+        QCOMPARE(callItem(itemInterface, StatusItem::itemObjectPath(), "SecondaryActivate",
+                          {QVariant(1200), QVariant(14)})
+                     .type(),
+                 QDBusMessage::ReplyMessage);
+    }
+
+    void menuComesBackWhenAnotherHostTakesOver()
+    {
+        {
+            const ProcessName gnome("gnome-shell");
+            startRegistered();
+            QCOMPARE(menuLabels(), QStringList());
+            m_watcher->stop();
+            QTRY_COMPARE(m_item->backend(), StatusItem::Backend::waiting);
+        }
+        QVERIFY(m_watcher->start());
+        SignalRecorder recorder;
+        QVERIFY(m_watcher->connection().connect(m_item->serviceName(), StatusItem::menuObjectPath(),
+                                                menuInterface, "LayoutUpdated", &recorder,
+                                                SLOT(layoutUpdated(uint, int))));
+        QTRY_COMPARE(m_item->backend(), StatusItem::Backend::statusNotifierItem);
+        QCOMPARE(m_item->host(), TrayHost::Kind::unknown);
+        QTRY_COMPARE(recorder.received, QStringList{"LayoutUpdated 3 0"});
+        QCOMPARE(menuLabels(), (QStringList{"Show Corvel", "Open Manager", "Refresh", "", "Quit"}));
+        QCOMPARE(callItem(itemInterface, StatusItem::itemObjectPath(), "Activate",
+                          {QVariant(1200), QVariant(14)})
+                     .type(),
+                 QDBusMessage::ReplyMessage);
+    }
+
+    // A host that draws icons as they are gets the icon, by name and in
+    // pixmaps, in the colour that stands out on the desktop's scheme, and
+    // follows a change of scheme.
+    void followsTheDesktopsColorScheme()
+    {
+        TestSettingsPortal portal(1); // prefers dark
+        QVERIFY(portal.start());
+        startRegistered();
+        QTRY_COMPARE(itemProperty("IconName").toString(), QStringLiteral("corvel-light"));
+        QCOMPARE(middleOf(qdbus_cast<SniPixmapList>(itemProperty("IconPixmap"))),
+                 QColor(0xee, 0xee, 0xec));
+
+        SignalRecorder recorder;
+        QVERIFY(m_watcher->connection().connect(m_item->serviceName(), StatusItem::itemObjectPath(),
+                                                itemInterface, "NewIcon", &recorder,
+                                                SLOT(newIcon())));
+        portal.setColorScheme(2); // prefers light
+        QTRY_COMPARE(recorder.received.count("NewIcon"), 1);
+        QCOMPARE(itemProperty("IconName").toString(), QStringLiteral("corvel-dark"));
+        QCOMPARE(middleOf(qdbus_cast<SniPixmapList>(itemProperty("IconPixmap"))),
+                 QColor(0x2e, 0x34, 0x36));
+        portal.setColorScheme(0); // no preference: the outlined icon, by name
+        QTRY_COMPARE(itemProperty("IconName").toString(), QStringLiteral("corvel"));
     }
 
     void changesAreSignalledToThePanel()
@@ -196,7 +375,8 @@ private slots:
             callItem(menuInterface, StatusItem::menuObjectPath(), QStringLiteral("GetLayout"),
                      {QVariant(0), QVariant(-1), QVariant(QStringList())});
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
-        QCOMPARE(reply.arguments().at(0).toUInt(), DBusMenuExporter::revision);
+        QCOMPARE(reply.arguments().at(0).toUInt(), DBusMenuExporter::initialRevision);
+        QCOMPARE(m_item->host(), TrayHost::Kind::unknown);
         const auto root = qdbus_cast<DBusMenuLayoutItem>(reply.arguments().at(1));
         QCOMPARE(root.id, 0);
         QCOMPARE(root.properties.value("children-display").toString(), QStringLiteral("submenu"));
@@ -278,6 +458,27 @@ private slots:
         QCOMPARE(qdbus_cast<QList<int>>(aboutToShow.arguments().at(1)), QList<int>{99});
     }
 
+    // A host that drops the item while we run (GNOME's extension does when its
+    // own set-up of the item fails) is asked again, a few times at most; the
+    // drop of another program's item is none of ours.
+    void registersAgainWhenTheHostDropsTheItem()
+    {
+        startRegistered();
+        const QString service = m_item->serviceName();
+        QSignalSpy registered(m_watcher.get(), &TestStatusNotifierWatcher::itemRegistered);
+        m_watcher->dropItem(QStringLiteral("org.kde.StatusNotifierItem-1-1"));
+        for (int drop = 1; drop <= StatusItem::maxReregistrations; ++drop) {
+            m_watcher->dropItem(service);
+            QVERIFY(m_watcher->registeredItems().isEmpty());
+            QTRY_COMPARE_WITH_TIMEOUT(registered.count(), drop, 5000);
+            QCOMPARE(m_watcher->registeredItems(), QStringList{service});
+        }
+        m_watcher->dropItem(service);
+        QTest::qWait(int((StatusItem::reregisterDelay + 500ms).count()));
+        QCOMPARE(registered.count(), StatusItem::maxReregistrations);
+        QVERIFY(m_watcher->registeredItems().isEmpty());
+    }
+
     void registersAgainAfterThePanelRestarts()
     {
         LogCapture capture;
@@ -302,14 +503,20 @@ private slots:
     void waitsForAPanelThatStartsLater()
     {
         m_item = std::make_unique<StatusItem>();
+        QSignalSpy noHost(m_item.get(), &StatusItem::noHostFound);
         m_item->start();
         QTest::qWait(700);
         QCOMPARE(m_item->backend(), StatusItem::Backend::waiting);
+        QCOMPARE(noHost.count(), 0);
 
+        // A few seconds without a host: said once, and the wait goes on.
+        QTRY_COMPARE_WITH_TIMEOUT(noHost.count(), 1, int((StatusItem::noHostNotice + 2s).count()));
         QVERIFY(m_watcher->start());
         QTRY_COMPARE(m_watcher->registeredItems(), QStringList{m_item->serviceName()});
         // The watcher records the item before its reply reaches the item.
         QTRY_COMPARE(m_item->backend(), StatusItem::Backend::statusNotifierItem);
+        QTest::qWait(int((StatusItem::noHostNotice + 300ms).count()));
+        QCOMPARE(noHost.count(), 1);
     }
 };
 

@@ -191,6 +191,10 @@
         <source>Corvel</source>
         <translation>Corvel</translation>
     </message>
+    <message>
+        <source>Open Corvel</source>
+        <translation>Corvel öffnen</translation>
+    </message>
 </context>
 <context>
     <name>AppError</name>
@@ -517,6 +521,65 @@
     <message>
         <source>Icon + Project + Account</source>
         <translation>Symbol + Projekt + Konto</translation>
+    </message>
+</context>
+<context>
+    <name>NoTrayHostWindow</name>
+    <message>
+        <source>Corvel</source>
+        <translation>Corvel</translation>
+    </message>
+    <message>
+        <source>Corvel keeps running and its icon appears as soon as a panel with a tray starts.</source>
+        <translation>Corvel läuft weiter, und sein Symbol erscheint, sobald eine Leiste mit Infobereich startet.</translation>
+    </message>
+    <message>
+        <source>Open Corvel</source>
+        <translation>Corvel öffnen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>GNOME shows tray icons only with the AppIndicator extension. Install it (on Debian and Ubuntu: sudo apt install gnome-shell-extension-appindicator), log out and back in, and turn it on in the Extensions app.</source>
+        <translation>GNOME zeigt Symbole im Infobereich nur mit der Erweiterung AppIndicator. Installieren Sie sie (unter Debian und Ubuntu: sudo apt install gnome-shell-extension-appindicator), melden Sie sich ab und wieder an und schalten Sie sie in der App „Erweiterungen“ ein.</translation>
+    </message>
+    <message>
+        <source>Add the System Tray widget to a panel: right-click the panel, choose Add Widgets and pick System Tray.</source>
+        <translation>Fügen Sie einer Leiste das Miniprogramm „Systemabschnitt der Kontrollleiste“ hinzu: Rechtsklick auf die Leiste, „Miniprogramme hinzufügen“ wählen und „Systemabschnitt der Kontrollleiste“ aussuchen.</translation>
+    </message>
+    <message>
+        <source>Add the Status Tray plugin to a panel: Panel Preferences, Items, the + button, Status Tray Plugin.</source>
+        <translation>Fügen Sie einer Leiste das Plugin „Statusbenachrichtigungen“ hinzu: Leisteneinstellungen, Objekte, die Schaltfläche +, „Status Tray Plugin“.</translation>
+    </message>
+    <message>
+        <source>Add the Status Notifier widget to the panel: right-click the panel, Manage Widgets, the + button, Status Notifier.</source>
+        <translation>Fügen Sie der Leiste das Widget „Status Notifier“ hinzu: Rechtsklick auf die Leiste, „Widgets verwalten“, die Schaltfläche +, „Status Notifier“.</translation>
+    </message>
+    <message>
+        <source>Add the Notification Area to a panel: right-click the panel, Add to Panel, Notification Area.</source>
+        <translation>Fügen Sie einer Leiste den Benachrichtigungsbereich hinzu: Rechtsklick auf die Leiste, „Zur Leiste hinzufügen“, „Benachrichtigungsbereich“.</translation>
+    </message>
+    <message>
+        <source>Add the XApp Status applet to a panel: right-click the panel, Applets, XApp Status Applet.</source>
+        <translation>Fügen Sie einer Leiste das Applet „XApp-Status“ hinzu: Rechtsklick auf die Leiste, Applets, „XApp Status Applet“.</translation>
+    </message>
+    <message>
+        <source>Run a bar with a tray, such as waybar with its "tray" module (on Debian and Ubuntu: sudo apt install waybar).</source>
+        <translation>Starten Sie eine Leiste mit Infobereich, etwa waybar mit seinem Modul „tray“ (unter Debian und Ubuntu: sudo apt install waybar).</translation>
+    </message>
+    <message>
+        <source>i3bar shows tray icons on the primary output only: make one output primary (xrandr --output NAME --primary), or set tray_output in the bar block.</source>
+        <translation>i3bar zeigt Symbole im Infobereich nur auf dem primären Bildschirm: Machen Sie einen Bildschirm zum primären (xrandr --output NAME --primary) oder setzen Sie tray_output im Block „bar“.</translation>
+    </message>
+    <message>
+        <source>Run a panel or bar with a tray that shows StatusNotifierItems, such as waybar with its "tray" module.</source>
+        <translation>Starten Sie eine Leiste mit Infobereich, der StatusNotifierItems zeigt, etwa waybar mit seinem Modul „tray“.</translation>
+    </message>
+    <message>
+        <source>Run a panel with a system tray, such as xfce4-panel, lxqt-panel or trayer (on Debian and Ubuntu: sudo apt install trayer, then start trayer).</source>
+        <translation>Starten Sie eine Leiste mit Infobereich, etwa xfce4-panel, lxqt-panel oder trayer (unter Debian und Ubuntu: sudo apt install trayer, dann trayer starten).</translation>
     </message>
 </context>
 <context>

@@ -61,6 +61,12 @@ void TestStatusNotifierWatcher::registerItem(const QString &service)
     emit itemRegistered(item);
 }
 
+void TestStatusNotifierWatcher::dropItem(const QString &service)
+{
+    m_items.removeAll(service);
+    emit findChild<TestStatusNotifierWatcherAdaptor *>()->StatusNotifierItemUnregistered(service);
+}
+
 TestStatusNotifierWatcherAdaptor::TestStatusNotifierWatcherAdaptor(
     TestStatusNotifierWatcher *watcher)
     : QDBusAbstractAdaptor(watcher), m_watcher(watcher)

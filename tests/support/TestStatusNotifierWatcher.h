@@ -26,6 +26,8 @@ public:
     QStringList registeredItems() const { return m_items; }
 
     void registerItem(const QString &service);
+    // Forgets an item and says so, as a host does whose set-up of it failed.
+    void dropItem(const QString &service);
 
 signals:
     void itemRegistered(const QString &service);
@@ -54,6 +56,7 @@ public slots:
 
 signals:
     void StatusNotifierItemRegistered(const QString &service);
+    void StatusNotifierItemUnregistered(const QString &service);
     void StatusNotifierHostRegistered();
 
 private:

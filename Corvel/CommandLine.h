@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What every command of the command line shares: GNU-style usage errors (one
+// line on standard error, exit status 2, never the whole usage), the help
+// option, and output to the standard streams.
+namespace CommandLine {
+
+// Exit status of a usage error (unknown option, missing or extra argument).
+constexpr int usageErrorStatus = 2;
+
+// -h, --help.
+QCommandLineOption helpOption();
+
+// Parses one command's arguments (without the command's own words). `name` is
+// how messages name the command: "corvel", "corvel status". On a usage error
+// prints it and returns the exit status; otherwise returns nothing.
+std::optional<int> parse(QCommandLineParser &parser, const QString &name,
+                         const QStringList &arguments);
+
+// "<name>: <problem>; try '<name> --help'" on standard error; returns 2.
+int usageError(const QString &name, const QString &problem);
+
+// "<name>: <problem>" on standard error; returns 1.
+int failure(const QString &name, const QString &problem);
+
+// Writes UTF-8 text to standard output or standard error.
+void print(const QString &text);
+void printBytes(const QByteArray &bytes);
+void printError(const QString &text);
+
+// Flushes standard output; when anything written to it was lost (a full disk,
+// a closed descriptor) says so in one line and turns a success into status 1.
+int finishOutput(int status);
+
+} // namespace CommandLine

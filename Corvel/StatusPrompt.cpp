@@ -1,0 +1,87 @@
+#include "Corvel/StatusPrompt.h"
+
+#include "CLI/GCloudConfigReader.h"
+#include "Corvel/CommandLine.h"
+#include "Corvel/ConfigDirectoryCheck.h"
+#include "Corvel/PromptStamp.h"
+#include "GCloudStateManager/ContextLoader.h"
+
+#include <QFileInfo>
+
+namespace StatusPrompt {
+
+namespace {
+
+// Every file whose change can change the label. A file that is missing now
+// can only appear through its directory, whose time then changes: it is
+// listed only when its directory is not.
+QStringList watchedFiles(const GCloudConfigReader &reader, const QString &activeName,
+                         const std::optional<AuthContext> &context)
+{
+    const QString directory = reader.configDirectory();
+    const auto in = [&](const QString &relative) { return directory + u'/' + relative; };
+    QStringList files{directory, in(QStringLiteral("configurations"))};
+    const auto addIfPresent = [&](const QString &file) {
+        if (QFileInfo::exists(file))
+            files.append(file);
+    };
+    addIfPresent(in(QStringLiteral("active_config")));
+    addIfPresent(in(QStringLiteral("configurations/config_") + activeName));
+    addIfPresent(in(QStringLiteral("properties")));
+    if (const auto installation = reader.installationPropertiesFile())
+        files.append(*installation);
+    // The credentials file in use, when the label shows the ADC (it was read
+    // then); the one GOOGLE_APPLICATION_CREDENTIALS names may live anywhere.
+    if (context && context->adcState.path)
+        files.append(*context->adcState.path);
+    // A path with a line break cannot be passed on one line; leaving it out
+    // only means its change is seen with the next other one.
+    files.removeIf([](const QString &file) { return file.contains(u'\n'); });
+    files.removeDuplicates();
+    return files;
+}
+
+} // namespace
+
+int run(const QString &stampPath, const ContextTemplate &format)
+{
+    const PromptStamp stamp(stampPath);
+    const GCloudConfigReader reader;
+    const QString commandName = QStringLiteral("corvel status");
+
+    std::optional<QString> problem = ConfigDirectoryCheck::problem(reader.configDirectory());
+    LoadedContext loaded;
+    if (!problem) {
+        const bool readADC = format.uses(ContextTemplate::Field::adcType) ||
+                             format.uses(ContextTemplate::Field::quotaProject);
+        loaded = ContextLoader::loadActive(reader, readADC);
+        if (loaded.error)
+            problem = loaded.error->errorDescription();
+    }
+    const QString label = loaded.context ? format.render(*loaded.context) : QString();
+    const auto activeName = reader.readActiveConfigName();
+    const QString name = activeName ? activeName->name.value : QStringLiteral("default");
+    const QStringList files = watchedFiles(reader, name, loaded.context);
+    CommandLine::print(label + u'\n' + files.join(u'\n') + u'\n');
+    stamp.mark();
+    if (problem)
+        return CommandLine::failure(commandName, *problem);
+    return 0;
+}
+
+QStringList variables()
+{
+    QStringList names{
+        QStringLiteral("HOME"),
+        // The gcloud on it decides which installation's properties apply.
+        QStringLiteral("PATH"),
+        QStringLiteral("CLOUDSDK_CONFIG"),
+        QStringLiteral("CLOUDSDK_ACTIVE_CONFIG_NAME"),
+        ADCState::environmentVariable,
+    };
+    for (GCloudProperty property : GCloudProperties::all)
+        names.append(GCloudProperties::environmentVariable(property));
+    return names;
+}
+
+} // namespace StatusPrompt

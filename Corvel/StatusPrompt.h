@@ -1,0 +1,26 @@
+#pragma once
+
+#include "GCloudStateManager/ContextTemplate.h"
+
+#include <QString>
+#include <QStringList>
+
+// `corvel status --prompt STAMP`, what the shell integration runs when
+// something may have changed: prints the label on the first line and then
+// the files it depends on, one a line (the shell tests those against the
+// stamp before each prompt), and dates the stamp with the start of the read.
+// A failure is one line on standard error and an empty label, with the files
+// still listed: the prompt draws, and the message comes again only once
+// something changes.
+namespace StatusPrompt {
+
+// The label when the shell asks for none.
+inline const QString defaultFormat = QStringLiteral("{configuration}:{project}");
+
+int run(const QString &stampPath, const ContextTemplate &format);
+
+// The environment variables the answer depends on: the shell asks again when
+// one of them is set, changed or unset.
+QStringList variables();
+
+} // namespace StatusPrompt

@@ -1,0 +1,185 @@
+#include "GCloudStateManager/ContextTemplate.h"
+
+#include <algorithm>
+
+const QList<ContextTemplate::Field> ContextTemplate::allFields{
+    Field::configuration, Field::project, Field::account, Field::impersonation,
+    Field::region,        Field::zone,    Field::adcType, Field::quotaProject,
+};
+
+QString ContextTemplate::name(Field field)
+{
+    switch (field) {
+    case Field::configuration:
+        return QStringLiteral("configuration");
+    case Field::project:
+        return QStringLiteral("project");
+    case Field::account:
+        return QStringLiteral("account");
+    case Field::impersonation:
+        return QStringLiteral("impersonation");
+    case Field::region:
+        return QStringLiteral("region");
+    case Field::zone:
+        return QStringLiteral("zone");
+    case Field::adcType:
+        return QStringLiteral("adc");
+    case Field::quotaProject:
+        return QStringLiteral("quota_project");
+    }
+    Q_UNREACHABLE();
+    return QString();
+}
+
+namespace {
+
+const QString sourceSuffix = QStringLiteral(".source");
+
+std::optional<ContextTemplate::Field> fieldNamed(const QString &name)
+{
+    for (ContextTemplate::Field field : ContextTemplate::allFields) {
+        if (ContextTemplate::name(field) == name)
+            return field;
+    }
+    return std::nullopt;
+}
+
+QString fieldList()
+{
+    QStringList names;
+    for (ContextTemplate::Field field : ContextTemplate::allFields)
+        names.append(ContextTemplate::name(field));
+    return names.join(QStringLiteral(", "));
+}
+
+// The resolved value behind a field; the ADC's two fields have none.
+const std::optional<SourcedValue> *sourcedValue(ContextTemplate::Field field,
+                                                const AuthContext &context)
+{
+    using Field = ContextTemplate::Field;
+    switch (field) {
+    case Field::configuration:
+        return &context.activeConfigurationName;
+    case Field::project:
+        return &context.properties.project;
+    case Field::account:
+        return &context.properties.account;
+    case Field::impersonation:
+        return &context.properties.impersonateServiceAccount;
+    case Field::region:
+        return &context.properties.region;
+    case Field::zone:
+        return &context.properties.zone;
+    case Field::adcType:
+    case Field::quotaProject:
+        return nullptr;
+    }
+    Q_UNREACHABLE();
+    return nullptr;
+}
+
+} // namespace
+
+std::expected<ContextTemplate, AppError> ContextTemplate::parse(const QString &text)
+{
+    ContextTemplate result;
+    QString literal;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool doubled = i + 1 < text.size() && text[i + 1] == c;
+        if ((c == u'{' || c == u'}') && doubled) {
+            literal += c;
+            ++i;
+            continue;
+        }
+        if (c != u'{') {
+            literal += c;
+            continue;
+        }
+        const qsizetype close = text.indexOf(u'}', i + 1);
+        if (close < 0) {
+            return std::unexpected(AppError::unknown(
+                QStringLiteral("unclosed '{' at character %1 of the template").arg(i + 1)));
+        }
+        const QString written = text.mid(i + 1, close - i - 1);
+        const bool source = written.endsWith(sourceSuffix);
+        const auto field = fieldNamed(source ? written.chopped(sourceSuffix.size()) : written);
+        if (!field) {
+            return std::unexpected(
+                AppError::unknown(QStringLiteral("unknown field '{%1}' in the template; the "
+                                                 "fields are %2")
+                                      .arg(written, fieldList())));
+        }
+        result.m_texts.append(literal);
+        result.m_references.append({*field, source});
+        literal.clear();
+        i = close;
+    }
+    result.m_texts.append(literal);
+    return result;
+}
+
+bool ContextTemplate::uses(Field field) const
+{
+    return std::any_of(m_references.begin(), m_references.end(),
+                       [&](const Reference &reference) { return reference.field == field; });
+}
+
+QString ContextTemplate::oneLine(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'\n')
+            shown += QStringLiteral("\\n");
+        else if (c.category() == QChar::Other_Control)
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+QString ContextTemplate::value(Field field, const AuthContext &context)
+{
+    if (const auto *sourced = sourcedValue(field, context))
+        return *sourced ? oneLine((*sourced)->value) : QString();
+    const ADCState &adc = context.adcState;
+    if (field == Field::adcType)
+        return adc.type == ADCType::none ? QString() : ADCTypes::stringValue(adc.type);
+    return oneLine(adc.quotaProject.value_or(QString()));
+}
+
+QString ContextTemplate::source(Field field, const AuthContext &context)
+{
+    if (const auto *sourced = sourcedValue(field, context))
+        return *sourced ? ValueSources::stringValue((*sourced)->source) : QString();
+    // The ADC's fields come from the credentials file in use.
+    if (value(field, context).isEmpty() || !context.adcState.path)
+        return QString();
+    return ValueSources::stringValue(context.adcState.source);
+}
+
+QString ContextTemplate::render(const AuthContext &context) const
+{
+    if (m_references.isEmpty())
+        return m_texts.constFirst();
+    QString label;
+    bool anyValue = false;
+    for (qsizetype i = 0; i < m_references.size(); ++i) {
+        const Reference &reference = m_references[i];
+        const QString shown =
+            reference.source ? source(reference.field, context) : value(reference.field, context);
+        if (shown.isEmpty())
+            continue;
+        // The first field's text is the prefix, added below; any other goes
+        // with its field.
+        if (anyValue)
+            label += m_texts[i];
+        label += shown;
+        anyValue = true;
+    }
+    if (!anyValue)
+        return QString();
+    return m_texts.constFirst() + label + m_texts.constLast();
+}

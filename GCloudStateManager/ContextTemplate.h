@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Models/AppError.h"
+#include "Models/AuthContext.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <expected>
+
+// A one-line label of the gcloud context made from a template with named
+// fields, as prompts and the status item show it: "{configuration}:{project}".
+// "{project.source}" and the like name where a value came from (environment,
+// configuration, installation). Fields with no value are dropped with their
+// separators, the way prompt users expect: the text before a field belongs to
+// it and goes with it, the text before the first field and after the last
+// stays as long as any field has a value, and when none has, the label is
+// empty. "{{" and "}}" are literal braces.
+class ContextTemplate {
+public:
+    enum class Field {
+        configuration,
+        project,
+        account,
+        impersonation,
+        region,
+        zone,
+        adcType,
+        quotaProject,
+    };
+
+    // Fails on an unknown field or an unclosed brace, saying which.
+    static std::expected<ContextTemplate, AppError> parse(const QString &text);
+
+    QString render(const AuthContext &context) const;
+
+    // Whether the template shows the field or its source, so a caller reads
+    // only what it needs.
+    bool uses(Field field) const;
+
+    // The name written between the braces: "project", "quota_project".
+    static QString name(Field field);
+    static const QList<Field> allFields;
+
+    // One value as a label shows it, empty when absent, and its source's name.
+    static QString value(Field field, const AuthContext &context);
+    static QString source(Field field, const AuthContext &context);
+
+    // Text fit for one line: a line break shows as "\n", any other control
+    // character as "\xNN" (gcloud keeps them inside values).
+    static QString oneLine(const QString &text);
+
+private:
+    struct Reference {
+        Field field;
+        bool source = false;
+    };
+    // The text before each field, and after the last: one more than fields.
+    QStringList m_texts;
+    QList<Reference> m_references;
+};

@@ -1,0 +1,396 @@
+#include "Corvel/InitCommand.h"
+#include "Corvel/PromptStamp.h"
+#include "PtySession.h"
+#include "TempGCloudDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+
+// The shell integration in real bash, zsh and fish, each in a pseudo-terminal
+// as a terminal emulator runs it, with a prompt that shows "<<SEGMENT>>".
+namespace {
+
+const QString corvelDirectory = QFileInfo(QStringLiteral(CORVEL_BINARY)).absolutePath();
+
+// One user's world for the shells: a gcloud directory, a home, a private
+// runtime directory for the stamps, and a `corvel` that counts its runs.
+class ShellWorld {
+public:
+    explicit ShellWorld(const QString &shell) : m_shell(shell)
+    {
+        QDir(m_home.path()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // gcloud's layout: default and staging set a project each, dev too.
+        gcloud.writeActiveConfig("default");
+        gcloud.writeConfiguration("default", "[core]\nproject = p-default\n");
+        gcloud.writeConfiguration("dev", "[core]\nproject = p-dev\n");
+        gcloud.writeConfiguration("staging", "[core]\nproject = p-staging\n");
+
+        const QString wrapper = m_home.filePath(QStringLiteral("corvel-counting"));
+        writeFile(wrapper, "#!/bin/sh\necho run >>'" + runLog().toUtf8() + "'\nexec '" +
+                               QByteArray(CORVEL_BINARY) + "' \"$@\"\n");
+        QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const auto script =
+            InitCommand::script(shell, wrapper, runtime() + QStringLiteral("/corvel-prompt"));
+        if (!script)
+            qFatal("no integration for %s", qPrintable(shell));
+        writeFile(m_home.filePath(QStringLiteral("corvel-init")), script->toUtf8());
+        writeStartupFile();
+        // Files changed within the stamp's margin before a read are read again
+        // at the next prompt; let the set-up age past it.
+        QThread::msleep(2 * PromptStamp::marginMs);
+    }
+
+    TempGCloudDir gcloud;
+
+    QString home() const { return m_home.path(); }
+    QString runtime() const { return m_home.filePath(QStringLiteral("runtime")); }
+    QString runLog() const { return m_home.filePath(QStringLiteral("runs")); }
+    int runs() const
+    {
+        QFile log(runLog());
+        return log.open(QIODevice::ReadOnly) ? int(log.readAll().count('\n')) : 0;
+    }
+
+    std::unique_ptr<PtySession> start() const
+    {
+        QProcessEnvironment environment = gcloud.environment();
+        for (const char *name : {"PROMPT_COMMAND", "BASH_ENV", "ENV", "ZDOTDIR", "XDG_CONFIG_HOME",
+                                 "XDG_DATA_HOME", "XDG_CACHE_HOME", "CORVEL_PROMPT_FORMAT"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("HOME"), home());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        environment.insert(QStringLiteral("PATH"),
+                           corvelDirectory + QStringLiteral(":/usr/local/bin:/usr/bin:/bin"));
+        environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm"));
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        QStringList arguments;
+        if (m_shell == u"bash") {
+            arguments = {QStringLiteral("--noprofile"), QStringLiteral("--rcfile"),
+                         m_home.filePath(QStringLiteral(".bashrc")), QStringLiteral("-i")};
+        } else if (m_shell == u"zsh") {
+            environment.insert(QStringLiteral("ZDOTDIR"), home());
+            arguments = {QStringLiteral("-i")};
+        } else {
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                               m_home.filePath(QStringLiteral("config")));
+            environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                               m_home.filePath(QStringLiteral("data")));
+            arguments = {QStringLiteral("-i")};
+        }
+        return std::make_unique<PtySession>(QStandardPaths::findExecutable(m_shell), arguments,
+                                            environment);
+    }
+
+    // A command line in this shell's words: "$?" is "$status" in fish.
+    QByteArray line(QString command) const
+    {
+        if (m_shell == u"fish")
+            command.replace(QStringLiteral("$?"), QStringLiteral("$status"));
+        return command.toUtf8() + '\r';
+    }
+
+    QByteArray exportLine(const QString &name, const QString &value) const
+    {
+        if (m_shell == u"fish")
+            return QStringLiteral("set -gx %1 '%2'\r").arg(name, value).toUtf8();
+        return QStringLiteral("export %1='%2'\r").arg(name, value).toUtf8();
+    }
+
+private:
+    static void writeFile(const QString &path, const QByteArray &content)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write %s", qPrintable(path));
+        file.write(content);
+    }
+
+    void writeStartupFile() const
+    {
+        const QByteArray completions = CORVEL_SOURCE_DIR "/resources/completions";
+        const QByteArray init = m_home.filePath(QStringLiteral("corvel-init")).toUtf8();
+        if (m_shell == u"bash") {
+            writeFile(m_home.filePath(QStringLiteral(".bashrc")),
+                      "source '" + init + "'\nsource '" + completions +
+                          "/corvel.bash'\nPS1='<<$CORVEL_PROMPT>> \\$ '\n");
+        } else if (m_shell == u"zsh") {
+            writeFile(m_home.filePath(QStringLiteral(".zshrc")),
+                      "fpath=('" + completions +
+                          "' $fpath)\nautoload -Uz compinit && compinit -u -D\n"
+                          "source '" +
+                          init +
+                          "'\nsetopt prompt_subst\nunsetopt prompt_sp\n"
+                          "PROMPT='<<${CORVEL_PROMPT}>> %# '\n");
+        } else {
+            QDir(m_home.path()).mkpath(QStringLiteral("config/fish"));
+            writeFile(m_home.filePath(QStringLiteral("config/fish/config.fish")),
+                      "source '" + init + "'\nsource '" + completions +
+                          "/corvel.fish'\nfunction fish_prompt; echo -n \"<<$CORVEL_PROMPT>> "
+                          "\\$ \"; end\nfunction fish_greeting; end\n");
+        }
+    }
+
+    QString m_shell;
+    QTemporaryDir m_home;
+};
+
+void addShellRows()
+{
+    QTest::addColumn<QString>("shell");
+    for (const char *shell : {"bash", "zsh", "fish"})
+        QTest::newRow(shell) << QString::fromLatin1(shell);
+}
+
+#define SKIP_WITHOUT_SHELL(shell)                                                                  \
+    do {                                                                                           \
+        if (QStandardPaths::findExecutable(shell).isEmpty())                                       \
+            QSKIP(qPrintable(shell + QStringLiteral(" is not installed (scripts/packages.sh)")));  \
+    } while (false)
+
+#define WAIT_FOR(session, text) QVERIFY(!(session)->waitFor(text).isEmpty())
+
+} // namespace
+
+class tst_InitCommand : public QObject {
+    Q_OBJECT
+private slots:
+    void printsTheIntegrationOfThisProgram();
+    void promptFollowsChangesAndShellSwitches_data() { addShellRows(); }
+    void promptFollowsChangesAndShellSwitches();
+    void promptRunsNothingWhileNothingChanges_data() { addShellRows(); }
+    void promptRunsNothingWhileNothingChanges();
+    void promptSeesEveryFileItShows_data() { addShellRows(); }
+    void promptSeesEveryFileItShows();
+    void badInputGivesOneLineAndThePromptStillDraws_data() { addShellRows(); }
+    void badInputGivesOneLineAndThePromptStillDraws();
+    void completionOffersConfigurationNames_data() { addShellRows(); }
+    void completionOffersConfigurationNames();
+};
+
+void tst_InitCommand::printsTheIntegrationOfThisProgram()
+{
+    QTemporaryDir runtime;
+    for (const QString shell : {"bash", "zsh", "fish"}) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(CORVEL_BINARY), {QStringLiteral("init"), shell});
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitCode(), 0);
+        const QString printed = QString::fromUtf8(process.readAllStandardOutput());
+        const QString binary = QFileInfo(QStringLiteral(CORVEL_BINARY)).canonicalFilePath();
+        QCOMPARE(printed,
+                 InitCommand::script(shell, binary, runtime.path() + "/corvel-prompt").value());
+        QVERIFY(printed.contains(u'\'' + binary + u'\''));
+    }
+    // A quote in the program's path stays inside the quoted word.
+    QVERIFY(InitCommand::script("bash", "/opt/it's/corvel", "/s")
+                ->contains("__corvel_bin='/opt/it'\\''s/corvel'"));
+    QVERIFY(InitCommand::script("fish", "/opt/it's\\/corvel", "/s")
+                ->contains("set -g __corvel_bin '/opt/it\\'s\\\\/corvel'"));
+    QVERIFY(!InitCommand::script("tcsh", "/corvel", "/s"));
+}
+
+void tst_InitCommand::promptFollowsChangesAndShellSwitches()
+{
+    QFETCH(QString, shell);
+    SKIP_WITHOUT_SHELL(shell);
+    ShellWorld world(shell);
+    const auto first = world.start();
+    const auto second = world.start();
+    WAIT_FOR(first, "<<default:p-default>>");
+    WAIT_FOR(second, "<<default:p-default>>");
+
+    // gcloud in another terminal changes the active configuration.
+    if (TempGCloudDir::gcloudPath().isEmpty()) {
+        world.gcloud.writeActiveConfig("dev");
+    } else {
+        const auto activated = world.gcloud.gcloud({"config", "configurations", "activate", "dev"});
+        QCOMPARE(activated.exitCode, 0);
+    }
+    first->send("\r");
+    WAIT_FOR(first, "<<dev:p-dev>>");
+
+    // This shell alone, and gcloud in it, use the configuration chosen here.
+    first->send(world.line("corvel use staging"));
+    WAIT_FOR(first, "<<staging:p-staging>>");
+    if (!TempGCloudDir::gcloudPath().isEmpty()) {
+        first->send(world.line("gcloud config list --format='value(core.project)'"));
+        WAIT_FOR(first, "\np-staging\n");
+    }
+    second->send("\r");
+    WAIT_FOR(second, "<<dev:p-dev>>");
+    if (!TempGCloudDir::gcloudPath().isEmpty()) {
+        second->send(world.line("gcloud config list --format='value(core.project)'"));
+        WAIT_FOR(second, "\np-dev\n");
+    }
+
+    // "-" goes back to following the active configuration, and "-" again returns.
+    first->send(world.line("corvel use -"));
+    WAIT_FOR(first, "<<dev:p-dev>>");
+    first->send(world.line("corvel use -"));
+    WAIT_FOR(first, "<<staging:p-staging>>");
+
+    // The project likewise, through CLOUDSDK_CORE_PROJECT.
+    first->send(world.line("corvel project other-project"));
+    WAIT_FOR(first, "<<staging:other-project>>");
+    first->send(world.line("corvel project --unset"));
+    WAIT_FOR(first, "<<staging:p-staging>>");
+
+    // --global has gcloud activate it for every shell, and this one follows.
+    if (TempGCloudDir::gcloudPath().isEmpty())
+        return;
+    first->send(world.line(
+        "corvel use --global default; printenv CLOUDSDK_ACTIVE_CONFIG_NAME || echo override=none"));
+    WAIT_FOR(first, "\noverride=none");
+    WAIT_FOR(first, "<<default:p-default>>");
+    second->send("\r");
+    WAIT_FOR(second, "<<default:p-default>>");
+}
+
+void tst_InitCommand::promptRunsNothingWhileNothingChanges()
+{
+    QFETCH(QString, shell);
+    SKIP_WITHOUT_SHELL(shell);
+    ShellWorld world(shell);
+    const auto session = world.start();
+    WAIT_FOR(session, "<<default:p-default>>");
+    const int afterStart = world.runs();
+    QVERIFY(afterStart >= 1);
+    for (int i = 0; i < 5; ++i) {
+        session->send(world.line(QStringLiteral("echo mark-%1").arg(i)));
+        WAIT_FOR(session, QStringLiteral("\nmark-%1\n").arg(i));
+        WAIT_FOR(session, "<<default:p-default>>");
+    }
+    QCOMPARE(world.runs(), afterStart);
+
+    // A change of the active configuration's file is seen at the next prompt
+    // (once it is older than the margin, only that once).
+    world.gcloud.writeConfiguration("default", "[core]\nproject = p-changed\n");
+    QThread::msleep(2 * PromptStamp::marginMs);
+    session->send("\r");
+    WAIT_FOR(session, "<<default:p-changed>>");
+    QCOMPARE(world.runs(), afterStart + 1);
+
+    // So is a CLOUDSDK_ variable set by hand, and nothing else runs after it.
+    session->send(world.exportLine("CLOUDSDK_CORE_PROJECT", "from-env"));
+    WAIT_FOR(session, "<<default:from-env>>");
+    session->send("\r");
+    WAIT_FOR(session, "<<default:from-env>>");
+    QCOMPARE(world.runs(), afterStart + 2);
+}
+
+void tst_InitCommand::promptSeesEveryFileItShows()
+{
+    QFETCH(QString, shell);
+    SKIP_WITHOUT_SHELL(shell);
+    ShellWorld world(shell);
+    // The ADC file GOOGLE_APPLICATION_CREDENTIALS names, outside gcloud's
+    // directory, and with gcloud's old "properties" file there as well it is
+    // the seventh file the segment tests.
+    world.gcloud.write("properties", "[core]\naccount = old@example.com\n");
+    const QString key = world.home() + QStringLiteral("/key.json");
+    QFile file(key);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"type":"service_account","client_email":"k@p.iam.gserviceaccount.com"})");
+    file.close();
+    QThread::msleep(2 * PromptStamp::marginMs);
+    const auto session = world.start();
+    session->send(world.exportLine("GOOGLE_APPLICATION_CREDENTIALS", key));
+    session->send(world.exportLine("CORVEL_PROMPT_FORMAT", "{project}:{adc}"));
+    WAIT_FOR(session, "<<p-default:service_account>>");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"({"type":"authorized_user"})");
+    file.close();
+    session->send("\r");
+    WAIT_FOR(session, "<<p-default:authorized_user>>");
+}
+
+void tst_InitCommand::badInputGivesOneLineAndThePromptStillDraws()
+{
+    QFETCH(QString, shell);
+    SKIP_WITHOUT_SHELL(shell);
+    ShellWorld world(shell);
+    const auto session = world.start();
+    WAIT_FOR(session, "<<default:p-default>>");
+
+    struct Case {
+        QString command;
+        QString message;
+        int status;
+    };
+    const QList<Case> cases{
+        {"corvel use nosuch",
+         "corvel use: no configuration named 'nosuch'; the configurations are: default, dev, "
+         "staging\n",
+         1},
+        {"corvel use -x", "corvel use: unknown option '-x'; try 'corvel use --help'\n", 2},
+        {"corvel use -- -x",
+         "corvel use: '-x' cannot be a configuration: it would be taken for an option\n", 1},
+        {"corvel project 'a b'",
+         "corvel project: 'a b' is not a project id (letters, digits and hyphens)\n", 1},
+        {"corvel use -", "corvel use: no previous configuration in this shell\n", 1},
+    };
+    for (const Case &c : cases) {
+        session->send(world.line(c.command + QStringLiteral("; echo \"rc=$?\"")));
+        const QString seen = session->waitFor(QStringLiteral("rc=%1\n").arg(c.status));
+        QVERIFY2(seen.endsWith(c.message + QStringLiteral("rc=%1\n").arg(c.status)),
+                 qPrintable(c.command + QStringLiteral(" showed: ") + seen));
+        WAIT_FOR(session, "<<default:p-default>>");
+    }
+
+    // A gcloud directory that is missing, or not a directory: one line, once,
+    // and an empty segment.
+    const QString missing = world.home() + QStringLiteral("/no-such-directory");
+    session->send(world.exportLine("CLOUDSDK_CONFIG", missing));
+    const QString seen = session->waitFor("<<>>");
+    QVERIFY2(seen.contains(QStringLiteral("corvel status: gcloud's configuration directory %1 "
+                                          "(CLOUDSDK_CONFIG) does not exist\n")
+                               .arg(missing)),
+             qPrintable(seen));
+    session->send("\r");
+    QVERIFY(!session->waitFor("<<>>").contains("corvel status:"));
+    const QString notDirectory = world.gcloud.filePath("active_config");
+    session->send(world.exportLine("CLOUDSDK_CONFIG", notDirectory));
+    QVERIFY(session->waitFor("<<>>").contains("is not a directory\n"));
+    // Once it exists, the segment comes back by itself.
+    QDir().mkpath(missing + QStringLiteral("/configurations"));
+    QFile file(missing + QStringLiteral("/configurations/config_default"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[core]\nproject = p-new\n");
+    file.close();
+    session->send(world.exportLine("CLOUDSDK_CONFIG", missing));
+    WAIT_FOR(session, "<<default:p-new>>");
+}
+
+void tst_InitCommand::completionOffersConfigurationNames()
+{
+    QFETCH(QString, shell);
+    SKIP_WITHOUT_SHELL(shell);
+    ShellWorld world(shell);
+    const auto session = world.start();
+    WAIT_FOR(session, "<<default:p-default>>");
+    session->send("corvel use st\t");
+    WAIT_FOR(session, "corvel use staging");
+    session->send("\r");
+    WAIT_FOR(session, "<<staging:p-staging>>");
+    session->send("corvel li\t");
+    WAIT_FOR(session, "corvel list");
+    session->send(" conf\t");
+    WAIT_FOR(session, "configurations");
+    session->send("\r");
+    WAIT_FOR(session, "\ndefault\ndev\nstaging\n");
+}
+
+QTEST_GUILESS_MAIN(tst_InitCommand)
+#include "tst_InitCommand.moc"

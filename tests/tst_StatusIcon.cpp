@@ -1,0 +1,98 @@
+#include "Corvel/StatusIcon.h"
+
+#include <QtTest>
+
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<DesktopColorScheme::Scheme>)
+Q_DECLARE_METATYPE(StatusIcon::Drawing)
+
+class tst_StatusIcon : public QObject {
+    Q_OBJECT
+private slots:
+    void choosesTheIconForTheHostAndTheScheme_data()
+    {
+        QTest::addColumn<bool>("hostRecolours");
+        QTest::addColumn<std::optional<DesktopColorScheme::Scheme>>("preference");
+        QTest::addColumn<QString>("iconName");
+        QTest::addColumn<StatusIcon::Drawing>("pixmaps");
+
+        using Scheme = DesktopColorScheme::Scheme;
+        using Drawing = StatusIcon::Drawing;
+        // A recolouring host always gets the symbolic icon by name.
+        QTest::newRow("recolours, dark")
+            << true << std::optional(Scheme::dark) << "corvel-symbolic" << Drawing::light;
+        QTest::newRow("recolours, light")
+            << true << std::optional(Scheme::light) << "corvel-symbolic" << Drawing::dark;
+        QTest::newRow("recolours, unknown")
+            << true << std::optional<Scheme>() << "corvel-symbolic" << Drawing::twoTone;
+        // Another host gets the outlined icon, or the one in the colour that
+        // stands out on the preferred scheme once there is one; by name too.
+        QTest::newRow("as is, unknown")
+            << false << std::optional<Scheme>() << "corvel" << Drawing::twoTone;
+        QTest::newRow("as is, dark")
+            << false << std::optional(Scheme::dark) << "corvel-light" << Drawing::light;
+        QTest::newRow("as is, light")
+            << false << std::optional(Scheme::light) << "corvel-dark" << Drawing::dark;
+    }
+
+    void choosesTheIconForTheHostAndTheScheme()
+    {
+        QFETCH(bool, hostRecolours);
+        QFETCH(std::optional<DesktopColorScheme::Scheme>, preference);
+        QFETCH(QString, iconName);
+        QFETCH(StatusIcon::Drawing, pixmaps);
+        const StatusIcon::Look look = StatusIcon::choose("corvel", hostRecolours, preference);
+        QCOMPARE(look.iconName, iconName);
+        QCOMPARE(look.pixmaps, pixmaps);
+        QCOMPARE(StatusIcon::choose("corvel-impersonating", hostRecolours, preference).iconName,
+                 iconName.replace("corvel", "corvel-impersonating"));
+    }
+
+    void everyNamedIconIsShipped()
+    {
+        for (const char *base : {"corvel", "corvel-impersonating"}) {
+            for (const char *variant : {"", "-symbolic", "-light", "-dark"}) {
+                const QString name = QString::fromLatin1(base) + QString::fromLatin1(variant);
+                QVERIFY2(!StatusIcon::source(name).isEmpty(), qPrintable(name));
+            }
+        }
+        QVERIFY(StatusIcon::source("corvel-missing").isEmpty());
+        // Plasma recolours by this class; GTK recolours any symbolic drawing.
+        QVERIFY(StatusIcon::source("corvel-symbolic").contains("ColorScheme-Text"));
+    }
+
+    // Sampled in the cloud's body (12, 16), on its bottom edge (12, 19: the
+    // outline, where there is one) and below it (12, 22) in a 24-pixel drawing.
+    void drawsEachLookInItsColours_data()
+    {
+        QTest::addColumn<StatusIcon::Drawing>("drawing");
+        QTest::addColumn<QColor>("body");
+        QTest::addColumn<std::optional<QColor>>("outline");
+
+        // GNOME's own light and dark symbolic colours.
+        QTest::newRow("light") << StatusIcon::Drawing::light << QColor(0xee, 0xee, 0xec)
+                               << std::optional<QColor>();
+        QTest::newRow("dark") << StatusIcon::Drawing::dark << QColor(0x2e, 0x34, 0x36)
+                              << std::optional<QColor>();
+        QTest::newRow("outlined") << StatusIcon::Drawing::twoTone << QColor(0xf6, 0xf6, 0xf6)
+                                  << std::optional(QColor(0x1c, 0x1c, 0x1c));
+    }
+
+    void drawsEachLookInItsColours()
+    {
+        QFETCH(StatusIcon::Drawing, drawing);
+        QFETCH(QColor, body);
+        QFETCH(std::optional<QColor>, outline);
+        const QImage image = StatusIcon::render("corvel", drawing, 24);
+        QCOMPARE(image.size(), QSize(24, 24));
+        QCOMPARE(image.pixelColor(12, 16), body);
+        if (outline)
+            QCOMPARE(image.pixelColor(12, 19), *outline);
+        QCOMPARE(image.pixelColor(12, 22).alpha(), 0);
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_StatusIcon)
+#include "tst_StatusIcon.moc"
