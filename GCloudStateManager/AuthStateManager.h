@@ -108,6 +108,9 @@ public:
     QCoro::Task<> triggerADCLogin();
     // Stops the browser sign-ins that are waiting; they end without an error.
     void cancelSignIn();
+    // The shell tells here that it has put the sign-in address gcloud printed
+    // on the clipboard, for a user whose browser did not open.
+    void noteSignInLinkCopied() { emit signInLinkCopied(); }
     QCoro::Task<> setQuotaProject(QString projectId);
     // Any failure gives the empty list; nothing is recorded.
     QCoro::Task<QList<ServiceAccount>> fetchServiceAccounts(QString projectId);
@@ -125,6 +128,7 @@ signals:
     void projectsCachedAtChanged();
     void isSigningInChanged();
     void lastErrorChanged();
+    void signInLinkCopied();
 
 private:
     // Re-reads gcloud's files (those the changes touch, the others are taken

@@ -1,5 +1,7 @@
 #include "GCloudStateManager/MenubarDisplayFormat.h"
 
+#include <QCoreApplication>
+
 QString MenubarDisplayFormats::rawValue(MenubarDisplayFormat format)
 {
     switch (format) {
@@ -17,11 +19,11 @@ QString MenubarDisplayFormats::label(MenubarDisplayFormat format)
 {
     switch (format) {
     case MenubarDisplayFormat::iconOnly:
-        return QStringLiteral("Icon only");
+        return QCoreApplication::translate("MenubarDisplayFormat", "Icon only");
     case MenubarDisplayFormat::iconAndProject:
-        return QStringLiteral("Icon + Project");
+        return QCoreApplication::translate("MenubarDisplayFormat", "Icon + Project");
     case MenubarDisplayFormat::iconAndProjectAndAccount:
-        return QStringLiteral("Icon + Project + Account");
+        return QCoreApplication::translate("MenubarDisplayFormat", "Icon + Project + Account");
     }
     Q_UNREACHABLE();
 }

@@ -12,7 +12,8 @@ class SymbolLabel;
 // The popup's ADC section: what kind of Application Default Credentials are
 // in place, for whom, with which quota project; "ADC Login" and "Set Quota
 // Project" (to the active project). While a browser sign-in waits, a line
-// says so with a "Cancel" button that gives it up.
+// says so, and, once it is there, that the sign-in link is on the clipboard,
+// with a "Cancel" button that gives the sign-in up.
 class ADCStatusView : public QWidget {
     Q_OBJECT
 public:
@@ -32,4 +33,6 @@ private:
     SmallButton *m_setQuota;
     QWidget *m_signInRow;
     ProgressRow *m_signInProgress;
+    // The shell has put this sign-in's link on the clipboard.
+    bool m_linkCopied = false;
 };

@@ -7,8 +7,15 @@
 class QWidget;
 
 // The popup's look in one place: the named text styles and colours the views
-// ask for, and the dark appearance it keeps whatever the desktop theme is.
+// ask for, in a light and a dark scheme. The application shell picks the
+// scheme the desktop prefers; every text colour meets 4.5:1 against the
+// backgrounds it is drawn on, and every control's outline 3:1.
 namespace Theme {
+
+enum class Scheme { light, dark };
+Scheme scheme();
+// Views built afterwards take the new scheme; the shell rebuilds the popup.
+void setScheme(Scheme scheme);
 
 enum class TextStyle { body, callout, caption };
 enum class Weight { regular, medium, semibold };
@@ -21,7 +28,9 @@ enum class Color {
     windowBackground,
     cardBackground, // the translucent material of the context card
     separator,      // divider lines
-    accent,
+    controlBorder,  // the outline of fields, check boxes and buttons
+    accent,         // links, borderless buttons and focus rings
+    accentFill,     // the fill of the default button, under white text
     red,
     green,
     orange,
@@ -45,10 +54,12 @@ void setForeground(QWidget *widget, const QColor &foreground);
 // A one-pixel horizontal divider line in the separator colour.
 QWidget *divider(QWidget *parent);
 
-QPalette darkPalette();
+// The palette of the scheme, for the Fusion style.
+QPalette palette(Scheme scheme);
 
-// The Fusion style and the dark palette on root and on every widget that is
-// ever added below it, so the popup looks the same on every desktop.
-void applyDarkAppearance(QWidget *root);
+// The Fusion style (with outlines the scheme can see) and the scheme's
+// palette on root and on every widget that is ever added below it, so the
+// popup looks the same on every desktop.
+void applyAppearance(QWidget *root);
 
 } // namespace Theme
