@@ -11,10 +11,12 @@ void AppBrowserAuthHandler::handleAuthURL(const QUrl &url)
         return;
     QMetaObject::invokeMethod(
         qApp,
-        [text] {
+        [text, onCopied = m_onCopied] {
             QClipboard *clipboard = QGuiApplication::clipboard();
             clipboard->clear();
             clipboard->setText(text);
+            if (onCopied)
+                onCopied();
         },
         Qt::QueuedConnection);
 }

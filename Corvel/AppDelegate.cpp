@@ -2,6 +2,7 @@
 
 #include "Corvel/ContextNotifier.h"
 #include "Corvel/DependencyContainer.h"
+#include "Corvel/DesktopColorScheme.h"
 #include "Corvel/DesktopNotification.h"
 #include "Corvel/EventMonitor.h"
 #include "Corvel/MenubarIconManager.h"
@@ -12,12 +13,15 @@
 #include "Models/Logging.h"
 #include "TarnwickUI/ManagerWindowView.h"
 #include "TarnwickUI/PopupView.h"
+#include "TarnwickUI/Theme.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
+#include <QTimer>
 
 namespace {
 
@@ -25,6 +29,14 @@ namespace {
 bool onWayland()
 {
     return QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+}
+
+// The popup is dark where the desktop prefers dark; light where it prefers
+// light or says nothing (Qt's own palette is light).
+Theme::Scheme themeScheme(std::optional<DesktopColorScheme::Scheme> preference)
+{
+    return preference == DesktopColorScheme::Scheme::dark ? Theme::Scheme::dark
+                                                          : Theme::Scheme::light;
 }
 
 QList<ScreenArea> screenAreas()
@@ -52,6 +64,7 @@ void AppDelegate::applicationDidFinishLaunching()
         new ContextNotifier(m_container->stateManager(), m_container->settingsStore(), this);
     connect(m_contextNotifier, &ContextNotifier::openRequested, this,
             &AppDelegate::showPopupFromElsewhere);
+    followColorScheme();
     setUpPopup();
     setUpStatusButton();
     m_container->start();
@@ -59,7 +72,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     QPointer<AppDelegate> self(this);
     m_eventMonitor = new EventMonitor(
-        m_popup.get(), Qt::LeftButton | Qt::RightButton, onWayland(),
+        Qt::LeftButton | Qt::RightButton, onWayland(),
         [self] {
             if (self)
                 self->closeOnOutsideClick();
@@ -73,21 +86,49 @@ void AppDelegate::applicationWillTerminate()
         m_container->stop();
 }
 
+void AppDelegate::followColorScheme()
+{
+    m_colorScheme = new DesktopColorScheme(this);
+    Theme::setScheme(themeScheme(m_colorScheme->preference()));
+    connect(m_colorScheme, &DesktopColorScheme::changed, this,
+            [this](std::optional<DesktopColorScheme::Scheme> preference) {
+                Theme::setScheme(themeScheme(preference));
+                // The manager window takes it when it next opens; the popup at
+                // once, or when it closes, so that nothing changes under the
+                // user's hand.
+                if (isPopupShown())
+                    m_viewOutdated = true;
+                else
+                    buildPopupView();
+            });
+}
+
 void AppDelegate::setUpPopup()
 {
     m_popup = std::make_unique<PopupWindow>(!onWayland());
     m_popup->resize(popupSize);
-    QPointer<AppDelegate> self(this);
-    m_popup->setView(new PopupView(m_container->stateManager(), *m_secretClipboard, [self] {
-        if (self)
-            self->openManagerWindow();
-    }));
+    buildPopupView();
     // However the popup closes (the toggle, a press elsewhere, Escape), the
     // monitoring ends with it.
     connect(m_popup.get(), &PopupWindow::hidden, this, [this] {
         if (m_eventMonitor)
             m_eventMonitor->stop();
+        if (std::exchange(m_viewOutdated, false))
+            QTimer::singleShot(0, this, &AppDelegate::buildPopupView);
     });
+}
+
+void AppDelegate::buildPopupView()
+{
+    if (!m_popup)
+        return;
+    Theme::applyAppearance(m_popup.get());
+    QPointer<AppDelegate> self(this);
+    // The earlier view, if any, goes with it.
+    m_popup->setView(new PopupView(m_container->stateManager(), *m_secretClipboard, [self] {
+        if (self)
+            self->openManagerWindow();
+    }));
 }
 
 void AppDelegate::setUpStatusButton()
@@ -270,6 +311,18 @@ void AppDelegate::openManagerWindow()
         window->move(frame.topLeft());
     }
     window->installEventFilter(this);
+    // It closes from the keyboard as a dialog does: Escape, and Ctrl+W with
+    // whatever else the platform binds to closing.
+    // (Two shortcuts on one key would cancel each other out.)
+    QList<QKeySequence> closingKeys = QKeySequence::keyBindings(QKeySequence::Close);
+    for (const QKeySequence &keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)}) {
+        if (!closingKeys.contains(keys))
+            closingKeys.append(keys);
+    }
+    for (const QKeySequence &keys : std::as_const(closingKeys))
+        connect(new QShortcut(keys, window.get()), &QShortcut::activated, window.get(),
+                &QWidget::close);
     // An earlier window that is no longer visible is replaced, not kept.
     if (m_managerWindow)
         m_managerWindow.release()->deleteLater();

@@ -13,6 +13,7 @@
 
 class ContextNotifier;
 class DependencyContainer;
+class DesktopColorScheme;
 class DesktopNotification;
 class EventMonitor;
 class MenubarIconManager;
@@ -71,6 +72,9 @@ protected:
 
 private:
     void setUpPopup();
+    // A new view in the popup, in the theme's current scheme.
+    void buildPopupView();
+    void followColorScheme();
     void setUpStatusButton();
     QCoro::Task<> reloadAndUpdateIcon();
     QCoro::Task<> refresh();
@@ -95,4 +99,8 @@ private:
     std::unique_ptr<NoTrayHostWindow> m_noTrayHostWindow;
     bool m_reportedNoTrayHost = false;
     QElapsedTimer m_sinceOutsideClose;
+    DesktopColorScheme *m_colorScheme = nullptr;
+    // The desktop changed its scheme while the popup was open: the view is
+    // built anew once it closes.
+    bool m_viewOutdated = false;
 };

@@ -32,6 +32,8 @@ DependencyContainer::DependencyContainer()
 {
     m_stateManager.setProjectCache(&m_projectCache);
     m_stateManager.setWatchScope(m_watchScope);
+    // The popup says where the sign-in link went.
+    m_browserAuthHandler->setOnCopied([this] { m_stateManager.noteSignInLinkCopied(); });
 }
 
 void DependencyContainer::start()

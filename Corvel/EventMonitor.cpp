@@ -1,12 +1,28 @@
 #include "Corvel/EventMonitor.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QMouseEvent>
+#include <QWidget>
 
-EventMonitor::EventMonitor(QWidget *popup, Qt::MouseButtons mask, bool watchFocusLoss,
+#include <algorithm>
+
+namespace {
+
+// Whether a point of the screen lies on one of this program's windows: the
+// popup, the menus and windows it opens over itself, the manager window.
+bool onOwnWindow(const QPoint &globalPosition)
+{
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [&](const QWidget *window) {
+        return window->isVisible() && window->frameGeometry().contains(globalPosition);
+    });
+}
+
+} // namespace
+
+EventMonitor::EventMonitor(Qt::MouseButtons mask, bool watchFocusLoss,
                            std::function<void()> handler, QObject *parent)
-    : QObject(parent), m_popup(popup), m_mask(mask), m_watchFocusLoss(watchFocusLoss),
-      m_handler(std::move(handler))
+    : QObject(parent), m_mask(mask), m_watchFocusLoss(watchFocusLoss), m_handler(std::move(handler))
 {
 }
 
@@ -42,15 +58,14 @@ bool EventMonitor::eventFilter(QObject *watched, QEvent *event)
         event->type() != QEvent::NonClientAreaMouseButtonPress)
         return false;
     // Each press reaches the window and then the widget; the widget is enough.
-    auto *widget = qobject_cast<QWidget *>(watched);
     const auto *press = static_cast<QMouseEvent *>(event);
-    if (!widget || !(press->button() & m_mask))
+    if (!watched->isWidgetType() || !(press->button() & m_mask))
         return false;
-    // A grabbed press elsewhere is delivered to the popup itself: where the
-    // press happened decides, not who receives it.
-    const bool onPopup = m_popup && m_popup->isVisible() && widget->window() == m_popup &&
-                         m_popup->frameGeometry().contains(press->globalPosition().toPoint());
-    if (!onPopup)
+    // While the popup grabs the pointer, a press in another program is
+    // delivered to the popup too: where the press happened decides, not who
+    // receives it. A press on a menu the popup opened (a project's "Pin") or
+    // on any other window of ours is not a press elsewhere.
+    if (!onOwnWindow(press->globalPosition().toPoint()))
         m_handler();
     return false;
 }

@@ -1,21 +1,19 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
-#include <QWidget>
 
 #include <functional>
 
 // Tells when the user turns away from the popup: a press of a button in the
-// mask anywhere but on the popup (while the popup grabs the pointer, presses
-// on other programs' windows come to us too), and, where the popup cannot
+// mask anywhere but on one of our windows (while the popup grabs the pointer,
+// presses on other programs' windows come to us too), and, where the popup cannot
 // grab (Wayland), the program losing the focus it had. Nothing is watched
 // until start().
 class EventMonitor : public QObject {
     Q_OBJECT
 public:
-    EventMonitor(QWidget *popup, Qt::MouseButtons mask, bool watchFocusLoss,
-                 std::function<void()> handler, QObject *parent = nullptr);
+    EventMonitor(Qt::MouseButtons mask, bool watchFocusLoss, std::function<void()> handler,
+                 QObject *parent = nullptr);
     ~EventMonitor() override;
 
     // Installs the monitor, replacing one still installed.
@@ -31,7 +29,6 @@ protected:
 private:
     void applicationStateChanged(Qt::ApplicationState state);
 
-    QPointer<QWidget> m_popup;
     Qt::MouseButtons m_mask;
     bool m_watchFocusLoss;
     std::function<void()> m_handler;

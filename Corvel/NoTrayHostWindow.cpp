@@ -46,7 +46,7 @@ NoTrayHostWindow::NoTrayHostWindow(const QString &advice, QWidget *parent) : QWi
     layout->addSpacing(6);
     layout->addLayout(buttons);
     setFixedWidth(460);
-    Theme::applyDarkAppearance(this);
+    Theme::applyAppearance(this);
 }
 
 QString NoTrayHostWindow::advice(const QString &currentDesktop, bool wayland)

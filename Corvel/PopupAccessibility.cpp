@@ -1,18 +1,17 @@
 #include "Corvel/PopupAccessibility.h"
 
-#include "Corvel/PopupWindow.h"
-
 #include <QAccessibleObject>
 #include <QApplication>
+#include <QWidget>
 
 namespace {
 
+// The popup and the menus opened over it (a project row's "Pin").
 QList<QWidget *> shownPopups()
 {
     QList<QWidget *> popups;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<PopupWindow *>(widget) && widget->windowType() == Qt::Popup &&
-            widget->isVisible())
+        if (widget->windowType() == Qt::Popup && widget->isVisible())
             popups.append(widget);
     }
     return popups;

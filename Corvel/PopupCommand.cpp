@@ -3,8 +3,11 @@
 #include "Corvel/AppIdentity.h"
 #include "Corvel/CommandLine.h"
 #include "Corvel/DependencyContainer.h"
+#include "Corvel/DesktopColorScheme.h"
 #include "Corvel/SecretClipboard.h"
+#include "Corvel/Translations.h"
 #include "TarnwickUI/PopupView.h"
+#include "TarnwickUI/Theme.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -51,6 +54,13 @@ int run(int &argc, char **argv, const QStringList &arguments)
 
     QApplication app(argc, argv);
     AppIdentity::apply();
+    Translations::install(app);
+    // The scheme of the platform palette: the portal's answer would come
+    // after the popup is built.
+    Theme::setScheme(DesktopColorScheme::fromPalette(QGuiApplication::palette()) ==
+                             DesktopColorScheme::Scheme::dark
+                         ? Theme::Scheme::dark
+                         : Theme::Scheme::light);
 
     DependencyContainer container;
     AuthStateManager &state = container.stateManager();
@@ -60,7 +70,7 @@ int run(int &argc, char **argv, const QStringList &arguments)
     PopupView popup(state, clipboard, [] {
         QTextStream(stdout) << "corvel popup: the manager window opens from the tray application\n";
     });
-    popup.setWindowTitle(QStringLiteral("Corvel"));
+    popup.setWindowTitle(QObject::tr("Corvel"));
     popup.show();
 
     int status = 0;

@@ -16,11 +16,13 @@ PopupWindow::PopupWindow(bool grabsPointer, QWidget *parent)
     setAccessibleName(tr("Corvel"));
     setWindowTitle(title());
     m_scrollArea->setFrameShape(QFrame::NoFrame);
+    // Not a stop of its own for Tab: the view's controls are.
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
     m_scrollArea->setWidgetResizable(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scrollArea);
-    Theme::applyDarkAppearance(this);
+    Theme::applyAppearance(this);
 }
 
 void PopupWindow::setView(QWidget *view)

@@ -262,8 +262,10 @@ void StatusItem::useSystemTrayIcon()
         m_contextMenu = std::make_unique<QMenu>();
         m_contextMenu->setAccessibleName(tr("Corvel menu"));
         m_contextMenu->addActions(menuActions());
-        // Drawn by us, not the panel: in the popup's colours.
-        Theme::applyDarkAppearance(m_contextMenu.get());
+        // Drawn by us, not the panel: in the popup's colours, as the
+        // desktop's scheme is when it opens.
+        QMenu *menu = m_contextMenu.get();
+        connect(menu, &QMenu::aboutToShow, menu, [menu] { Theme::applyAppearance(menu); });
     }
     m_trayIcon = new QSystemTrayIcon(m_needsAttention ? m_attentionIcon : m_icon, this);
     m_trayIcon->setToolTip(trayToolTip());

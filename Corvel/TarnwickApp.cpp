@@ -5,6 +5,7 @@
 #include "Corvel/PopupAccessibility.h"
 #include "Corvel/SingleInstance.h"
 #include "Corvel/StatusItem.h"
+#include "Corvel/Translations.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -72,6 +73,7 @@ int run(int &argc, char **argv)
 
     QApplication app(argc, argv);
     AppIdentity::apply();
+    Translations::install(app);
     // The popup and the manager window come and go; the tray item stays.
     QApplication::setQuitOnLastWindowClosed(false);
     PopupAccessibility::install();

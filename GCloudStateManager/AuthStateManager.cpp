@@ -409,8 +409,7 @@ void AuthStateManager::reportEnvironmentOverride(Changed changed)
     case Changed::adc:
         if (context.adcState.source == ValueSource::environment && context.adcState.path) {
             setLastError(AppError::unknown(
-                QStringLiteral("Client libraries in Corvel's environment keep using \"%1\": %2 "
-                               "is set")
+                tr("Client libraries in Corvel's environment keep using \"%1\": %2 is set")
                     .arg(*context.adcState.path, ADCState::environmentVariable)));
         }
         return;

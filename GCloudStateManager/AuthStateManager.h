@@ -113,6 +113,9 @@ public:
     QCoro::Task<> triggerADCLogin();
     // Stops the browser sign-ins that are waiting; they end without an error.
     void cancelSignIn();
+    // The shell tells here that it has put the sign-in address gcloud printed
+    // on the clipboard, for a user whose browser did not open.
+    void noteSignInLinkCopied() { emit signInLinkCopied(); }
     QCoro::Task<> setQuotaProject(QString projectId);
     // Runs the command that mends the drift (ADCDrift::Fix): the quota
     // project, or an ADC sign-in with or without impersonation. A drift
@@ -145,6 +148,7 @@ signals:
     // A browser sign-in that Corvel started completed: the ADC, impersonating
     // serviceAccount when there is one.
     void signInCompleted(const std::optional<QString> &serviceAccount);
+    void signInLinkCopied();
 
 private:
     // Who may have changed what loadContext() finds: Corvel's own operation,

@@ -64,6 +64,35 @@ AuthContext resolvedContext(const ActiveConfigName &active, const ResolvedProper
     return context;
 }
 
+// The legacy properties file stands for the implicit configuration while
+// gcloud would still move it into "default"; absent otherwise.
+std::expected<std::optional<ConfigProperties>, AppError>
+readLegacyFor(const GCloudConfigReading &reader, const ActiveConfigName &active)
+{
+    if (!active.isImplicit)
+        return std::optional<ConfigProperties>();
+    const auto read = reader.readLegacyProperties();
+    if (!read)
+        return std::unexpected(read.error());
+    return std::optional<ConfigProperties>(*read);
+}
+
+// The properties gcloud uses now: the active configuration's file (or the
+// legacy file standing for it) under the environment, over the installation.
+std::expected<ResolvedProperties, AppError>
+readResolved(const GCloudConfigReading &reader, const ActiveConfigName &active,
+             const std::optional<ConfigProperties> &legacy)
+{
+    const auto activeFile = legacy ? std::expected<ConfigProperties, AppError>(*legacy)
+                                   : reader.readConfigProperties(active.name.value);
+    if (!activeFile)
+        return std::unexpected(activeFile.error());
+    const auto installation = reader.readInstallationProperties();
+    if (!installation)
+        return std::unexpected(installation.error());
+    return resolve(reader.readEnvironmentProperties(), *activeFile, *installation);
+}
+
 } // namespace
 
 LoadedContext load(const GCloudConfigReading &reader, const QList<Project> &knownProjects)
@@ -83,36 +112,26 @@ LoadedContext load(const GCloudConfigReading &reader, const QList<Project> &know
     }
     // With no configuration named, gcloud creates "default" on its next run
     // (from the legacy properties file while one waits to be moved).
-    std::optional<ConfigProperties> legacy;
-    if (active->isImplicit) {
-        if (!names->contains(activeName)) {
-            names->append(activeName);
-            CodePointOrder::sort(*names);
-        }
-        const auto read = reader.readLegacyProperties();
-        if (!read) {
-            loaded.error = read.error();
-            return loaded;
-        }
-        legacy = *read;
+    if (active->isImplicit && !names->contains(activeName)) {
+        names->append(activeName);
+        CodePointOrder::sort(*names);
+    }
+    const auto legacy = readLegacyFor(reader, *active);
+    if (!legacy) {
+        loaded.error = legacy.error();
+        return loaded;
     }
     const auto fileProperties = [&](const QString &name) {
-        return legacy && name == activeName ? std::expected<ConfigProperties, AppError>(*legacy)
-                                            : reader.readConfigProperties(name);
+        return *legacy && name == activeName ? std::expected<ConfigProperties, AppError>(**legacy)
+                                             : reader.readConfigProperties(name);
     };
 
-    const auto activeFile = fileProperties(activeName);
-    if (!activeFile) {
-        loaded.error = activeFile.error();
+    const auto resolvedRead = readResolved(reader, *active, *legacy);
+    if (!resolvedRead) {
+        loaded.error = resolvedRead.error();
         return loaded;
     }
-    const auto installation = reader.readInstallationProperties();
-    if (!installation) {
-        loaded.error = installation.error();
-        return loaded;
-    }
-    const ResolvedProperties resolved =
-        resolve(reader.readEnvironmentProperties(), *activeFile, *installation);
+    const ResolvedProperties &resolved = *resolvedRead;
     const auto adcState = reader.readADCState();
     if (!adcState) {
         loaded.error = adcState.error();
@@ -162,29 +181,16 @@ LoadedContext loadActive(const GCloudConfigReading &reader, bool readADC)
         loaded.error = active.error();
         return loaded;
     }
-    // The legacy file stands for the implicit configuration, as in load().
-    std::optional<ConfigProperties> legacy;
-    if (active->isImplicit) {
-        const auto read = reader.readLegacyProperties();
-        if (!read) {
-            loaded.error = read.error();
-            return loaded;
-        }
-        legacy = *read;
-    }
-    const auto activeFile = legacy ? std::expected<ConfigProperties, AppError>(*legacy)
-                                   : reader.readConfigProperties(active->name.value);
-    if (!activeFile) {
-        loaded.error = activeFile.error();
+    const auto legacy = readLegacyFor(reader, *active);
+    if (!legacy) {
+        loaded.error = legacy.error();
         return loaded;
     }
-    const auto installation = reader.readInstallationProperties();
-    if (!installation) {
-        loaded.error = installation.error();
+    const auto resolved = readResolved(reader, *active, *legacy);
+    if (!resolved) {
+        loaded.error = resolved.error();
         return loaded;
     }
-    const ResolvedProperties resolved =
-        resolve(reader.readEnvironmentProperties(), *activeFile, *installation);
     ADCState adcState = ADCState::empty;
     if (readADC) {
         const auto read = reader.readADCState();
@@ -194,7 +200,7 @@ LoadedContext loadActive(const GCloudConfigReading &reader, bool readADC)
         }
         adcState = *read;
     }
-    loaded.context = resolvedContext(*active, resolved, adcState, {});
+    loaded.context = resolvedContext(*active, *resolved, adcState, {});
     return loaded;
 }
 

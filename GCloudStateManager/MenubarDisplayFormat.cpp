@@ -1,5 +1,7 @@
 #include "GCloudStateManager/MenubarDisplayFormat.h"
 
+#include <QCoreApplication>
+
 QString MenubarDisplayFormats::rawValue(MenubarDisplayFormat format)
 {
     switch (format) {
@@ -23,17 +25,18 @@ QString MenubarDisplayFormats::label(MenubarDisplayFormat format)
 {
     switch (format) {
     case MenubarDisplayFormat::iconOnly:
-        return QStringLiteral("Icon only");
+        return QCoreApplication::translate("MenubarDisplayFormat", "Icon only");
     case MenubarDisplayFormat::iconAndProject:
-        return QStringLiteral("Icon + Project");
+        return QCoreApplication::translate("MenubarDisplayFormat", "Icon + Project");
     case MenubarDisplayFormat::iconAndProjectAndAccount:
-        return QStringLiteral("Icon + Project + Account");
+        return QCoreApplication::translate("MenubarDisplayFormat", "Icon + Project + Account");
     case MenubarDisplayFormat::iconAndConfiguration:
-        return QStringLiteral("Icon + Configuration");
+        return QCoreApplication::translate("MenubarDisplayFormat", "Icon + Configuration");
     case MenubarDisplayFormat::iconAndConfigurationAndProject:
-        return QStringLiteral("Icon + Configuration + Project");
+        return QCoreApplication::translate("MenubarDisplayFormat",
+                                           "Icon + Configuration + Project");
     case MenubarDisplayFormat::custom:
-        return QStringLiteral("Custom template");
+        return QCoreApplication::translate("MenubarDisplayFormat", "Custom template");
     }
     Q_UNREACHABLE();
 }

@@ -1,5 +1,6 @@
 #include "GCloudStateManager/ProjectCache.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -153,14 +154,16 @@ std::expected<void, AppError> ProjectCache::save(const Entry &entry)
     const QString directory = QFileInfo(m_filePath).absolutePath();
     if (!QDir().mkpath(directory))
         return std::unexpected(AppError::unknown(
-            QStringLiteral("Could not create the folder %1 for the project list").arg(directory)));
+            QCoreApplication::translate("ProjectCache",
+                                        "Could not create the folder %1 for the project list")
+                .arg(directory)));
     QSaveFile file(m_filePath);
     // Unbuffered, so that a short write (a full disk) shows here: through
     // the buffer, QSaveFile would commit the part that was written.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         file.write(content) != content.size() || !file.commit())
-        return std::unexpected(
-            AppError::unknown(QStringLiteral("Could not save the project list to %1: %2")
-                                  .arg(m_filePath, file.errorString())));
+        return std::unexpected(AppError::unknown(
+            QCoreApplication::translate("ProjectCache", "Could not save the project list to %1: %2")
+                .arg(m_filePath, file.errorString())));
     return {};
 }

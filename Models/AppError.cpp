@@ -1,5 +1,8 @@
 #include "Models/AppError.h"
 
+#include <QCoreApplication>
+#include <QStringList>
+
 AppError AppError::commandFailed(int32_t exitCode, const QString &stderrText)
 {
     return AppError(CommandFailed{exitCode, stderrText});
@@ -40,32 +43,69 @@ QString AppError::errorDescription() const
     struct Describe {
         QString operator()(const CommandFailed &e) const
         {
-            return QStringLiteral("gcloud command failed (exit %1): ").arg(e.exitCode) +
+            return QCoreApplication::translate("AppError", "gcloud command failed (exit %1): ")
+                       .arg(e.exitCode) +
                    e.stderrText;
         }
         QString operator()(const ConfigFileUnreadable &e) const
         {
-            return QStringLiteral("Could not read config file: ") + e.path;
+            return QCoreApplication::translate("AppError", "Could not read config file: ") + e.path;
         }
         QString operator()(const ParseError &e) const
         {
-            return QStringLiteral("Failed to parse gcloud output: ") + e.detail;
+            return QCoreApplication::translate("AppError", "Failed to parse gcloud output: ") +
+                   e.detail;
         }
         QString operator()(const Unknown &e) const { return e.message; }
         QString operator()(const GCloudNotFound &) const
         {
-            return QStringLiteral("gcloud CLI not found. Please install the Google Cloud SDK.");
+            return QCoreApplication::translate(
+                "AppError", "gcloud CLI not found. Please install the Google Cloud SDK.");
         }
         QString operator()(const TimedOut &e) const
         {
-            return QStringLiteral("%1 did not answer within %2 seconds and was stopped.")
+            return QCoreApplication::translate(
+                       "AppError", "%1 did not answer within %2 seconds and was stopped.")
                 .arg(e.command)
                 .arg(e.seconds);
         }
         QString operator()(const Cancelled &) const
         {
-            return QStringLiteral("The gcloud run was cancelled.");
+            return QCoreApplication::translate("AppError", "The gcloud run was cancelled.");
         }
     };
     return std::visit(Describe{}, m_case);
+}
+
+QString AppError::headline() const
+{
+    const auto *failed = as<CommandFailed>();
+    if (!failed)
+        return errorDescription();
+    const QStringList lines = failed->stderrText.split(QLatin1Char('\n'));
+    const auto isMarked = [](const QString &line, QLatin1StringView marker) {
+        return line.trimmed().startsWith(marker);
+    };
+    const QLatin1StringView errorMarker("ERROR:");
+    // The ERROR line and the lines that continue it, up to a blank line.
+    for (qsizetype first = 0; first < lines.size(); ++first) {
+        if (!isMarked(lines.at(first), errorMarker))
+            continue;
+        QStringList message{lines.at(first).trimmed().mid(errorMarker.size()).trimmed()};
+        for (qsizetype next = first + 1; next < lines.size(); ++next) {
+            const QString line = lines.at(next).trimmed();
+            if (line.isEmpty() || isMarked(line, errorMarker) ||
+                isMarked(line, QLatin1StringView("WARNING:")))
+                break;
+            message.append(line);
+        }
+        return message.join(QLatin1Char(' '));
+    }
+    // No ERROR line: the first line that says anything.
+    for (const QString &line : lines) {
+        if (!line.trimmed().isEmpty())
+            return line.trimmed();
+    }
+    return QCoreApplication::translate("AppError", "gcloud command failed (exit %1)")
+        .arg(failed->exitCode);
 }

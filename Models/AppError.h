@@ -54,8 +54,12 @@ public:
     template <typename T> bool is() const { return std::holds_alternative<T>(m_case); }
     template <typename T> const T *as() const { return std::get_if<T>(&m_case); }
 
-    // The one-line text the user sees.
+    // The whole text the user can read.
     QString errorDescription() const;
+    // The line to read first. For a failed gcloud command that is its ERROR
+    // line, without the marker: gcloud's stderr often opens with WARNING
+    // lines that say nothing about the failure.
+    QString headline() const;
 
     bool operator==(const AppError &) const = default;
 

@@ -1,5 +1,7 @@
 #include "Models/ImpersonationMode.h"
 
+#include <QCoreApplication>
+
 namespace ImpersonationModes {
 
 QString stringValue(ImpersonationMode mode)
@@ -32,10 +34,10 @@ QList<ImpersonationMode> allCases()
 
 QStringList allLabels()
 {
-    QStringList labels;
-    for (ImpersonationMode mode : allCases())
-        labels.append(stringValue(mode));
-    return labels;
+    // In the user's language; stringValue() is the same in every language.
+    return {QCoreApplication::translate("ImpersonationMode", "ADC Only"),
+            QCoreApplication::translate("ImpersonationMode", "CLI Only"),
+            QCoreApplication::translate("ImpersonationMode", "Both")};
 }
 
 } // namespace ImpersonationModes

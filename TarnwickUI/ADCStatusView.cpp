@@ -52,6 +52,7 @@ ADCStatusView::ADCStatusView(AuthStateManager &stateManager, QWidget *parent)
       m_setQuota(new SmallButton(tr("Set Quota Project"), this)), m_signInRow(new QWidget(this)),
       m_signInProgress(new ProgressRow(QMargins(), m_signInRow)), m_driftRows(new QWidget(this))
 {
+    m_signInProgress->setObjectName(QStringLiteral("signInProgress"));
     m_symbol->setObjectName(QStringLiteral("statusSymbol"));
     m_description->setObjectName(QStringLiteral("description"));
     m_quota->setObjectName(QStringLiteral("quotaLine"));
@@ -92,7 +93,6 @@ ADCStatusView::ADCStatusView(AuthStateManager &stateManager, QWidget *parent)
     auto *signInLayout = new QHBoxLayout(m_signInRow);
     signInLayout->setContentsMargins(8, 0, 8, 0);
     signInLayout->setSpacing(8);
-    m_signInProgress->text()->setText(tr("Waiting for the sign-in in your browser..."));
     m_signInProgress->show();
     signInLayout->addWidget(m_signInProgress, 1);
     auto *cancel = new SmallButton(tr("Cancel"), m_signInRow);
@@ -109,6 +109,10 @@ ADCStatusView::ADCStatusView(AuthStateManager &stateManager, QWidget *parent)
     connect(m_login, &QAbstractButton::clicked, this, [this] { m_state.triggerADCLogin(); });
     connect(cancel, &QAbstractButton::clicked, this, [this] { m_state.cancelSignIn(); });
     connect(&m_state, &AuthStateManager::isSigningInChanged, this, &ADCStatusView::updateSignIn);
+    connect(&m_state, &AuthStateManager::signInLinkCopied, this, [this] {
+        m_linkCopied = m_state.isSigningIn();
+        updateSignIn();
+    });
     connect(m_setQuota, &QAbstractButton::clicked, this, &ADCStatusView::setQuotaProject);
     connect(&m_state, &AuthStateManager::currentContextChanged, this, [this] {
         updateStatus();
@@ -121,6 +125,14 @@ ADCStatusView::ADCStatusView(AuthStateManager &stateManager, QWidget *parent)
 
 void ADCStatusView::updateSignIn()
 {
+    // A new sign-in has not had its link copied yet.
+    if (!m_state.isSigningIn())
+        m_linkCopied = false;
+    // gcloud opens the browser where it can; the link is for where it cannot.
+    m_signInProgress->text()->setText(
+        m_linkCopied ? tr("Waiting for the sign-in in your browser. The sign-in link was copied: "
+                          "paste it into a browser if none opened.")
+                     : tr("Waiting for the sign-in in your browser..."));
     m_signInRow->setVisible(m_state.isSigningIn());
 }
 

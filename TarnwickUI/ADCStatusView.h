@@ -15,7 +15,8 @@ class SymbolLabel;
 // The popup's ADC section: what kind of Application Default Credentials are
 // in place, for whom, with which quota project; "ADC Login" and "Set Quota
 // Project" (to the active project). While a browser sign-in waits, a line
-// says so with a "Cancel" button that gives it up. Below, one line for each
+// says so, and, once it is there, that the sign-in link is on the clipboard,
+// with a "Cancel" button that gives the sign-in up. Below, one line for each
 // way the ADC disagree with gcloud's context (ADCDrift), with the fix where
 // one command mends it.
 class ADCStatusView : public QWidget {
@@ -40,4 +41,6 @@ private:
     ProgressRow *m_signInProgress;
     QWidget *m_driftRows;
     QList<ADCDrift> m_drift;
+    // The shell has put this sign-in's link on the clipboard.
+    bool m_linkCopied = false;
 };

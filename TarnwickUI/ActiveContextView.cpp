@@ -190,6 +190,7 @@ void ActiveContextView::updateRule()
     if (m_rule && !m_rule->rule.label.isEmpty()) {
         m_ruleBadge = new StatusBadge(m_rule->rule.label, Theme::ruleColor(m_rule->rule.color),
                                       std::nullopt, this);
+        m_ruleBadge->setFilled(Theme::ruleLabelText(m_rule->rule.color));
         m_ruleBadge->setObjectName(QStringLiteral("ruleBadge"));
         m_header->addWidget(m_ruleBadge);
     }

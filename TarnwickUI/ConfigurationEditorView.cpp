@@ -137,13 +137,15 @@ QWidget *ConfigurationEditorView::makeRow(const Configuration &configuration)
     if (!configuration.isActive) {
         const QString target = configuration.name;
         QPushButton *activate = new SmallButton(tr("Activate"), row);
+        // Said with the configuration it acts on: every row has these two.
+        activate->setAccessibleName(tr("Activate configuration %1").arg(target));
         connect(activate, &QPushButton::clicked, this,
                 [this, target] { m_state.activateConfiguration(target); });
         layout->addWidget(activate);
 
         auto *remove = new QToolButton(row);
         remove->setIcon(Symbols::icon(QStringLiteral("trash"), Theme::color(Theme::Color::red)));
-        remove->setAccessibleName(tr("Delete"));
+        remove->setAccessibleName(tr("Delete configuration %1").arg(target));
         remove->setToolTip(tr("Delete configuration %1").arg(target));
         connect(remove, &QToolButton::clicked, this,
                 [this, target] { m_state.deleteConfiguration(target); });

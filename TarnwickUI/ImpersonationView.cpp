@@ -41,9 +41,10 @@ ImpersonationView::ImpersonationView(AuthStateManager &stateManager, QWidget *pa
     auto *currentLayout = new QVBoxLayout(m_currentRows);
     currentLayout->setContentsMargins(8, 4, 8, 4);
     currentLayout->setSpacing(4);
-    m_cliRow =
-        makeCurrentRow(QStringLiteral("terminal.fill"), tr("CLI"), ImpersonationMode::cliOnly);
-    m_adcRow = makeCurrentRow(QStringLiteral("key.fill"), tr("ADC"), ImpersonationMode::adcOnly);
+    m_cliRow = makeCurrentRow(QStringLiteral("terminal.fill"), tr("CLI"),
+                              tr("Clear the CLI impersonation"), ImpersonationMode::cliOnly);
+    m_adcRow = makeCurrentRow(QStringLiteral("key.fill"), tr("ADC"),
+                              tr("Clear the ADC impersonation"), ImpersonationMode::adcOnly);
     currentLayout->addWidget(m_cliRow.row);
     currentLayout->addWidget(m_adcRow.row);
     layout->addWidget(m_currentRows);
@@ -100,6 +101,7 @@ void ImpersonationView::setSelectedMode(ImpersonationMode mode)
 
 ImpersonationView::CurrentRow ImpersonationView::makeCurrentRow(const QString &symbol,
                                                                 const QString &caption,
+                                                                const QString &clearName,
                                                                 ImpersonationMode clearMode)
 {
     CurrentRow row{new QWidget(m_currentRows), nullptr, nullptr};
@@ -121,7 +123,8 @@ ImpersonationView::CurrentRow ImpersonationView::makeCurrentRow(const QString &s
     layout->addLayout(texts, 1);
 
     row.clear = new SmallButton(tr("Clear"), row.row);
-    row.clear->setAccessibleDescription(caption);
+    // Both rows have a "Clear": the name says which one this is.
+    row.clear->setAccessibleName(clearName);
     layout->addWidget(row.clear);
     // Each row clears its own side, whatever the picker shows.
     connect(row.clear, &QAbstractButton::clicked, this,
@@ -168,7 +171,7 @@ void ImpersonationView::updateQuickImpersonate()
     m_quickRows.clear();
     for (const ServiceAccount &account : saved) {
         const QString shown = account.displayName.value_or(account.email);
-        auto *row = new RowButton(shown, m_quick);
+        auto *row = new RowButton(tr("Impersonate %1").arg(shown), m_quick);
         row->contentLayout()->setContentsMargins(8, 3, 8, 3);
         auto *label = new ElidedLabel(shown, Qt::ElideMiddle, row);
         Theme::style(label, Theme::TextStyle::body, Theme::Weight::regular, Theme::Color::primary);

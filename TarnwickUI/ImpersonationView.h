@@ -38,7 +38,7 @@ public:
 
 private:
     CurrentRow makeCurrentRow(const QString &symbol, const QString &caption,
-                              ImpersonationMode clearMode);
+                              const QString &clearName, ImpersonationMode clearMode);
     void updateCurrent();
     void updateQuickImpersonate();
     void submitManualEmail();

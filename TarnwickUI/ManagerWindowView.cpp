@@ -127,8 +127,8 @@ ManagerWindowView::ManagerWindowView(AuthStateManager &stateManager,
     connect(&m_state, &AuthStateManager::lastErrorChanged, this, &ManagerWindowView::showLastError);
     showLastError();
 
-    // The same look as the popup, whatever the desktop theme.
-    Theme::applyDarkAppearance(this);
+    // The same look as the popup, in the scheme the desktop prefers.
+    Theme::applyAppearance(this);
 }
 
 QUrl ManagerWindowView::websiteUrl()

@@ -8,16 +8,20 @@
 #include "TarnwickUI/ErrorBanner.h"
 #include "TarnwickUI/ImpersonationView.h"
 #include "TarnwickUI/ProjectSwitcherView.h"
+#include "TarnwickUI/ScrollReveal.h"
 #include "TarnwickUI/Spinner.h"
 #include "TarnwickUI/SwitchConfirmation.h"
 #include "TarnwickUI/SwitchGuard.h"
 #include "TarnwickUI/Symbols.h"
 #include "TarnwickUI/Theme.h"
 
-#include <QCoreApplication>
+#include <QAccessible>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <qcorotimer.h>
@@ -39,6 +43,38 @@ QToolButton *footerButton(const QString &text, const QString &symbol, QWidget *p
     return button;
 }
 
+// The widgets a Tab can stop at below a widget, in the order its layouts put
+// them, which is the order on screen: rows are built long after the footer,
+// so the order of creation says nothing.
+void collectFocusStops(QWidget *widget, QList<QWidget *> &stops);
+
+void collectFocusStops(QLayout *layout, QList<QWidget *> &stops)
+{
+    for (int index = 0; index < layout->count(); ++index) {
+        QLayoutItem *item = layout->itemAt(index);
+        if (QWidget *widget = item->widget())
+            collectFocusStops(widget, stops);
+        else if (QLayout *inner = item->layout())
+            collectFocusStops(inner, stops);
+    }
+}
+
+void collectFocusStops(QWidget *widget, QList<QWidget *> &stops)
+{
+    if (widget->isHidden())
+        return;
+    if (widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) {
+        stops.append(widget);
+        return;
+    }
+    if (auto *area = qobject_cast<QScrollArea *>(widget)) {
+        if (area->widget())
+            collectFocusStops(area->widget(), stops);
+    } else if (QLayout *layout = widget->layout()) {
+        collectFocusStops(layout, stops);
+    }
+}
+
 } // namespace
 
 PopupView::PopupView(AuthStateManager &stateManager, SecretClipboarding &clipboard,
@@ -56,6 +92,8 @@ PopupView::PopupView(AuthStateManager &stateManager, SecretClipboarding &clipboa
 
     m_scrollArea = new QScrollArea(this);
     m_scrollArea->setObjectName(QStringLiteral("scrollArea"));
+    // Not a stop of its own: Tab goes to the controls inside.
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -127,10 +165,14 @@ PopupView::PopupView(AuthStateManager &stateManager, SecretClipboarding &clipboa
     connect(m_managerButton, &QToolButton::clicked, this, openManager);
     connect(m_quitButton, &QToolButton::clicked, this, [] { QCoreApplication::quit(); });
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { refreshWithFeedback(); });
+    connect(m_projects, &ProjectSwitcherView::filterAppeared, this, [this] {
+        if (isVisible() && m_openingFocus && QApplication::focusWidget() == m_openingFocus)
+            m_projects->focusFilter();
+    });
     connect(&m_state, &AuthStateManager::lastErrorChanged, this, &PopupView::updateBanner);
     connect(&m_state, &AuthStateManager::isLoadingChanged, this, &PopupView::updateLoading);
 
-    Theme::applyDarkAppearance(this);
+    Theme::applyAppearance(this);
     updateBanner();
     updateLoading();
 }
@@ -138,9 +180,47 @@ PopupView::PopupView(AuthStateManager &stateManager, SecretClipboarding &clipboa
 void PopupView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
     // Opening the popup always reloads the context.
-    if (!event->spontaneous())
-        m_state.reload();
+    m_state.reload();
+    // Typing right away filters the projects; without a filter the first
+    // control has the focus.
+    m_openingFocus = nullptr;
+    if (!m_projects->focusFilter()) {
+        const QList<QWidget *> stops = focusStops();
+        if (!stops.isEmpty()) {
+            m_openingFocus = stops.first();
+            m_openingFocus->setFocus(Qt::PopupFocusReason);
+        }
+    }
+    m_scrollArea->verticalScrollBar()->setValue(0);
+}
+
+QList<QWidget *> PopupView::focusStops() const
+{
+    QList<QWidget *> stops;
+    collectFocusStops(layout(), stops);
+    return stops;
+}
+
+bool PopupView::focusNextPrevChild(bool next)
+{
+    const QList<QWidget *> stops = focusStops();
+    if (stops.isEmpty())
+        return false;
+    // The stop that has the focus, or holds it (a list's viewport, a spin box's field).
+    qsizetype current = -1;
+    for (QWidget *focus = QApplication::focusWidget(); focus && current < 0;
+         focus = focus->parentWidget())
+        current = stops.indexOf(focus);
+    const qsizetype count = stops.size();
+    const qsizetype target =
+        current < 0 ? (next ? 0 : count - 1) : (current + (next ? 1 : count - 1)) % count;
+    QWidget *stop = stops.at(target);
+    stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    ScrollReveal::revealFocus(stop);
+    return true;
 }
 
 void PopupView::updateBanner()
@@ -159,8 +239,23 @@ void PopupView::updateBanner()
             *error, [this] { m_state.setLastError(std::nullopt); }, [this] { m_state.reload(); },
             m_bannerSlot);
         m_bannerSlot->layout()->addWidget(m_banner);
+        // Once it has its place in the column.
+        QTimer::singleShot(0, m_banner, [this, banner = m_banner.data()] {
+            // Unless another error has taken its place meanwhile.
+            if (banner == m_banner)
+                revealBanner();
+        });
     }
     m_bannerSlot->setVisible(error.has_value());
+}
+
+void PopupView::revealBanner()
+{
+    // The action that failed may be far down the column: the banner comes
+    // into view, and assistive technology announces it.
+    m_scrollArea->ensureWidgetVisible(m_bannerSlot, 0, 4);
+    QAccessibleEvent alert(m_banner, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 void PopupView::updateLoading()

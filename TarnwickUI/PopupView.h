@@ -25,8 +25,10 @@ class SwitchGuard;
 // The whole popup: the context card, the error banner while there is an
 // error, the project, account, configuration, impersonation and ADC sections
 // in one scrolling column, and a footer with "Manager", "Quit" and "Refresh".
-// Fixed at 400 x 750, dark whatever the desktop theme. Every time it is shown
-// it reloads the state.
+// Fixed at 400 x 750, in the theme's light or dark appearance. Every time it
+// is shown it reloads the state and puts the focus in the project filter, so
+// typing filters at once. Tab follows the order on screen, whatever order the
+// rows were built in; a new error brings the banner into view.
 class PopupView : public QWidget {
     Q_OBJECT
 public:
@@ -42,9 +44,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void updateBanner();
+    void revealBanner();
+    // Every control a Tab can stop at, in the order they appear on screen.
+    QList<QWidget *> focusStops() const;
     void updateLoading();
     void setShowRefreshSuccess(bool shown);
     QCoro::Task<> refreshWithFeedback();
@@ -67,6 +73,9 @@ private:
     Spinner *m_spinner;
     QToolButton *m_refreshButton;
     bool m_showRefreshSuccess = false;
+    // Where the focus went on opening when there was no filter yet: the
+    // filter takes it over when the projects arrive, unless the user moved it.
+    QPointer<QWidget> m_openingFocus;
     // Which refresh showed "Done" last: an earlier one's timer must not hide a later "Done".
     int m_refreshFeedbackGeneration = 0;
 };

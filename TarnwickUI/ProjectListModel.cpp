@@ -52,15 +52,21 @@ QVariant ProjectListModel::data(const QModelIndex &index, int role) const
         return {};
     const Project &project = m_projects.at(index.row());
     const bool active = m_activeProjectId && *m_activeProjectId == project.id;
+    // The name says more to people; the id is what gcloud is given.
+    const bool named = !project.name.isEmpty() && project.name != project.id;
     switch (role) {
     case Qt::DisplayRole:
+        return named ? project.name : project.id;
+    case SecondaryTextRole:
+        return named ? project.id : QString();
     case ProjectIdRole:
         return project.id;
     case Qt::ToolTipRole:
-        return project.name == project.id ? project.id
-                                          : project.id + QStringLiteral("\n") + project.name;
-    case Qt::AccessibleTextRole:
-        return active ? project.id + tr(", active") : project.id;
+        return named ? project.name + QStringLiteral("\n") + project.id : project.id;
+    case Qt::AccessibleTextRole: {
+        const QString shown = named ? tr("%1, %2").arg(project.name, project.id) : project.id;
+        return active ? tr("%1, active").arg(shown) : shown;
+    }
     case IsActiveRole:
         return active;
     case IsStarredRole:

@@ -18,6 +18,8 @@ public:
         ProjectIdRole = Qt::UserRole + 1,
         IsActiveRole,
         IsStarredRole,
+        // The id under the name, when the project has a name of its own.
+        SecondaryTextRole,
     };
 
     // starred: every row of this group shows the pin star.

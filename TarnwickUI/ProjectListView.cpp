@@ -2,10 +2,10 @@
 
 #include "TarnwickUI/ProjectListModel.h"
 #include "TarnwickUI/ProjectRowDelegate.h"
+#include "TarnwickUI/ScrollReveal.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QWheelEvent>
 
 ProjectListView::ProjectListView(ProjectListModel *model, const QString &accessibleName,
@@ -39,7 +39,13 @@ ProjectListView::ProjectListView(ProjectListModel *model, const QString &accessi
             emit contextMenuRequested(m_model->projectIdAt(index.row()),
                                       viewport()->mapToGlobal(position));
     });
-    connect(model, &QAbstractItemModel::modelReset, this, &ProjectListView::updateHeight);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        updateHeight();
+        // A new list (the filter changed) starts at its first row, so that
+        // Enter always has a row to switch to.
+        if (hasFocus() && m_model->rowCount() > 0)
+            setCurrentIndex(m_model->index(0));
+    });
     updateHeight();
 }
 
@@ -67,6 +73,13 @@ void ProjectListView::keyPressEvent(QKeyEvent *event)
         emit projectClicked(m_model->projectIdAt(currentIndex().row()));
         return;
     }
+    const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+    if (event->modifiers() == Qt::NoModifier &&
+        ((event->key() == Qt::Key_Up && row <= 0) ||
+         (event->key() == Qt::Key_Down && row == m_model->rowCount() - 1))) {
+        emit leaveRequested(event->key() == Qt::Key_Up ? -1 : 1);
+        return;
+    }
     QListView::keyPressEvent(event);
 }
 
@@ -79,15 +92,17 @@ void ProjectListView::wheelEvent(QWheelEvent *event)
 void ProjectListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QListView::currentChanged(current, previous);
-    if (!current.isValid())
-        return;
-    // Moving through the rows with the keyboard scrolls the column to follow.
-    for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
-        if (auto *scrollArea = qobject_cast<QScrollArea *>(ancestor)) {
-            const QRect row = visualRect(current);
-            const QPoint centre = viewport()->mapTo(scrollArea->widget(), row.center());
-            scrollArea->ensureVisible(centre.x(), centre.y(), 0, row.height());
-            return;
-        }
-    }
+    // Moving through the rows with the keyboard scrolls the region and the
+    // column to follow.
+    if (current.isValid() && hasFocus())
+        ScrollReveal::revealFocus(this);
+}
+
+void ProjectListView::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    if (!currentIndex().isValid() && m_model->rowCount() > 0)
+        setCurrentIndex(m_model->index(
+            event->reason() == Qt::BacktabFocusReason ? m_model->rowCount() - 1 : 0));
+    ScrollReveal::revealFocus(this);
 }

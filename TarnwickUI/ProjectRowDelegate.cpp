@@ -22,9 +22,11 @@ QString activeBadgeText()
 
 int ProjectRowDelegate::rowHeight()
 {
+    // Every row has room for the name and the id beneath it.
     const QFontMetrics body(Theme::font(Theme::TextStyle::body));
-    const int content =
-        std::max(body.height(), StatusBadge::sizeFor(activeBadgeText(), false).height());
+    const QFontMetrics caption(Theme::font(Theme::TextStyle::caption));
+    const int content = std::max(body.height() + caption.height(),
+                                 StatusBadge::sizeFor(activeBadgeText(), false).height());
     return content + 2 * verticalPadding;
 }
 
@@ -79,13 +81,29 @@ void ProjectRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         right = badgeRect.left() - spacing;
     }
 
+    const int width = std::max(0, right - left);
     const QFont font = Theme::font(Theme::TextStyle::body);
     const QFontMetrics metrics(font);
-    const QRect textRect(left, row.top(), std::max(0, right - left), row.height());
+    const QString secondary = index.data(ProjectListModel::SecondaryTextRole).toString();
     painter->setFont(font);
     painter->setPen(Theme::color(Theme::Color::primary));
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                         textRect.width()));
+    if (secondary.isEmpty()) {
+        painter->drawText(
+            QRect(left, row.top(), width, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
+    } else {
+        // The name, and the id beneath it in the small dimmed style.
+        const QFont captionFont = Theme::font(Theme::TextStyle::caption);
+        const QFontMetrics caption(captionFont);
+        const int top = row.top() + (row.height() - metrics.height() - caption.height()) / 2;
+        painter->drawText(
+            QRect(left, top, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+            metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
+        painter->setFont(captionFont);
+        painter->setPen(Theme::color(Theme::Color::secondary));
+        painter->drawText(QRect(left, top + metrics.height(), width, caption.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          caption.elidedText(secondary, Qt::ElideRight, width));
+    }
     painter->restore();
 }

@@ -2,8 +2,9 @@
 
 #include <QStyledItemDelegate>
 
-// Paints one project row of the switcher: the pin star, the project id
-// (shortened at the end), the green "active" badge and the tinted background
+// Paints one project row of the switcher: the pin star, the project's name
+// with its id beneath (or the id alone when the name says no more), each
+// shortened at the end, the green "active" badge and the tinted background
 // of the active project. Every row has the same height.
 class ProjectRowDelegate : public QStyledItemDelegate {
     Q_OBJECT

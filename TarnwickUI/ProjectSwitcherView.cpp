@@ -3,6 +3,7 @@
 #include "GCloudStateManager/AuthStateManager.h"
 #include "TarnwickUI/ProjectListModel.h"
 #include "TarnwickUI/ProjectListView.h"
+#include "TarnwickUI/ProjectRowDelegate.h"
 #include "TarnwickUI/SearchField.h"
 #include "TarnwickUI/SectionHeader.h"
 #include "TarnwickUI/SwitchGuard.h"
@@ -10,8 +11,10 @@
 
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -29,9 +32,9 @@ QLabel *caption(const QString &text, QWidget *parent)
 } // namespace
 
 ProjectSwitcherView::ProjectSwitcherView(AuthStateManager &stateManager, QWidget *parent)
-    : QWidget(parent), m_state(stateManager),
-      m_searchField(new SearchField(tr("Filter projects..."))), m_searchRow(new QWidget(this)),
-      m_pinnedModel(new ProjectListModel(true, this)),
+    : QWidget(parent), m_state(stateManager), m_searchRow(new QWidget(this)),
+      m_searchField(new SearchField(tr("Filter projects..."), m_searchRow)),
+      m_region(new QScrollArea(this)), m_pinnedModel(new ProjectListModel(true, this)),
       m_recentModel(new ProjectListModel(false, this)),
       m_otherModel(new ProjectListModel(false, this)),
       m_pinnedList(new ProjectListView(m_pinnedModel, tr("Pinned projects"), this)),
@@ -60,11 +63,27 @@ ProjectSwitcherView::ProjectSwitcherView(AuthStateManager &stateManager, QWidget
     searchLayout->addWidget(m_searchField);
     layout->addWidget(m_searchRow);
 
-    layout->addWidget(m_pinnedList);
-    layout->addWidget(m_recentCaption);
-    layout->addWidget(m_recentList);
-    layout->addWidget(m_allCaption);
-    layout->addWidget(m_otherList);
+    // The groups scroll in their own region, below the filter that finds
+    // one project among thousands.
+    m_region->setObjectName(QStringLiteral("projectRegion"));
+    m_region->setFrameShape(QFrame::NoFrame);
+    m_region->setFocusPolicy(Qt::NoFocus);
+    m_region->setWidgetResizable(true);
+    m_region->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_region->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_region->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_region->viewport()->setAutoFillBackground(false);
+    auto *groups = new QWidget(m_region);
+    groups->setAutoFillBackground(false);
+    auto *groupsLayout = new QVBoxLayout(groups);
+    groupsLayout->setContentsMargins(0, 0, 0, 0);
+    groupsLayout->setSpacing(4);
+    for (QWidget *part : std::initializer_list<QWidget *>{m_pinnedList, m_recentCaption,
+                                                          m_recentList, m_allCaption, m_otherList})
+        groupsLayout->addWidget(part);
+    groupsLayout->addStretch(1);
+    m_region->setWidget(groups);
+    layout->addWidget(m_region);
 
     Theme::style(m_emptyText, Theme::TextStyle::callout, Theme::Weight::regular,
                  Theme::Color::secondary);
@@ -80,7 +99,10 @@ ProjectSwitcherView::ProjectSwitcherView(AuthStateManager &stateManager, QWidget
         });
         connect(list, &ProjectListView::contextMenuRequested, this,
                 &ProjectSwitcherView::showContextMenu);
+        connect(list, &ProjectListView::leaveRequested, this,
+                [this, list](int direction) { moveFocus(list, direction); });
     }
+    connect(m_searchField, &SearchField::downPressed, this, [this] { moveFocus(nullptr, 1); });
     connect(m_searchField, &SearchField::textChanged, this, [this](const QString &text) {
         m_searchText = text;
         regroup();
@@ -127,7 +149,10 @@ void ProjectSwitcherView::projectsChanged()
     // A filter the user can no longer see or clear would hide projects for good.
     if (!showFilter && !m_searchField->text().isEmpty())
         m_searchField->setText(QString()); // regroups through textChanged
+    const bool appears = showFilter && m_searchRow->isHidden();
     m_searchRow->setVisible(showFilter);
+    if (appears)
+        emit filterAppeared();
     regroup();
     updateEmptyText();
 }
@@ -171,6 +196,43 @@ void ProjectSwitcherView::regroup()
     m_otherModel->setProjects(others);
     m_recentCaption->setVisible(!recentProjects.isEmpty());
     m_allCaption->setVisible(!others.isEmpty() && (!pinned.isEmpty() || !recentProjects.isEmpty()));
+    updateRegionHeight();
+}
+
+void ProjectSwitcherView::updateRegionHeight()
+{
+    const int content = m_region->widget()->sizeHint().height();
+    const int bound = visibleRowBound * ProjectRowDelegate::rowHeight();
+    const bool empty =
+        m_pinnedModel->rowCount() + m_recentModel->rowCount() + m_otherModel->rowCount() == 0;
+    m_region->setFixedHeight(empty ? 0 : std::min(content, bound));
+    m_region->setVisible(!empty);
+}
+
+bool ProjectSwitcherView::focusFilter()
+{
+    if (m_searchRow->isHidden())
+        return false;
+    m_searchField->findChild<QLineEdit *>()->setFocus(Qt::PopupFocusReason);
+    return true;
+}
+
+void ProjectSwitcherView::moveFocus(ProjectListView *from, int direction)
+{
+    const QList<ProjectListView *> lists{m_pinnedList, m_recentList, m_otherList};
+    qsizetype index = from ? lists.indexOf(from) + direction : 0;
+    for (; index >= 0 && index < lists.size(); index += direction) {
+        ProjectListView *list = lists.at(index);
+        const int rows = list->model()->rowCount();
+        if (rows == 0)
+            continue;
+        list->setCurrentIndex(list->model()->index(direction > 0 ? 0 : rows - 1, 0));
+        list->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Up from the first row goes back to the filter.
+    if (direction < 0 && !m_searchRow->isHidden())
+        focusFilter();
 }
 
 void ProjectSwitcherView::updateActiveProject()
@@ -195,7 +257,7 @@ QMenu *ProjectSwitcherView::contextMenuFor(const QString &projectId)
     const bool pinned = project != projects.end() && project->isPinned;
 
     auto *menu = new QMenu(this);
-    Theme::applyDarkAppearance(menu);
+    Theme::applyAppearance(menu);
     QAction *action = menu->addAction(pinned ? tr("Unpin") : tr("Pin"));
     connect(action, &QAction::triggered, this, [this, projectId] { m_state.togglePin(projectId); });
     return menu;

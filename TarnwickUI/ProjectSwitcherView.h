@@ -9,13 +9,17 @@ class ProjectListModel;
 class ProjectListView;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class SearchField;
 class SwitchGuard;
 
 // The popup's project section: pinned projects (with a star), then "Recently
 // Used", then "All Projects"; a filter field once there are more than five
 // projects; a click switches, the context menu pins or unpins. A list saved
-// at an earlier run is marked as such until gcloud has answered.
+// at an earlier run is marked as such until gcloud has answered. The groups
+// share one region at most visibleRowBound rows tall that scrolls by itself,
+// so the sections below stay in reach however many projects there are; the
+// arrow keys run through the rows of every group.
 class ProjectSwitcherView : public QWidget {
     Q_OBJECT
 public:
@@ -23,12 +27,21 @@ public:
 
     // The filter field appears when there are more projects than this.
     static constexpr int filterThreshold = 5;
+    // The project region is at most this many rows tall.
+    static constexpr int visibleRowBound = 7;
+
+    // Puts the keyboard focus in the filter, when it is shown.
+    bool focusFilter();
 
     // The row's context menu, with its one item "Pin" or "Unpin"; the caller
     // shows and owns it.
     QMenu *contextMenuFor(const QString &projectId);
     // Switches pass through the guard, which may ask first; without one they run at once.
     void setSwitchGuard(SwitchGuard *guard) { m_guard = guard; }
+
+signals:
+    // The project list has grown long enough for the filter.
+    void filterAppeared();
 
 private:
     void projectsChanged();
@@ -37,6 +50,10 @@ private:
     void updateEmptyText();
     void updateCachedNote();
     void showContextMenu(const QString &projectId, const QPoint &globalPosition);
+    void updateRegionHeight();
+    // Moves the focus from a list (or the filter, list = null) to the next
+    // group with rows in that direction.
+    void moveFocus(ProjectListView *from, int direction);
 
     AuthStateManager &m_state;
     QString m_searchText;
@@ -45,8 +62,9 @@ private:
     QStringList m_lowerIds;
     QStringList m_lowerNames;
 
-    SearchField *m_searchField;
     QWidget *m_searchRow;
+    SearchField *m_searchField;
+    QScrollArea *m_region;
     ProjectListModel *m_pinnedModel;
     ProjectListModel *m_recentModel;
     ProjectListModel *m_otherModel;

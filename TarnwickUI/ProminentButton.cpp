@@ -8,7 +8,7 @@ ProminentButton::ProminentButton(const QString &text, QWidget *parent) : QPushBu
     setDefault(true);
     QPalette palette = this->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Button, Theme::color(Theme::Color::accent));
+        palette.setColor(group, QPalette::Button, Theme::color(Theme::Color::accentFill));
         palette.setColor(group, QPalette::ButtonText, Qt::white);
     }
     setPalette(palette);

@@ -5,6 +5,7 @@
 #include "TarnwickUI/Theme.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,6 +25,8 @@ SearchField::SearchField(const QString &placeholder, QWidget *parent)
     layout->addWidget(
         new SymbolLabel(QStringLiteral("magnifyingglass"), secondary, calloutSize, this));
 
+    m_edit->setObjectName(QStringLiteral("searchEdit"));
+    m_edit->installEventFilter(this);
     m_edit->setFrame(false);
     m_edit->setPlaceholderText(placeholder);
     m_edit->setAccessibleName(placeholder);
@@ -38,8 +41,9 @@ SearchField::SearchField(const QString &placeholder, QWidget *parent)
     m_clear->setAutoRaise(true);
     m_clear->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), secondary));
     m_clear->setIconSize(QSize(calloutSize, calloutSize));
-    m_clear->setToolTip(tr("Clear"));
-    m_clear->setAccessibleName(tr("Clear"));
+    m_clear->setObjectName(QStringLiteral("searchClearButton"));
+    m_clear->setToolTip(tr("Clear the filter"));
+    m_clear->setAccessibleName(tr("Clear the filter"));
     m_clear->setFocusPolicy(Qt::NoFocus);
     m_clear->setCursor(Qt::ArrowCursor);
     m_clear->setVisible(false);
@@ -50,6 +54,29 @@ SearchField::SearchField(const QString &placeholder, QWidget *parent)
         m_clear->setVisible(!text.isEmpty());
         emit textChanged(text);
     });
+}
+
+bool SearchField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_edit)
+        return false;
+    // A window that closes on Escape asks first whether a widget wants it.
+    const bool clearing = !m_edit->text().isEmpty();
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && clearing) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                m_edit->clear();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && key->key() == Qt::Key_Down &&
+            key->modifiers() == Qt::NoModifier) {
+            emit downPressed();
+            return true;
+        }
+    }
+    return false;
 }
 
 QString SearchField::text() const

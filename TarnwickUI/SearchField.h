@@ -8,7 +8,8 @@ class QToolButton;
 
 // A filter field: magnifying glass, borderless text field and, while there is
 // text, a clear control. The parent owns the text: it reads text(), follows
-// textChanged and may setText().
+// textChanged and may setText(). Escape clears the text (and only when there
+// is none goes on to close the window); Down asks to move to what it filters.
 class SearchField : public QWidget {
     Q_OBJECT
 public:
@@ -19,9 +20,11 @@ public:
 
 signals:
     void textChanged(const QString &text);
+    void downPressed();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QLineEdit *m_edit;

@@ -20,6 +20,9 @@ public:
         setText(text);
         setAccessibleName(text);
         setCheckable(true);
+        // A screen reader says "radio button, checked"; as for radio buttons,
+        // Tab stops at the checked segment and the arrows move between them.
+        setAutoExclusive(true);
         setAttribute(Qt::WA_Hover);
         setFocusPolicy(Qt::TabFocus);
         setFont(Theme::font(Theme::TextStyle::callout));

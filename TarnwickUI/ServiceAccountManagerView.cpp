@@ -370,14 +370,17 @@ QWidget *ServiceAccountManagerView::makeRow(const ServiceAccount &account, bool 
     layout->addLayout(texts, 1);
 
     const QString target = account.email;
+    // Every row has these buttons: their names say which account they act on.
     QPushButton *impersonateButton = new SmallButton(tr("Impersonate"), row);
+    impersonateButton->setAccessibleName(tr("Impersonate %1").arg(target));
     connect(impersonateButton, &QPushButton::clicked, this,
             [this, target] { impersonate(target); });
     layout->addWidget(impersonateButton);
 
     if (saved) {
-        QToolButton *remove = symbolButton(QStringLiteral("trash"), Theme::color(Theme::Color::red),
-                                           tr("Delete"), row);
+        QToolButton *remove =
+            symbolButton(QStringLiteral("trash"), Theme::color(Theme::Color::red),
+                         tr("Delete %1 from the saved accounts").arg(target), row);
         remove->setToolTip(tr("Delete %1 from the saved accounts").arg(target));
         const QString projectId = m_selectedProjectId;
         connect(remove, &QToolButton::clicked, this, [this, target, projectId] {
@@ -386,7 +389,7 @@ QWidget *ServiceAccountManagerView::makeRow(const ServiceAccount &account, bool 
         layout->addWidget(remove);
     } else {
         QToolButton *save = symbolButton(QStringLiteral("star"), Theme::color(Theme::Color::yellow),
-                                         tr("Save for quick access"), row);
+                                         tr("Save %1 for quick access").arg(target), row);
         save->setToolTip(tr("Save for quick access"));
         connect(save, &QToolButton::clicked, this,
                 [this, account] { m_state.serviceAccountStore().add(account); });

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QChildEvent>
 #include <QEvent>
+#include <QPainter>
 #include <QPointer>
-#include <QStyle>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QWidget>
 
 #include <algorithm>
@@ -15,13 +17,66 @@ namespace Theme {
 
 namespace {
 
-// Fusion draws every control from the palette, so the dark palette is honoured
-// whatever style the desktop would have chosen. One instance serves all.
+Scheme currentScheme = Scheme::light;
+
+// Fusion draws every control from the palette, so the scheme's palette is
+// honoured whatever style the desktop would have chosen. Its own outlines are
+// the window colour a little darker, which neither scheme can see (about 2:1
+// and less): the outlines of fields, check boxes and buttons are drawn again
+// in the scheme's control border.
+class OutlinedStyle : public QProxyStyle {
+public:
+    OutlinedStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        switch (element) {
+        case PE_IndicatorCheckBox:
+        case PE_FrameLineEdit:
+            outline(painter, option->rect, option->state & State_HasFocus);
+            break;
+        case PE_PanelButtonCommand: {
+            const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+            outline(painter, option->rect,
+                    button && (button->features & QStyleOptionButton::DefaultButton));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                            QPainter *painter, const QWidget *widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        const auto *spinBox = qstyleoption_cast<const QStyleOptionSpinBox *>(option);
+        const auto *comboBox = qstyleoption_cast<const QStyleOptionComboBox *>(option);
+        if ((control == CC_SpinBox && spinBox && spinBox->frame) ||
+            (control == CC_ComboBox && comboBox && comboBox->frame))
+            outline(painter, option->rect, option->state & State_HasFocus);
+    }
+
+private:
+    static void outline(QPainter *painter, const QRect &rect, bool emphasised)
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(color(emphasised ? Color::accent : Color::controlBorder), 1));
+        painter->drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+        painter->restore();
+    }
+};
+
+// One instance serves all.
 QStyle *fusionStyle()
 {
     static QPointer<QStyle> style;
     if (!style) {
-        style = QStyleFactory::create(QStringLiteral("Fusion"));
+        style = new OutlinedStyle;
         style->setParent(qApp);
     }
     return style;
@@ -96,35 +151,63 @@ QFont font(TextStyle style, Weight weight)
     return result;
 }
 
-QColor color(Color which)
+Scheme scheme()
 {
+    return currentScheme;
+}
+
+void setScheme(Scheme scheme)
+{
+    currentScheme = scheme;
+}
+
+namespace {
+
+QColor colorIn(Scheme scheme, Color which)
+{
+    // Text is white or black at an opacity, so it reads on every tint below it.
+    const bool dark = scheme == Scheme::dark;
+    const auto ink = [dark](int alpha) {
+        return dark ? QColor(255, 255, 255, alpha) : QColor(0, 0, 0, alpha);
+    };
     switch (which) {
     case Color::primary:
-        return QColor(255, 255, 255, 220);
+        return ink(dark ? 220 : 224);
     case Color::secondary:
-        return QColor(255, 255, 255, 140);
+        return ink(150);
     case Color::tertiary:
-        return QColor(255, 255, 255, 95);
+        return ink(dark ? 135 : 145);
     case Color::quaternaryFill:
-        return QColor(255, 255, 255, 20);
+        return ink(dark ? 20 : 13);
     case Color::windowBackground:
-        return QColor(0x28, 0x28, 0x2a);
+        return dark ? QColor(0x28, 0x28, 0x2a) : QColor(0xec, 0xec, 0xec);
     case Color::cardBackground:
-        return QColor(255, 255, 255, 14);
+        return dark ? QColor(255, 255, 255, 14) : QColor(255, 255, 255, 153);
     case Color::separator:
-        return QColor(255, 255, 255, 28);
+        return ink(28);
+    case Color::controlBorder:
+        return ink(dark ? 110 : 120);
     case Color::accent:
-        return QColor(0x0a, 0x84, 0xff);
+        return dark ? QColor(0x6c, 0xb4, 0xff) : QColor(0x00, 0x60, 0xc8);
+    case Color::accentFill:
+        return dark ? QColor(0x0a, 0x60, 0xd6) : QColor(0x00, 0x60, 0xc8);
     case Color::red:
-        return QColor(0xff, 0x45, 0x3a);
+        return dark ? QColor(0xff, 0x69, 0x61) : QColor(0xc4, 0x1e, 0x1e);
     case Color::green:
-        return QColor(0x32, 0xd7, 0x4b);
+        return dark ? QColor(0x32, 0xd7, 0x4b) : QColor(0x0a, 0x5c, 0x25);
     case Color::orange:
-        return QColor(0xff, 0x9f, 0x0a);
+        return dark ? QColor(0xff, 0x9f, 0x0a) : QColor(0x9c, 0x4a, 0x00);
     case Color::yellow:
-        return QColor(0xff, 0xd6, 0x0a);
+        return dark ? QColor(0xff, 0xd6, 0x0a) : QColor(0x9a, 0x6b, 0x00);
     }
     return {};
+}
+
+} // namespace
+
+QColor color(Color which)
+{
+    return colorIn(currentScheme, which);
 }
 
 QColor color(Color which, qreal opacity)
@@ -136,6 +219,7 @@ QColor color(Color which, qreal opacity)
 
 QColor ruleColor(RuleColor which)
 {
+    const bool dark = currentScheme == Scheme::dark;
     switch (which) {
     case RuleColor::red:
         return color(Color::red);
@@ -146,19 +230,33 @@ QColor ruleColor(RuleColor which)
     case RuleColor::green:
         return color(Color::green);
     case RuleColor::blue:
-        return QColor(0x40, 0x9c, 0xff);
+        return color(Color::accent);
     case RuleColor::purple:
-        return QColor(0xbf, 0x5a, 0xf2);
+        return dark ? QColor(0xc8, 0x7c, 0xff) : QColor(0x8a, 0x2b, 0xc2);
     }
     return {};
 }
 
+QColor ruleLabelText(RuleColor)
+{
+    // The rule colours are dark in the light scheme and bright in the dark one.
+    return currentScheme == Scheme::dark ? QColor(0x1c, 0x1c, 0x1e) : QColor(Qt::white);
+}
+
 QColor ruleCardBackground(RuleColor which)
 {
-    // As much of the colour over the window as the text on the card allows:
-    // the card says "careful" without taking the contrast from what it says.
+    // As much of the colour over the plain card as the text on the card
+    // allows: the card says "careful" without taking the contrast from what
+    // it says.
     const QColor tint = ruleColor(which);
-    const QColor base = color(Color::windowBackground);
+    const QColor window = color(Color::windowBackground);
+    const QColor glass = color(Color::cardBackground);
+    const auto over = [&](double from, double below) {
+        return below + (from - below) * glass.alphaF();
+    };
+    const QColor base = QColor::fromRgbF(float(over(glass.redF(), window.redF())),
+                                         float(over(glass.greenF(), window.greenF())),
+                                         float(over(glass.blueF(), window.blueF())));
     const auto mixed = [&](double amount) {
         const auto channel = [amount](int from, int to) {
             return int(std::lround(from + (to - from) * amount));
@@ -167,7 +265,7 @@ QColor ruleCardBackground(RuleColor which)
                       channel(base.blue(), tint.blue()));
     };
     const auto readable = [](const QColor &card) {
-        for (Color text : {Color::primary, Color::secondary, Color::orange}) {
+        for (Color text : {Color::primary, Color::secondary, Color::orange, Color::accent}) {
             if (contrastRatio(color(text), card) < minimumTextContrast)
                 return false;
         }
@@ -227,41 +325,50 @@ QWidget *divider(QWidget *parent)
     return line;
 }
 
-QPalette darkPalette()
+QPalette palette(Scheme scheme)
 {
+    const bool dark = scheme == Scheme::dark;
+    const auto color = [scheme](Color which) { return colorIn(scheme, which); };
     const QColor window = color(Color::windowBackground);
     const QColor text = color(Color::primary);
-    const QColor control(0x3a, 0x3a, 0x3c);
-    const QColor disabledText(255, 255, 255, 80);
+    const QColor control = dark ? QColor(0x3a, 0x3a, 0x3c) : QColor(0xfb, 0xfb, 0xfb);
+    const QColor disabledText = dark ? QColor(255, 255, 255, 80) : QColor(0, 0, 0, 80);
 
     QPalette palette;
     palette.setColor(QPalette::Window, window);
     palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x20));
+    palette.setColor(QPalette::Base, dark ? QColor(0x1e, 0x1e, 0x20) : QColor(Qt::white));
     palette.setColor(QPalette::AlternateBase, control);
     palette.setColor(QPalette::Text, text);
     palette.setColor(QPalette::PlaceholderText, color(Color::tertiary));
     palette.setColor(QPalette::Button, control);
     palette.setColor(QPalette::ButtonText, text);
     palette.setColor(QPalette::BrightText, color(Color::red));
-    palette.setColor(QPalette::Highlight, color(Color::accent));
+    palette.setColor(QPalette::Highlight, color(Color::accentFill));
     palette.setColor(QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::Link, color(Color::accent));
-    palette.setColor(QPalette::ToolTipBase, control);
+    palette.setColor(QPalette::ToolTipBase, dark ? control : QColor(Qt::white));
     palette.setColor(QPalette::ToolTipText, text);
-    palette.setColor(QPalette::Light, QColor(0x55, 0x55, 0x58));
-    palette.setColor(QPalette::Midlight, QColor(0x48, 0x48, 0x4a));
-    palette.setColor(QPalette::Mid, QColor(0x30, 0x30, 0x32));
-    palette.setColor(QPalette::Dark, QColor(0x18, 0x18, 0x1a));
+    if (dark) {
+        palette.setColor(QPalette::Light, QColor(0x55, 0x55, 0x58));
+        palette.setColor(QPalette::Midlight, QColor(0x48, 0x48, 0x4a));
+        palette.setColor(QPalette::Mid, QColor(0x30, 0x30, 0x32));
+        palette.setColor(QPalette::Dark, QColor(0x18, 0x18, 0x1a));
+    } else {
+        palette.setColor(QPalette::Light, Qt::white);
+        palette.setColor(QPalette::Midlight, QColor(0xf4, 0xf4, 0xf4));
+        palette.setColor(QPalette::Mid, QColor(0xc4, 0xc4, 0xc4));
+        palette.setColor(QPalette::Dark, QColor(0x9c, 0x9c, 0x9c));
+    }
     palette.setColor(QPalette::Shadow, Qt::black);
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         palette.setColor(QPalette::Disabled, role, disabledText);
     return palette;
 }
 
-void applyDarkAppearance(QWidget *root)
+void applyAppearance(QWidget *root)
 {
-    root->setPalette(darkPalette());
+    root->setPalette(palette(currentScheme));
     root->setAutoFillBackground(true);
     AppearanceKeeper::adopt(root);
 }

@@ -9,8 +9,15 @@
 class QWidget;
 
 // The popup's look in one place: the named text styles and colours the views
-// ask for, and the dark appearance it keeps whatever the desktop theme is.
+// ask for, in a light and a dark scheme. The application shell picks the
+// scheme the desktop prefers; every text colour meets 4.5:1 against the
+// backgrounds it is drawn on, and every control's outline 3:1.
 namespace Theme {
+
+enum class Scheme { light, dark };
+Scheme scheme();
+// Views built afterwards take the new scheme; the shell rebuilds the popup.
+void setScheme(Scheme scheme);
 
 enum class TextStyle { body, callout, caption };
 enum class Weight { regular, medium, semibold };
@@ -23,7 +30,9 @@ enum class Color {
     windowBackground,
     cardBackground, // the translucent material of the context card
     separator,      // divider lines
-    accent,
+    controlBorder,  // the outline of fields, check boxes and buttons
+    accent,         // links, borderless buttons and focus rings
+    accentFill,     // the fill of the default button, under white text
     red,
     green,
     orange,
@@ -52,17 +61,22 @@ QWidget *divider(QWidget *parent);
 double contrastRatio(const QColor &foreground, const QColor &background);
 inline constexpr double minimumTextContrast = 4.5;
 
-// A context rule's colour for text, marks and swatches on the popup's background.
+// A context rule's colour in the scheme, for marks, swatches and the fill
+// of its label: 3:1 on the window and on its tinted card.
 QColor ruleColor(RuleColor color);
+// Text on a fill of the rule's colour, 4.5:1 on it.
+QColor ruleLabelText(RuleColor color);
 // The context card's background while a rule applies: the card tinted with
-// the rule's colour, opaque, with text of every colour of the scheme
-// readable on it (4.5:1).
+// the rule's colour, opaque, with the card's text of every colour (primary,
+// secondary, orange, the accent of its button) readable on it (4.5:1).
 QColor ruleCardBackground(RuleColor color);
 
-QPalette darkPalette();
+// The palette of the scheme, for the Fusion style.
+QPalette palette(Scheme scheme);
 
-// The Fusion style and the dark palette on root and on every widget that is
-// ever added below it, so the popup looks the same on every desktop.
-void applyDarkAppearance(QWidget *root);
+// The Fusion style (with outlines the scheme can see) and the scheme's
+// palette on root and on every widget that is ever added below it, so the
+// popup looks the same on every desktop.
+void applyAppearance(QWidget *root);
 
 } // namespace Theme

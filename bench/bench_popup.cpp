@@ -2,13 +2,13 @@
 //
 //   bench_popup
 //
-// With 10,000 projects in the state: building the popup from nothing and
-// showing it (first paint included); one keystroke in the project filter,
-// redraw included; and the resident memory of a process showing the popup
-// with 10,000 projects against one showing it with 10 (each measured in a
-// fresh child process of this program); and the first opening after a
-// restart, with 10,000 projects saved by the last run and a gcloud that has
-// not answered yet: from the start of a fresh process to the list drawn.
+// With 10,000 projects in the state, beside the same popup with 10: building
+// the popup from nothing and showing it until its project list is drawn; one
+// keystroke in the project filter to its repaint; the resident memory of a
+// process showing the popup (each measured in a fresh child process of this
+// program); and the first opening after a restart, with 10,000 projects saved
+// by the last run and a gcloud that has not answered yet: from the start of a
+// fresh process to the list drawn.
 
 #include "BenchReport.h"
 #include "CLI/GCloudConfigReading.h"
@@ -148,12 +148,18 @@ struct LoadedState {
 class PaintCounter : public QObject {
 public:
     int paints = 0;
+    // The paints of one widget: the project list's viewport.
+    QObject *target = nullptr;
+    int targetPaints = 0;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++paints;
+            if (watched == target)
+                ++targetPaints;
+        }
         return QObject::eventFilter(watched, event);
     }
 };
@@ -259,6 +265,76 @@ int printFirstOpen(const QElapsedTimer &sinceStart, const QString &cacheFile, in
     std::_Exit(0); // gcloud has still not answered; nothing to wait for
 }
 
+struct Timings {
+    std::vector<double> builds;
+    std::vector<double> narrowing;
+    std::vector<double> widening;
+    double paintsPerKeystroke = 0;
+
+    std::vector<double> keystrokes() const
+    {
+        std::vector<double> all = narrowing;
+        all.insert(all.end(), widening.begin(), widening.end());
+        return all;
+    }
+};
+
+// The popup over a state with that many projects: built from nothing and
+// shown until its project list has been drawn, eleven times; then one
+// keystroke at a time in the filter, redraw included, typing a query that
+// narrows the list step by step and deleting it again, five times.
+Timings measure(int projects, PaintCounter &paintCounter)
+{
+    LoadedState loaded(projects);
+    SecretClipboard clipboard;
+    Timings timings;
+    for (int run = 0; run < 11; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        auto popup = std::make_unique<PopupView>(loaded.state, clipboard, [] {});
+        paintCounter.target =
+            popup->findChild<ProjectListView *>(QStringLiteral("otherList"))->viewport();
+        paintCounter.targetPaints = 0;
+        popup->show();
+        settle();
+        timings.builds.push_back(milliseconds(timer));
+        if (paintCounter.targetPaints == 0)
+            qFatal("the project list was not drawn");
+    }
+    paintCounter.target = nullptr;
+
+    PopupView popup(loaded.state, clipboard, [] {});
+    popup.show();
+    settle();
+    auto *filter = popup.findChild<QLineEdit *>(QStringLiteral("searchEdit"));
+    filter->setFocus();
+    const QString query = QStringLiteral("service-42");
+    paintCounter.paints = 0;
+    for (int round = 0; round < 5; ++round) {
+        for (const QChar character : query) {
+            QElapsedTimer timer;
+            timer.start();
+            typeKey(filter,
+                    character.unicode() >= 'a' ? Qt::Key_A + (character.unicode() - 'a')
+                                               : Qt::Key_0,
+                    QString(character));
+            settle();
+            timings.narrowing.push_back(milliseconds(timer));
+        }
+        for (int i = 0; i < query.size(); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            typeKey(filter, Qt::Key_Backspace, QString());
+            settle();
+            timings.widening.push_back(milliseconds(timer));
+        }
+    }
+    if (!filter->text().isEmpty())
+        qFatal("the filter did not empty again: \"%s\"", qPrintable(filter->text()));
+    timings.paintsPerKeystroke = double(paintCounter.paints) / double(2 * 5 * query.size());
+    return timings;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -274,56 +350,11 @@ int main(int argc, char **argv)
     if (arguments.size() == 4 && arguments.at(1) == u"--first-open")
         return printFirstOpen(sinceStart, arguments.at(2), arguments.at(3).toInt());
 
-    LoadedState loaded(manyProjects);
-    SecretClipboard clipboard;
     PaintCounter paintCounter;
     app.installEventFilter(&paintCounter);
-
-    // Build from nothing and show, first paint included.
-    std::vector<double> builds;
-    for (int run = 0; run < 11; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        auto popup = std::make_unique<PopupView>(loaded.state, clipboard, [] {});
-        popup->show();
-        settle();
-        builds.push_back(milliseconds(timer));
-    }
-
-    // One keystroke in the filter, layout and redraw included: type a query
-    // that narrows the list step by step, then delete it again.
-    PopupView popup(loaded.state, clipboard, [] {});
-    popup.show();
-    settle();
-    auto *filter = popup.findChild<QLineEdit *>(QStringLiteral("searchEdit"));
-    filter->setFocus();
-    const QString query = QStringLiteral("service-42");
-    std::vector<double> narrowing, widening;
-    paintCounter.paints = 0;
-    for (int round = 0; round < 5; ++round) {
-        for (const QChar character : query) {
-            QElapsedTimer timer;
-            timer.start();
-            typeKey(filter,
-                    character.unicode() >= 'a' ? Qt::Key_A + (character.unicode() - 'a')
-                                               : Qt::Key_0,
-                    QString(character));
-            settle();
-            narrowing.push_back(milliseconds(timer));
-        }
-        for (int i = 0; i < query.size(); ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            typeKey(filter, Qt::Key_Backspace, QString());
-            settle();
-            widening.push_back(milliseconds(timer));
-        }
-    }
-    if (!filter->text().isEmpty())
-        qFatal("the filter did not empty again: \"%s\"", qPrintable(filter->text()));
-    const double paintsPerKeystroke = double(paintCounter.paints) / double(2 * 5 * query.size());
-    std::vector<double> all = narrowing;
-    all.insert(all.end(), widening.begin(), widening.end());
+    const Timings many = measure(manyProjects, paintCounter);
+    const Timings few = measure(fewProjects, paintCounter);
+    LoadedState loaded(manyProjects);
 
     // The list the last run saved, then five restarts that show it.
     QTemporaryDir cacheDirectory;
@@ -348,44 +379,59 @@ int main(int argc, char **argv)
     const std::vector<double> emptyOpens =
         firstOpen(cacheDirectory.filePath(QStringLiteral("none.json")), 0);
 
-    const qint64 few = residentMemoryOfChild(QCoreApplication::applicationFilePath(), fewProjects);
-    const qint64 many =
+    const qint64 fewKilobytes =
+        residentMemoryOfChild(QCoreApplication::applicationFilePath(), fewProjects);
+    const qint64 manyKilobytes =
         residentMemoryOfChild(QCoreApplication::applicationFilePath(), manyProjects);
 
-    std::printf("popup with %d projects (offscreen)\n", manyProjects);
-    std::printf(
-        "  build and show, first paint included: median %.1f ms, worst %.1f ms (target < 100 ms)\n",
-        median(builds), *std::max_element(builds.begin(), builds.end()));
-    std::printf("  one keystroke in the filter, redraw included: median %.2f ms, worst %.2f ms "
-                "(target < 16 ms)\n",
-                median(all), *std::max_element(all.begin(), all.end()));
+    const auto worst = [](const std::vector<double> &values) {
+        return *std::max_element(values.begin(), values.end());
+    };
+    std::printf("popup (offscreen), with %d projects beside the same popup with %d\n", manyProjects,
+                fewProjects);
+    std::printf("  first open to a drawn list: median %.1f ms, worst %.1f ms (target < 100 ms); "
+                "with %d: %.1f ms\n",
+                median(many.builds), worst(many.builds), fewProjects, median(few.builds));
+    std::printf("  one keystroke in the filter to its repaint: median %.2f ms, worst %.2f ms "
+                "(target < 16 ms); with %d: %.2f ms\n",
+                median(many.keystrokes()), worst(many.keystrokes()), fewProjects,
+                median(few.keystrokes()));
     std::printf(
         "    typing (list narrowing): median %.2f ms; deleting (list widening): median %.2f ms; "
         "%.1f widgets painted per keystroke\n",
-        median(narrowing), median(widening), paintsPerKeystroke);
+        median(many.narrowing), median(many.widening), many.paintsPerKeystroke);
     std::printf("  resident memory: %lld kB with %d projects, %lld kB with %d projects; "
-                "difference %lld kB (%.2f kB per project), ratio %.2f\n",
-                qlonglong(many), manyProjects, qlonglong(few), fewProjects, qlonglong(many - few),
-                double(many - few) / (manyProjects - fewProjects), double(many) / double(few));
+                "difference %lld kB (%.2f kB per project), ratio %.2f (target < 1.5)\n",
+                qlonglong(manyKilobytes), manyProjects, qlonglong(fewKilobytes), fewProjects,
+                qlonglong(manyKilobytes - fewKilobytes),
+                double(manyKilobytes - fewKilobytes) / (manyProjects - fewProjects),
+                double(manyKilobytes) / double(fewKilobytes));
     std::printf(
         "  first opening after a restart, 10,000 saved projects, gcloud silent: median "
         "%.1f ms, worst %.1f ms from the process start to the list drawn (target < 100 ms); "
         "with nothing saved: median %.1f ms\n",
-        median(firstOpens), *std::max_element(firstOpens.begin(), firstOpens.end()),
-        median(emptyOpens));
+        median(firstOpens), worst(firstOpens), median(emptyOpens));
     char measured[128], ratio[128];
     BenchReport::row("popup after a restart, 10,000 saved projects: process start to list drawn",
                      BenchReport::format(measured, "%.1f ms", median(firstOpens)), "under 100 ms",
                      BenchReport::format(ratio, "+%.1f ms over a start with nothing saved",
                                          median(firstOpens) - median(emptyOpens)));
-    BenchReport::row("popup with 10,000 projects: build and show",
-                     BenchReport::format(measured, "%.1f ms", median(builds)), "under 100 ms", "-");
-    BenchReport::row("popup with 10,000 projects: one filter keystroke",
-                     BenchReport::format(measured, "%.2f ms", median(all)), "under 16 ms", "-");
+    BenchReport::row("popup with 10,000 projects: first open to a drawn list",
+                     BenchReport::format(measured, "%.1f ms", median(many.builds)), "under 100 ms",
+                     BenchReport::format(ratio, "%.2fx the popup with 10 (%.1f ms)",
+                                         median(many.builds) / median(few.builds),
+                                         median(few.builds)));
+    BenchReport::row("popup with 10,000 projects: one filter keystroke to its repaint",
+                     BenchReport::format(measured, "%.2f ms", median(many.keystrokes())),
+                     "under 16 ms",
+                     BenchReport::format(ratio, "%.2fx the popup with 10 (%.2f ms)",
+                                         median(many.keystrokes()) / median(few.keystrokes()),
+                                         median(few.keystrokes())));
     BenchReport::row("popup resident memory, 10,000 projects",
-                     BenchReport::format(measured, "%lld kB", qlonglong(many)),
-                     "beside the popup with 10",
+                     BenchReport::format(measured, "%lld kB", qlonglong(manyKilobytes)),
+                     "under 1.5x the popup with 10",
                      BenchReport::format(ratio, "%.2fx the popup with 10 (%lld kB)",
-                                         double(many) / double(few), qlonglong(few)));
+                                         double(manyKilobytes) / double(fewKilobytes),
+                                         qlonglong(fewKilobytes)));
     return 0;
 }

@@ -4,6 +4,7 @@ build_packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qcoro-qt6-dev libgl-dev
     libsqlite3-dev libsimdjson-dev
     qt6-qpa-plugins
+    qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
     scdoc
 )
 # What scripts/package adds: CPack's Debian generator runs file(1) on every
@@ -22,7 +23,7 @@ package_check_packages=(
 # through, the desktop entry validator, and the shells the shell integration
 # and its completion are run in (bash is always there).
 test_packages=(
-    xvfb xauth trayer xdotool dbus dbus-x11 desktop-file-utils at-spi2-core
+    xvfb xauth trayer xdotool dbus dbus-x11 desktop-file-utils at-spi2-core python3-pyatspi
     zsh fish
 )
 # What tests/desktops/run-all needs beside the desktop kit's own packages: gjs

@@ -2,6 +2,7 @@
 // kind of credentials, and its two actions.
 #include "TarnwickUI/ADCStatusView.h"
 #include "TarnwickUI/ElidedLabel.h"
+#include "TarnwickUI/ProgressRow.h"
 #include "TarnwickUI/SmallButton.h"
 #include "TarnwickUI/StatusBadge.h"
 #include "TarnwickUI/SymbolLabel.h"
@@ -13,6 +14,7 @@
 #include <QTest>
 
 using ViewFixtures::child;
+using namespace std::chrono_literals;
 
 namespace {
 const QString keyEmail = QStringLiteral("ci@p1.iam.gserviceaccount.com");
@@ -121,6 +123,31 @@ private slots:
         QTRY_COMPARE(h.executor.running, 0);
         QVERIFY(!cancel->isVisible());
         QVERIFY(!h.state.lastError());
+    }
+
+    // While the browser sign-in waits, a line says so, and that the link is
+    // on the clipboard once it is; it goes when gcloud ends.
+    void theSignInWaitsVisiblyAndSaysTheLinkWasCopied()
+    {
+        StateHarness h;
+        ViewFixtures::loadProjects(h, {});
+        h.executor.answer(GCloudCommand::applicationDefaultLogin(), {.delay = 300ms});
+        ADCStatusView view(h.state);
+        ViewFixtures::show(view);
+        auto *waiting = child<ProgressRow>(view, "signInProgress");
+        QVERIFY(!waiting->isVisible());
+        // A link copied for no sign-in of ours says nothing.
+        h.state.noteSignInLinkCopied();
+        QVERIFY(!waiting->isVisible());
+
+        QTest::mouseClick(child<QPushButton>(view, "loginButton"), Qt::LeftButton);
+        QTRY_VERIFY(waiting->isVisible());
+        QCOMPARE(waiting->text()->text(),
+                 QStringLiteral("Waiting for the sign-in in your browser..."));
+        h.state.noteSignInLinkCopied();
+        QVERIFY(waiting->text()->text().contains(u"The sign-in link was copied"));
+        QTRY_VERIFY(!waiting->isVisible());
+        QCOMPARE(h.executor.running, 0);
     }
 };
 

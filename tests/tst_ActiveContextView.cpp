@@ -18,8 +18,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <cmath>
-
 using ViewFixtures::child;
 using namespace std::chrono_literals;
 
@@ -32,25 +30,6 @@ void signIn(StateHarness &h)
 {
     h.reader.authenticatedAccounts = {account};
     h.reader.active().account = account;
-}
-
-// WCAG's contrast ratio, worked out here rather than taken from the theme:
-// a translucent text colour counts as drawn over the opaque card.
-double contrast(const QColor &text, const QColor &card)
-{
-    const auto luminance = [](double r, double g, double b) {
-        const auto linear = [](double v) {
-            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
-    };
-    const double a = text.alphaF();
-    const auto over = [a](double top, double bottom) { return top * a + bottom * (1 - a); };
-    const double drawn =
-        luminance(over(text.redF(), card.redF()), over(text.greenF(), card.greenF()),
-                  over(text.blueF(), card.blueF()));
-    const double behind = luminance(card.redF(), card.greenF(), card.blueF());
-    return (std::max(drawn, behind) + 0.05) / (std::min(drawn, behind) + 0.05);
 }
 
 } // namespace
@@ -103,6 +82,7 @@ private slots:
         auto *badge = child<StatusBadge>(view, "ruleBadge");
         QCOMPARE(badge->text(), QStringLiteral("PROD"));
         QCOMPARE(badge->color(), Theme::ruleColor(RuleColor::red));
+        QCOMPARE(badge->filledText(), std::optional(Theme::ruleLabelText(RuleColor::red)));
         // The card's own colour, inside its border.
         const QColor tinted = view.grab().toImage().pixelColor(20, 5);
         QCOMPARE(tinted.rgba(), Theme::ruleCardBackground(RuleColor::red).rgba());
@@ -113,24 +93,6 @@ private slots:
         QCOMPARE(view.rule(), std::nullopt);
         QVERIFY(view.findChildren<StatusBadge *>("ruleBadge").isEmpty() ||
                 !child<StatusBadge>(view, "ruleBadge")->isVisible());
-    }
-
-    void everyTextStaysReadableOnEveryTint()
-    {
-        for (RuleColor color : RuleColors::allCases()) {
-            const QColor card = Theme::ruleCardBackground(color);
-            QCOMPARE(card.alpha(), 255);
-            for (Theme::Color text :
-                 {Theme::Color::primary, Theme::Color::secondary, Theme::Color::orange}) {
-                const double ratio = contrast(Theme::color(text), card);
-                QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3:1")
-                                                      .arg(int(text))
-                                                      .arg(RuleColors::stringValue(color))
-                                                      .arg(ratio, 0, 'f', 2)));
-            }
-            // The badge's text, in the rule's colour, on the tinted card too.
-            QVERIFY(contrast(Theme::ruleColor(color), card) >= 3.0);
-        }
     }
 
     void emptyContextShowsNoneAndCannotCopy()

@@ -28,6 +28,12 @@ void tst_AppBrowserAuthHandler::urlFromAnyThreadLandsOnTheClipboardOnTheMainThre
         "&redirect_uri=https%3A%2F%2Fsdk.cloud.google.com%2Fauthcode.html"
         "&scope=openid+https%3A%2F%2Fwww.googleapis.com%2Fauth%2Fcloud-platform";
     AppBrowserAuthHandler handler;
+    // The popup is told once the link is there, on the main thread.
+    QStringList seenWhenTold;
+    handler.setOnCopied([&] {
+        QCOMPARE(QThread::currentThread(), qApp->thread());
+        seenWhenTold << clipboard->text();
+    });
     std::unique_ptr<QThread> caller(
         QThread::create([&] { handler.handleAuthURL(QUrl(printed, QUrl::StrictMode)); }));
     caller->start();
@@ -41,6 +47,7 @@ void tst_AppBrowserAuthHandler::urlFromAnyThreadLandsOnTheClipboardOnTheMainThre
     for (QThread *writer : writers)
         QCOMPARE(writer, QThread::currentThread());
     QCOMPARE(clipboard->mimeData()->formats(), QStringList{"text/plain"});
+    QTRY_COMPARE(seenWhenTold, QStringList{printed});
 }
 
 QTEST_MAIN(tst_AppBrowserAuthHandler)

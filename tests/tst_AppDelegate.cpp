@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -60,11 +61,21 @@ private:
         return shown;
     }
 
-    // A press on a widget of another window, as the window system delivers it.
-    static void pressOn(QWidget *widget)
+    // A press on a widget, as the window system delivers it.
+    static void pressOn(QWidget *widget, QPoint position = QPoint(5, 5))
     {
-        QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::mouseRelease(widget, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mousePress(widget, Qt::LeftButton, {}, position);
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, position);
+    }
+
+    // A press in another program: the popup grabs the pointer, so the press
+    // comes to it, at a point where none of our windows is.
+    void pressElsewhere()
+    {
+        PopupWindow *popup = m_delegate->popup();
+        const QPoint elsewhere = popup->frameGeometry().topLeft() - QPoint(40, 40);
+        QVERIFY(!QApplication::topLevelAt(elsewhere));
+        pressOn(popup, popup->mapFromGlobal(elsewhere));
     }
 
 private slots:
@@ -127,14 +138,10 @@ private slots:
 
     void pressOutsideClosesAndReopeningLeavesOneMonitor()
     {
-        QWidget other;
-        other.resize(100, 100);
-        other.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&other));
-
-        m_delegate->togglePopup({});
+        // Away from the screen's corner, so that there is room around it.
+        m_delegate->togglePopup({.iconGeometry = QRect(600, 300, 22, 22), .activationPoint = {}});
         QVERIFY(m_delegate->isPopupShown());
-        pressOn(&other);
+        pressElsewhere();
         QVERIFY(!m_delegate->isPopupShown());
 
         // The activation that a press on the icon itself causes right after
@@ -151,6 +158,26 @@ private slots:
         QVERIFY(m_delegate->isPopupShown());
         m_delegate->togglePopup({});
         QVERIFY(!m_delegate->eventMonitor()->isInstalled());
+    }
+
+    // The project row's "Pin", chosen with the mouse: the press on the menu is
+    // a press on our own window and leaves the popup open.
+    void aPressOnAMenuOfThePopupKeepsItOpen()
+    {
+        m_delegate->togglePopup({.iconGeometry = QRect(600, 300, 22, 22), .activationPoint = {}});
+        QWidget *view = m_delegate->popup()->view();
+        QMenu menu(view);
+        int chosen = 0;
+        QAction *pin = menu.addAction(QStringLiteral("Pin"), [&] { ++chosen; });
+        // Over the popup's edge, partly outside it, as a menu near the edge opens.
+        menu.popup(m_delegate->popup()->frameGeometry().topRight() - QPoint(20, -40));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        const QPoint onItem = menu.actionGeometry(pin).center() + QPoint(30, 0);
+        QVERIFY(!m_delegate->popup()->frameGeometry().contains(menu.mapToGlobal(onItem)));
+        pressOn(&menu, onItem);
+        QCOMPARE(chosen, 1);
+        QVERIFY(m_delegate->isPopupShown());
+        QVERIFY(m_delegate->eventMonitor()->isInstalled());
     }
 
     void escapeCloses()
@@ -206,6 +233,25 @@ private slots:
         m_delegate->openManagerWindow();
         QVERIFY(m_delegate->managerWindow());
         QVERIFY(m_delegate->managerWindow()->isVisible());
+    }
+
+    void theManagerWindowClosesWithCtrlWAndEscape_data()
+    {
+        QTest::addColumn<QKeyCombination>("keys");
+        QTest::newRow("Ctrl+W") << QKeyCombination(Qt::ControlModifier, Qt::Key_W);
+        QTest::newRow("Escape") << QKeyCombination(Qt::Key_Escape);
+    }
+
+    void theManagerWindowClosesWithCtrlWAndEscape()
+    {
+        QFETCH(QKeyCombination, keys);
+        m_delegate->openManagerWindow();
+        QPointer<QWidget> window = m_delegate->managerWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window.data(), keys.key(),
+                        keys.keyboardModifiers());
+        QVERIFY(!m_delegate->managerWindow());
+        QTRY_VERIFY(!window);
     }
 
     void menuItemsReachTheDelegate()

@@ -109,10 +109,12 @@ void tst_ConfigurationEditorView::rowsShowPropertiesAndOnlyInactiveOnesHaveButto
     QWidget *work = view.row(QStringLiteral("work"));
     QCOMPARE(texts(work), (QStringList{"work", "Project: w1"}));
     QVERIFY(work->findChildren<StatusBadge *>().isEmpty());
-    QCOMPARE(buttonNames(work), (QStringList{"Activate", "Delete"}));
+    QCOMPARE(buttonNames(work),
+             (QStringList{"Activate configuration work", "Delete configuration work"}));
 
     QCOMPARE(texts(view.row(QStringLiteral("bare"))), QStringList{"bare"});
-    QCOMPARE(buttonNames(view.row(QStringLiteral("bare"))), (QStringList{"Activate", "Delete"}));
+    QCOMPARE(buttonNames(view.row(QStringLiteral("bare"))),
+             (QStringList{"Activate configuration bare", "Delete configuration bare"}));
 }
 
 void tst_ConfigurationEditorView::activateAndDeleteRunGcloudAndTheListFollows()
@@ -128,16 +130,19 @@ void tst_ConfigurationEditorView::activateAndDeleteRunGcloudAndTheListFollows()
     ConfigurationEditorView view(h.state);
     view.show();
 
-    QTest::mouseClick(button(view.row(QStringLiteral("work")), QStringLiteral("Activate")),
-                      Qt::LeftButton);
+    QTest::mouseClick(
+        button(view.row(QStringLiteral("work")), QStringLiteral("Activate configuration work")),
+        Qt::LeftButton);
     QTRY_VERIFY(view.row(QStringLiteral("work")) &&
                 view.row(QStringLiteral("work"))->accessibleName() == "work, active");
     QVERIFY(buttonNames(view.row(QStringLiteral("work"))).isEmpty());
-    QCOMPARE(buttonNames(view.row(QStringLiteral("default"))), (QStringList{"Activate", "Delete"}));
+    QCOMPARE(buttonNames(view.row(QStringLiteral("default"))),
+             (QStringList{"Activate configuration default", "Delete configuration default"}));
 
     // Deleting asks nothing: the command starts on the press.
-    QTest::mouseClick(button(view.row(QStringLiteral("bare")), QStringLiteral("Delete")),
-                      Qt::LeftButton);
+    QTest::mouseClick(
+        button(view.row(QStringLiteral("bare")), QStringLiteral("Delete configuration bare")),
+        Qt::LeftButton);
     QCOMPARE(h.executor.count(GCloudCommand::deleteConfiguration(QStringLiteral("bare"))), 1);
     QTRY_COMPARE(rowNames(view), (QStringList{"default", "work"}));
 }

@@ -39,7 +39,7 @@ struct Editor {
     void open()
     {
         editor = std::make_unique<ContextRulesEditor>(settings);
-        Theme::applyDarkAppearance(editor.get());
+        Theme::applyAppearance(editor.get());
         editor->resize(520, editor->sizeHint().height());
         ViewFixtures::show(*editor);
     }

@@ -3,13 +3,20 @@
 // and clicked with xdotool, once registered with a StatusNotifierWatcher of
 // ours and activated over D-Bus, once with no tray at all until trayer
 // starts. What the popup shows is read through the accessibility tree, as a
-// screen reader reads it. Screenshots are saved under the build directory's
-// e2e-artifacts folder.
+// screen reader reads it; the popup's scenarios read it with pyatspi
+// (tests/fixtures/atspi-tree) and drive it with xdotool, with a settings
+// portal of ours giving the desktop's light or dark preference. Screenshots
+// (and the last accessibility tree read) are saved under the build
+// directory's e2e-artifacts folder.
 #include "Corvel/StatusNotifierItemAdaptor.h"
+#include "GCloudStateManager/FavoritesStore.h"
+#include "GCloudStateManager/Preferences.h"
+#include "GCloudStateManager/SettingsStore.h"
 #include "TarnwickUI/Theme.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempGCloudDir.h"
 #include "support/TestNotificationServer.h"
+#include "support/TestSettingsPortal.h"
 #include "support/TestStatusNotifierWatcher.h"
 
 #include <QDBusArgument>
@@ -20,6 +27,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -57,6 +68,37 @@ struct Rect {
     QString window;
 };
 
+// One object of the accessibility tree, as tests/fixtures/atspi-tree reads it.
+struct Accessible {
+    QString name;
+    QString role;
+    QString parent;
+    QStringList states;
+    QRect rect;
+    int depth = 0; // in the tree
+
+    bool has(const char *state) const { return states.contains(QLatin1String(state)); }
+};
+
+const QString atspiTree = QStringLiteral(CORVEL_FIXTURES_DIR "/atspi-tree");
+
+// gcloud for the popup's scenarios: the project list from a file (it needs the
+// network), a clearing of the CLI impersonation that fails the way gcloud
+// fails (WARNING lines first), and the real gcloud for everything else.
+constexpr const char *scenarioGCloud = R"(#!/bin/bash
+case "$1 $2 $3" in
+"projects list --format=json")
+    cat "$CORVEL_E2E_PROJECTS"
+    exit 0 ;;
+"config unset auth/impersonate_service_account")
+    printf 'WARNING: Python 3.8 is deprecated; use 3.9 or later.\n' >&2
+    printf 'WARNING: Your active configuration impersonates a service account.\n' >&2
+    printf 'ERROR: (gcloud.config.unset) Permission denied on the configuration.\n' >&2
+    exit 1 ;;
+esac
+exec /usr/bin/gcloud "$@"
+)";
+
 QString missingTool()
 {
     for (const char *tool : {"Xvfb", "trayer", "xdotool", "dbus-daemon"}) {
@@ -65,6 +107,8 @@ QString missingTool()
     }
     if (!QFileInfo::exists("/usr/share/dbus-1/services/org.a11y.Bus.service"))
         return QStringLiteral("at-spi2-core");
+    if (!QFileInfo::exists("/usr/lib/python3/dist-packages/pyatspi/__init__.py"))
+        return QStringLiteral("python3-pyatspi");
     return QString();
 }
 
@@ -240,6 +284,86 @@ private:
 
     bool popupShows(const QString &text) { return accessibleNames().contains(text); }
 
+    // Corvel's accessibility tree as pyatspi reads it (or only the object
+    // with the keyboard focus).
+    QList<Accessible> tree(bool focusedOnly = false)
+    {
+        QStringList arguments{QStringLiteral("Corvel")};
+        if (focusedOnly)
+            arguments.append(QStringLiteral("--focused"));
+        QList<Accessible> objects;
+        const QString dump = run(atspiTree, arguments);
+        if (!focusedOnly) {
+            // The last one read stays beside the screenshots.
+            QFile last(artifactsDir + "/accessibility-tree.jsonl");
+            if (last.open(QIODevice::WriteOnly))
+                last.write(dump.toUtf8());
+        }
+        for (const QString &line : dump.split(u'\n', Qt::SkipEmptyParts)) {
+            const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+            Accessible accessible{object.value("name").toString(),
+                                  object.value("role").toString(),
+                                  object.value("parent").toString(),
+                                  {},
+                                  QRect(object.value("x").toInt(), object.value("y").toInt(),
+                                        object.value("w").toInt(), object.value("h").toInt()),
+                                  object.value("depth").toInt()};
+            for (const QJsonValue state : object.value("states").toArray())
+                accessible.states.append(state.toString());
+            objects.append(accessible);
+        }
+        return objects;
+    }
+
+    std::optional<Accessible> find(const QString &name, const QString &role = {})
+    {
+        for (const Accessible &object : tree()) {
+            if (object.name == name && (role.isEmpty() || object.role == role))
+                return object;
+        }
+        return std::nullopt;
+    }
+
+    // The name of the Tab stop that has the focus: a list, when one of its
+    // rows has it. (The list's current row still says it has the focus when
+    // the list has lost it: a row counts only when nothing else has it.)
+    QString focusedStop()
+    {
+        const QList<Accessible> focused = tree(true);
+        for (const Accessible &object : focused) {
+            if (object.role != u"list item")
+                return object.name;
+        }
+        return focused.isEmpty() ? QString() : focused.constFirst().parent;
+    }
+
+    // The names of a list's rows as the tree gives them (its first 40).
+    QStringList rowsOf(const QString &list)
+    {
+        QStringList rows;
+        for (const Accessible &object : tree()) {
+            if (object.role == u"list item" && object.parent == list)
+                rows.append(object.name);
+        }
+        return rows;
+    }
+
+    void click(const QPoint &at, int button = 1)
+    {
+        run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
+                        QString::number(button)});
+    }
+
+    void key(const QString &keys) { run("xdotool", {"key", "--delay", "30", keys}); }
+
+    // The colour of the popup's own background, a little inside its corner.
+    QColor popupBackground(const QString &screenshotName)
+    {
+        const QImage shot(artifactsDir + u'/' + screenshotName + ".png");
+        const QRect popup = *popupGeometry();
+        return shot.pixelColor(popup.topLeft() + QPoint(4, popup.height() - 50));
+    }
+
     void setProject(const QString &projectId)
     {
         const TempGCloudDir::Run result = m_gcloud->gcloud({"config", "set", "project", projectId});
@@ -397,6 +521,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             !run("xdotool", {"search", "--onlyvisible", "--class", "trayer"}).isEmpty(),
             msec(timeout));
+        // A desktop that prefers dark: the popup and its menus follow it.
+        TestSettingsPortal portal(1);
+        QVERIFY(portal.start());
 
         QProcess corvel;
         startCorvel(corvel, "corvel-xembed.log");
@@ -433,10 +560,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!popupGeometry().has_value(), msec(timeout));
         QVERIFY(!popupShows("second-project"));
 
-        // A right click opens the menu, drawn in the popup's dark palette and
-        // not in the style's light default: along its right side, where no
-        // label reaches, most pixels are about as dark as the popup's
-        // background (the style draws menus a shade off the window colour).
+        // A right click opens the menu, drawn in the popup's dark palette (the
+        // desktop prefers dark) and not in the style's light default: along
+        // its right side, where no label reaches, most pixels are about as
+        // dark as the popup's background (the style draws menus a shade off
+        // the window colour).
+        Theme::setScheme(Theme::Scheme::dark);
+        auto lightAgain = qScopeGuard([] { Theme::setScheme(Theme::Scheme::light); });
         run("xdotool",
             {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "3"});
         QTRY_VERIFY_WITH_TIMEOUT(contextMenuGeometry().has_value(), msec(timeout));
@@ -558,6 +688,225 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!noTrayHostWindow().has_value(), msec(timeout));
         QTRY_COMPARE_WITH_TIMEOUT(notifications.closed().size(), 1, msec(timeout));
         screenshot("no-tray-host-then-trayer");
+    }
+
+    // The popup as a user meets it, with 10,000 projects: opened with
+    // Activate, typed into at once, walked with Tab, a project pinned and
+    // unpinned with the mouse, a failing Clear at the bottom, both themes of
+    // the desktop and the German translation.
+    void popupDrivenLikeAUserWithTenThousandProjects()
+    {
+        const QDir home(m_home.path());
+        setProject("team-service-42");
+        for (const QStringList &arguments :
+             {QStringList{"config", "set", "account", "ann@example.com"},
+              QStringList{"config", "set", "auth/impersonate_service_account",
+                          "deployer@team-service-42.iam.gserviceaccount.com"}}) {
+            const TempGCloudDir::Run result = m_gcloud->gcloud(arguments);
+            QVERIFY2(result.exitCode == 0, qPrintable(result.stdErr));
+        }
+        // gcloud's credential database with the one account.
+        int created = -1;
+        run("/usr/bin/python3",
+            {"-c",
+             "import sqlite3, sys; db = sqlite3.connect(sys.argv[1]); "
+             "db.execute('CREATE TABLE IF NOT EXISTS credentials (account_id TEXT PRIMARY KEY, "
+             "value BLOB)'); db.execute(\"INSERT OR REPLACE INTO credentials VALUES "
+             "('ann@example.com', '{}')\"); db.commit()",
+             m_gcloud->filePath("credentials.db")},
+            &created);
+        QCOMPARE(created, 0);
+        auto unsetImpersonation = qScopeGuard([this] {
+            m_gcloud->gcloud({"config", "unset", "auth/impersonate_service_account"});
+        });
+
+        QJsonArray projects;
+        for (int i = 1; i <= 10000; ++i)
+            projects.append(QJsonObject{{"projectId", QStringLiteral("team-service-%1").arg(i)},
+                                        {"name", QStringLiteral("Team Service %1").arg(i)},
+                                        {"projectNumber", QString::number(100000 + i)}});
+        QFile listing(home.filePath("projects.json"));
+        QVERIFY(listing.open(QIODevice::WriteOnly));
+        listing.write(QJsonDocument(projects).toJson(QJsonDocument::Compact));
+        listing.close();
+        QFile wrapper(home.filePath("scenario-gcloud"));
+        QVERIFY(wrapper.open(QIODevice::WriteOnly));
+        wrapper.write(scenarioGCloud);
+        wrapper.close();
+        wrapper.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                               QFileDevice::ExeOwner);
+        // Preferences of this test's own: the wrapper as the gcloud to run.
+        const QString preferencesFile = home.filePath("config/corvel-scenarios.conf");
+        Preferences(preferencesFile).setObject(SettingsStore::gcloudPathKey, wrapper.fileName());
+        const QProcessEnvironment plain = m_environment;
+        m_environment.insert("CORVEL_PREFERENCES_FILE", preferencesFile);
+        m_environment.insert("CORVEL_E2E_PROJECTS", listing.fileName());
+        auto restore = qScopeGuard([this, plain] { m_environment = plain; });
+        const auto pinned = [&](const QString &projectId) {
+            Preferences preferences(preferencesFile);
+            return FavoritesStore(preferences).isPinned(projectId);
+        };
+
+        TestSettingsPortal portal(1); // the desktop prefers dark
+        QVERIFY(portal.start());
+        TestStatusNotifierWatcher panel;
+        QVERIFY(panel.start());
+        QProcess corvel;
+        startCorvel(corvel, "corvel-scenarios.log");
+        auto stop = qScopeGuard([&] { stopCorvel(corvel); });
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.registeredItems().isEmpty(), msec(timeout));
+        const QString service = panel.registeredItems().constFirst();
+        const auto activate = [&] {
+            QDBusMessage call = QDBusMessage::createMethodCall(
+                service, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate");
+            call << 640 << 5;
+            QCOMPARE(panel.connection().call(call).type(), QDBusMessage::ReplyMessage);
+            QTRY_VERIFY_WITH_TIMEOUT(popupGeometry().has_value(), msec(timeout));
+        };
+        activate();
+        const QString firstRow = QStringLiteral("Team Service 1, team-service-1");
+        QTRY_VERIFY_WITH_TIMEOUT(rowsOf("All projects").contains(firstRow), msec(timeout));
+        screenshot("scenario-dark");
+        const QColor dark = popupBackground("scenario-dark");
+        QVERIFY2(dark.lightness() < 80, qPrintable(dark.name()));
+
+        // Typing right after opening filters: the filter has the focus.
+        QCOMPARE(focusedStop(), QStringLiteral("Filter projects..."));
+        run("xdotool", {"type", "--delay", "40", "service-4242"});
+        QTRY_COMPARE_WITH_TIMEOUT(rowsOf("All projects"),
+                                  QStringList{"Team Service 4242, team-service-4242"},
+                                  msec(timeout));
+        screenshot("scenario-typed");
+        // Escape clears the filter, and only then closes.
+        key("Escape");
+        QTRY_VERIFY_WITH_TIMEOUT(rowsOf("All projects").contains(firstRow), msec(timeout));
+        QVERIFY(popupGeometry().has_value());
+
+        // The Tab order read back is the order on screen: the column from
+        // top to bottom as it lies now, then the footer below it. Every
+        // control that can take the focus is a stop, but a list's rows (the
+        // arrows move through them) and, as in every group of radio buttons,
+        // the segments not chosen.
+        QList<Accessible> stops;
+        for (const Accessible &object : tree()) {
+            if (object.has("focusable") && object.has("showing") && object.has("enabled") &&
+                object.role != u"list item" && object.role != u"scroll bar" &&
+                object.role != u"scroll pane" &&
+                !(object.role == u"radio button" && !object.has("checked")))
+                stops.append(object);
+        }
+        // The footer sits higher in the tree than the scrolling column.
+        const int footer = std::min_element(stops.begin(), stops.end(), [](auto &a, auto &b) {
+                               return a.depth < b.depth;
+                           })->depth;
+        std::stable_sort(stops.begin(), stops.end(), [&](const Accessible &a, const Accessible &b) {
+            return std::tuple(a.depth == footer, a.rect.top(), a.rect.left()) <
+                   std::tuple(b.depth == footer, b.rect.top(), b.rect.left());
+        });
+        QStringList onScreen;
+        for (const Accessible &stop : stops)
+            onScreen.append(stop.name);
+        QVERIFY2(!onScreen.contains(QString()), qPrintable(onScreen.join(" | ")));
+        QStringList tabbed{focusedStop()};
+        int toAccounts = -1;
+        for (int press = 1; press <= onScreen.size() + 2; ++press) {
+            key("Tab");
+            // The focus moves once corvel has taken the key.
+            QString reached;
+            QTRY_VERIFY_WITH_TIMEOUT((reached = focusedStop()) != tabbed.constLast(),
+                                     msec(timeout));
+            if (toAccounts < 0 && reached == u"ann@example.com, active")
+                toAccounts = press;
+            if (reached == tabbed.constFirst())
+                break;
+            tabbed.append(reached);
+        }
+        const qsizetype filter = onScreen.indexOf(tabbed.constFirst());
+        QVERIFY(filter >= 0);
+        const QStringList expected = onScreen.mid(filter) + onScreen.first(filter);
+        QVERIFY2(tabbed == expected,
+                 qPrintable(QStringLiteral("tabbed: %1\non screen: %2")
+                                .arg(tabbed.join(" | "), expected.join(" | "))));
+        qInfo("Tab order: %s", qPrintable(tabbed.join(" | ")));
+        // From the filter past three groups of projects to the first account.
+        QVERIFY2(toAccounts > 0 && toAccounts <= 4, qPrintable(QString::number(toAccounts)));
+        QTRY_COMPARE_WITH_TIMEOUT(focusedStop(), QStringLiteral("Filter projects..."),
+                                  msec(timeout));
+
+        // Pin and unpin with the mouse: the popup stays open, the pin is kept.
+        const auto chooseFromMenu = [&](const QString &row, const QString &item) {
+            const std::optional<Accessible> target = find(row, "list item");
+            QVERIFY(target);
+            click(target->rect.center(), 3);
+            QTRY_VERIFY_WITH_TIMEOUT(find(item, "menu item").has_value(), msec(timeout));
+            screenshot("scenario-menu-" + item.toLower());
+            click(find(item, "menu item")->rect.center());
+        };
+        chooseFromMenu(firstRow, "Pin");
+        QTRY_VERIFY_WITH_TIMEOUT(rowsOf("Pinned projects").contains(firstRow), msec(timeout));
+        QVERIFY(popupGeometry().has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(pinned("team-service-1"), msec(timeout));
+        chooseFromMenu(firstRow, "Unpin");
+        QTRY_VERIFY_WITH_TIMEOUT(!rowsOf("Pinned projects").contains(firstRow), msec(timeout));
+        QVERIFY(popupGeometry().has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(!pinned("team-service-1"), msec(timeout));
+
+        // A failing Clear at the bottom of the column shows its error in view.
+        const QRect popup = *popupGeometry();
+        const QRect column(popup.topLeft(), QSize(popup.width(), popup.height() - 44));
+        for (int wheel = 0; wheel < 40; ++wheel) {
+            const std::optional<Accessible> clear = find("Clear the CLI impersonation");
+            QVERIFY(clear);
+            if (column.contains(clear->rect))
+                break;
+            // Over the accounts, below the project region.
+            click(QPoint(popup.left() + 200, popup.bottom() - 80), 5);
+        }
+        const std::optional<Accessible> clear = find("Clear the CLI impersonation");
+        QVERIFY(column.contains(clear->rect));
+        click(clear->rect.center());
+        const QString headline =
+            QStringLiteral("(gcloud.config.unset) Permission denied on the configuration.");
+        QTRY_VERIFY_WITH_TIMEOUT(find(headline).has_value(), msec(timeout));
+        QTRY_VERIFY_WITH_TIMEOUT(column.contains(find(headline)->rect), msec(timeout));
+        screenshot("scenario-error-in-view");
+        click(find("Show the error details")->rect.center());
+        QTRY_VERIFY_WITH_TIMEOUT(find("Error details").has_value() &&
+                                     find("Error details")->has("showing"),
+                                 msec(timeout));
+        screenshot("scenario-error-details");
+
+        // The desktop turns light: the popup follows once it has closed.
+        portal.setColorScheme(2);
+        key("Escape");
+        QTRY_VERIFY_WITH_TIMEOUT(!popupGeometry().has_value(), msec(timeout));
+        QTest::qWait(500); // past the guard against a reopening by the closing click
+        activate();
+        QTRY_VERIFY_WITH_TIMEOUT(rowsOf("All projects").contains(firstRow), msec(timeout));
+        screenshot("scenario-light");
+        const QColor light = popupBackground("scenario-light");
+        QVERIFY2(light.lightness() > 200, qPrintable(light.name()));
+        stop.dismiss();
+        stopCorvel(corvel);
+
+        // In German, as the desktop session's language says.
+        m_environment.insert("LANGUAGE", "de");
+        m_environment.insert("LANG", "de_DE.UTF-8");
+        QProcess german;
+        startCorvel(german, "corvel-german.log");
+        auto stopGerman = qScopeGuard([&] { stopCorvel(german); });
+        QTRY_VERIFY_WITH_TIMEOUT(panel.registeredItems().size() >= 2, msec(timeout));
+        const QString germanService = panel.registeredItems().constLast();
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            germanService, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate");
+        call << 640 << 5;
+        QCOMPARE(panel.connection().call(call).type(), QDBusMessage::ReplyMessage);
+        QTRY_VERIFY_WITH_TIMEOUT(popupGeometry().has_value(), msec(timeout));
+        QTRY_VERIFY_WITH_TIMEOUT(rowsOf("Alle Projekte").contains(firstRow), msec(timeout));
+        for (const char *text : {"Projekte filtern...", "Aktualisieren", "Verwaltung", "Beenden",
+                                 "Identitätstoken kopieren"})
+            QVERIFY2(find(QString::fromUtf8(text)).has_value(), text);
+        screenshot("scenario-german");
     }
 };
 

@@ -24,6 +24,7 @@
 #include "TarnwickUI/ManagerWindowView.h"
 #include "TarnwickUI/ServiceAccountManagerView.h"
 #include "TarnwickUI/SmallButton.h"
+#include "TarnwickUI/Theme.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -566,13 +567,14 @@ void tst_ManagerWindowView::failuresOfEveryTabReachTheBanner()
 
     auto *editor =
         qobject_cast<ConfigurationEditorView *>(child<QTabWidget>(view, "tabs")->widget(0));
-    QTest::mouseClick(named<QToolButton>(editor->row(QStringLiteral("staging")), "Delete"),
-                      Qt::LeftButton);
+    QTest::mouseClick(
+        named<QToolButton>(editor->row(QStringLiteral("staging")), "Delete configuration staging"),
+        Qt::LeftButton);
     QTRY_VERIFY(shownBanner(view));
     QVERIFY(shownBanner(view)->isVisible());
+    // gcloud's ERROR line, without its marker.
     QCOMPARE(child<ElidedLabel>(shownBanner(view), "message")->text(),
-             QStringLiteral("gcloud command failed (exit 1): ERROR: (gcloud.config."
-                            "configurations.delete) denied"));
+             QStringLiteral("(gcloud.config.configurations.delete) denied"));
     QVERIFY(!shownBanner(view)->findChild<SmallButton *>("retryButton"));
 
     QTest::mouseClick(child<QToolButton>(shownBanner(view), "dismissButton"), Qt::LeftButton);
@@ -611,20 +613,51 @@ void tst_ManagerWindowView::everyControlHasAnAccessibleName()
     for (QSpinBox *stepper : view.findChildren<QSpinBox *>())
         check(stepper);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+
+    // Within a tab no two buttons share a name: each says what it acts on
+    // (the rows' "Activate", "Delete" and "Impersonate" name theirs).
+    QTabWidget *tabs = child<QTabWidget>(view, "tabs");
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        QStringList names;
+        for (QAbstractButton *button : tabs->widget(tab)->findChildren<QAbstractButton *>()) {
+            if (button->isHidden() || qobject_cast<QTabBar *>(button->parentWidget()) ||
+                button->window() != view.window())
+                continue;
+            QVERIFY2(!names.contains(button->accessibleName()),
+                     qPrintable(tabs->tabText(tab) + ": " + button->accessibleName()));
+            names.append(button->accessibleName());
+        }
+    }
 }
 
 void tst_ManagerWindowView::screenshotsOfEveryTab()
 {
     WindowHarness h;
     fillRichContext(h);
+    const QString directory = QStringLiteral(CORVEL_BUILD_DIR "/screenshots");
+    QVERIFY(QDir().mkpath(directory));
+    const QStringList names{"configurations", "service-accounts", "adc", "settings", "about"};
+
+    // Each tab in the dark scheme too (manager-<tab>-dark.png).
+    {
+        Theme::setScheme(Theme::Scheme::dark);
+        auto light = qScopeGuard([] { Theme::setScheme(Theme::Scheme::light); });
+        ManagerWindowView dark(h.state, h.launchAtLogin);
+        dark.resize(600, 450);
+        dark.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dark));
+        auto *tabs = child<QTabWidget>(dark, "tabs");
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QTest::qWait(50);
+            QVERIFY(dark.grab().save(directory + "/manager-" + names[i] + "-dark.png"));
+        }
+    }
+
     ManagerWindowView view(h.state, h.launchAtLogin);
     view.resize(600, 450);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-
-    const QString directory = QStringLiteral(CORVEL_BUILD_DIR "/screenshots");
-    QVERIFY(QDir().mkpath(directory));
-    const QStringList names{"configurations", "service-accounts", "adc", "settings", "about"};
     auto *tabs = child<QTabWidget>(view, "tabs");
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);

@@ -23,6 +23,8 @@ private slots:
     void contextAndAdcEquality();
     void appErrorTexts_data();
     void appErrorTexts();
+    void appErrorHeadline_data();
+    void appErrorHeadline();
     void appErrorEquality();
     void resultSuccess();
 };
@@ -173,6 +175,39 @@ void tst_Models::appErrorTexts()
     QFETCH(AppError, error);
     QFETCH(QString, text);
     QCOMPARE(error.errorDescription(), text);
+}
+
+void tst_Models::appErrorHeadline_data()
+{
+    QTest::addColumn<AppError>("error");
+    QTest::addColumn<QString>("headline");
+    QTest::newRow("the ERROR line after WARNING lines")
+        << AppError::commandFailed(
+               1, "WARNING: Python 3.8 is deprecated.\nWARNING: Your config is old.\n"
+                  "ERROR: (gcloud.config.unset) Section [auth] has no property [x].\n")
+        << "(gcloud.config.unset) Section [auth] has no property [x].";
+    QTest::newRow("an ERROR message over two lines, up to the blank line")
+        << AppError::commandFailed(
+               1, "ERROR: (gcloud.auth.print-identity-token) Reauthentication failed.\n"
+                  "Please run: gcloud auth login\n\nto obtain new credentials.\n")
+        << "(gcloud.auth.print-identity-token) Reauthentication failed. Please run: gcloud "
+           "auth login";
+    QTest::newRow("a WARNING after the ERROR line ends it")
+        << AppError::commandFailed(2, "ERROR: offline\nWARNING: retrying\n") << "offline";
+    QTest::newRow("no ERROR line: the first line that says something")
+        << AppError::commandFailed(1, "\n  Traceback (most recent call last):\n  File x\n")
+        << "Traceback (most recent call last):";
+    QTest::newRow("nothing on stderr")
+        << AppError::commandFailed(3, "") << "gcloud command failed (exit 3)";
+    QTest::newRow("other cases: the description")
+        << AppError::configFileUnreadable("/c/active_config")
+        << "Could not read config file: /c/active_config";
+}
+
+void tst_Models::appErrorHeadline()
+{
+    QFETCH(AppError, error);
+    QTEST(error.headline(), "headline");
 }
 
 void tst_Models::appErrorEquality()

@@ -4,7 +4,11 @@
 #include "CLI/GCloudConfigReader.h"
 #include "Corvel/SecretClipboard.h"
 #include "GCloudStateManager/ProjectCache.h"
+#include "TarnwickUI/ADCStatusView.h"
+#include "TarnwickUI/AccountSwitcherView.h"
+#include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/ErrorBanner.h"
+#include "TarnwickUI/ImpersonationView.h"
 #include "TarnwickUI/PopupView.h"
 #include "TarnwickUI/ProjectListModel.h"
 #include "TarnwickUI/ProjectListView.h"
@@ -18,10 +22,12 @@
 #include "support/ViewFixtures.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -106,6 +112,38 @@ void fillRichContext(StateHarness &h)
     ViewFixtures::loadProjects(h, projects);
 }
 
+// The popup shown as the active window, so that it has the keyboard.
+void showActive(QWidget &popup)
+{
+    ViewFixtures::show(popup);
+    popup.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&popup));
+}
+
+QWidget *focused()
+{
+    return QApplication::focusWidget();
+}
+
+// Where a widget is on the popup's one column, as the user scrolls through
+// it: the stops in the project region count at the region's place, then at
+// theirs inside it.
+QList<int> screenPosition(QWidget *widget, const PopupView &popup)
+{
+    QList<int> position;
+    QWidget *content = popup.findChild<QScrollArea *>(QStringLiteral("scrollArea"))->widget();
+    auto *region = popup.findChild<QScrollArea *>(QStringLiteral("projectRegion"));
+    QWidget *outer = widget;
+    if (region->widget()->isAncestorOf(widget)) {
+        const QPoint inRegion = widget->mapTo(region->widget(), QPoint());
+        outer = region;
+        position = {inRegion.y(), inRegion.x()};
+    }
+    const QPoint at = content->isAncestorOf(outer) ? outer->mapTo(content, QPoint())
+                                                   : outer->mapTo(&popup, QPoint(0, 100000));
+    return QList<int>{at.y(), at.x()} + position;
+}
+
 } // namespace
 
 class tst_PopupView : public QObject {
@@ -150,6 +188,20 @@ private slots:
         // The retry reloaded, which cleared the error, which removed the banner.
         QTRY_COMPARE(loading.count(), 2);
         QCOMPARE(shownBanner(popup), nullptr);
+    }
+
+    // An error gone before the banner could be brought into view leaves
+    // nothing to bring (nor to announce).
+    void anErrorClearedAtOnceAnnouncesNothing()
+    {
+        StateHarness h;
+        ViewFixtures::loadProjects(h, {});
+        PopupView popup(h.state, m_clipboard, {});
+        ViewFixtures::show(popup);
+        h.state.setLastError(offline);
+        h.state.setLastError(std::nullopt);
+        QTest::qWait(20);
+        QCOMPARE(popup.findChildren<ErrorBanner *>().size(), 0);
     }
 
     void opensWithAReload()
@@ -295,6 +347,222 @@ private slots:
         QCOMPARE(child<QToolButton>(popup, "quitButton")->text(), QStringLiteral("Quit"));
         QTest::mouseClick(child<QToolButton>(popup, "managerButton"), Qt::LeftButton);
         QCOMPARE(opened, 1);
+    }
+
+    // Opening puts the focus in the filter: typing filters at once.
+    void typingRightAfterOpeningFilters()
+    {
+        StateHarness h;
+        fillRichContext(h);
+        PopupView popup(h.state, m_clipboard, {});
+        showActive(popup);
+        QCOMPARE(focused(), popup.findChild<QLineEdit *>(QStringLiteral("searchEdit")));
+        QTest::keyClicks(focused(), QStringLiteral("lake"));
+        auto *others = popup.findChild<ProjectListView *>(QStringLiteral("otherList"));
+        auto *pinned = popup.findChild<ProjectListView *>(QStringLiteral("pinnedList"));
+        QCOMPARE(pinned->model()->rowCount() + others->model()->rowCount(), 1);
+        QCOMPARE(pinned->model()->index(0, 0).data(ProjectListModel::ProjectIdRole).toString(),
+                 QStringLiteral("data-lake-main"));
+
+        // Escape clears the filter and goes no further; the window is the
+        // one to close on the next.
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(focused(), &escape);
+        QVERIFY(escape.isAccepted());
+        QCOMPARE(popup.findChild<QLineEdit *>(QStringLiteral("searchEdit"))->text(), QString());
+        QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(focused(), &again);
+        QVERIFY(!again.isAccepted());
+    }
+
+    // Opened before the projects have come, the popup gives the filter the
+    // focus once they do, unless the user has moved it meanwhile.
+    void theFilterTakesTheFocusWhenTheProjectsArrive()
+    {
+        StateHarness h;
+        h.reader.authenticatedAccounts = {QStringLiteral("ann@example.com")};
+        h.reader.active().account = QStringLiteral("ann@example.com");
+        const QString eight = projectListJson(ViewFixtures::numberedProjects(8));
+        h.executor.answer(GCloudCommand::listProjects(),
+                          {.outcome = GCloudResult{0, eight, {}}, .delay = 300ms});
+        PopupView popup(h.state, m_clipboard, {});
+        showActive(popup);
+        QVERIFY(h.state.isLoading());
+        auto *filter = popup.findChild<QLineEdit *>(QStringLiteral("searchEdit"));
+        QVERIFY(focused() != filter);
+        QTRY_COMPARE(focused(), filter);
+        QTest::keyClicks(focused(), QStringLiteral("project-8"));
+        QCOMPARE(filter->text(), QStringLiteral("project-8"));
+
+        // Moved by the user, the focus stays where it is.
+        StateHarness other;
+        other.executor.answer(GCloudCommand::listProjects(),
+                              {.outcome = GCloudResult{0, eight, {}}, .delay = 300ms});
+        PopupView again(other.state, m_clipboard, {});
+        showActive(again);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QWidget *chosen = focused();
+        QTRY_VERIFY(!other.state.isLoading());
+        QVERIFY(again.findChild<QLineEdit *>(QStringLiteral("searchEdit"))->isVisible());
+        QCOMPARE(focused(), chosen);
+    }
+
+    // The arrows run from the filter through every group's rows, and Enter
+    // switches to the row reached.
+    void arrowsCrossTheGroupsAndEnterSwitches()
+    {
+        StateHarness h;
+        fillRichContext(h);
+        PopupView popup(h.state, m_clipboard, {});
+        showActive(popup);
+        const auto current = [] {
+            auto *list = qobject_cast<ProjectListView *>(focused());
+            return list ? list->currentIndex().data(ProjectListModel::ProjectIdRole).toString()
+                        : QString();
+        };
+        QStringList visited;
+        for (int press = 0; press < 6; ++press) {
+            QTest::keyClick(focused(), Qt::Key_Down);
+            visited.append(current());
+        }
+        // Pinned, then recent (most recent first), then the others.
+        QCOMPARE(visited, (QStringList{"shop-prod-4821", "data-lake-main", "shop-staging-17",
+                                       "analytics-sandbox", "team-service-1", "team-service-2"}));
+        for (int press = 0; press < 3; ++press)
+            QTest::keyClick(focused(), Qt::Key_Up);
+        QCOMPARE(current(), QStringLiteral("shop-staging-17"));
+        // It scrolled the region to the row.
+        auto *list = qobject_cast<ProjectListView *>(focused());
+        QVERIFY(!list->visibleRegion().isEmpty());
+
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QTRY_COMPARE(h.executor.count(GCloudCommand::setProject(QStringLiteral("shop-staging-17"))),
+                     1);
+        // Up from the first row goes back to the filter.
+        for (int press = 0; press < 5; ++press)
+            QTest::keyClick(focused(), Qt::Key_Up);
+        QCOMPARE(focused(), popup.findChild<QLineEdit *>(QStringLiteral("searchEdit")));
+    }
+
+    // Tab runs through the controls in the order they appear on screen, each
+    // with a name of its own, and wraps round.
+    void tabFollowsTheScreenWithNamedStops()
+    {
+        StateHarness h;
+        fillRichContext(h);
+        PopupView popup(h.state, m_clipboard, {});
+        showActive(popup);
+        QTRY_VERIFY(!h.state.isLoading());
+        h.state.setLastError(offline);
+        QWidget *first = focused();
+        QList<QWidget *> stops{first};
+        for (int press = 0; press < 100; ++press) {
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            if (focused() == first)
+                break;
+            stops.append(focused());
+        }
+        QCOMPARE(focused(), first);
+        QVERIFY(stops.size() > 20);
+        // The round starts in the filter; on screen the list starts after the footer.
+        const qsizetype afterFooter =
+            stops.indexOf(popup.findChild<QWidget *>(QStringLiteral("refreshButton"))) + 1;
+        stops = stops.mid(afterFooter) + stops.first(afterFooter);
+        QStringList names;
+        for (qsizetype i = 0; i < stops.size(); ++i) {
+            QWidget *stop = stops.at(i);
+            const QString name = stop->accessibleName();
+            QVERIFY2(!name.isEmpty(), stop->metaObject()->className());
+            QVERIFY2(!names.contains(name), qPrintable(name));
+            names.append(name);
+            if (i > 0)
+                QVERIFY2(screenPosition(stops.at(i - 1), popup) < screenPosition(stop, popup),
+                         qPrintable(names.at(i - 1) + QStringLiteral(" before ") + name));
+        }
+        // Backtab runs the same way backwards.
+        stops.first()->setFocus();
+        QTest::keyClick(focused(), Qt::Key_Backtab);
+        QCOMPARE(focused(), stops.last());
+        // The scroll areas are no stops of their own: the first is the card's
+        // button, the banner's follow (its dismiss control on its first line),
+        // then the filter; the footer comes last.
+        QCOMPARE(stops.first()->accessibleName(), QStringLiteral("Copy Identity Token"));
+        QCOMPARE(stops.at(1)->objectName(), QStringLiteral("dismissButton"));
+        QCOMPARE(stops.at(2)->objectName(), QStringLiteral("detailsButton"));
+        QCOMPARE(stops.at(4)->objectName(), QStringLiteral("searchEdit"));
+    }
+
+    // Ten thousand projects take no more room than a few: the accounts are a
+    // few Tabs away from the filter, and on the first screen.
+    void tenThousandProjectsKeepTheSectionsBelowInReach()
+    {
+        StateHarness h;
+        h.reader.authenticatedAccounts = {QStringLiteral("ann@example.com")};
+        h.reader.active().account = QStringLiteral("ann@example.com");
+        h.favorites.pin(QStringLiteral("project-9000"));
+        h.recents.recordUsage(QStringLiteral("project-42"));
+        ViewFixtures::loadProjects(h, ViewFixtures::numberedProjects(10000));
+        PopupView popup(h.state, m_clipboard, {});
+        showActive(popup);
+        auto *region = popup.findChild<QScrollArea *>(QStringLiteral("projectRegion"));
+        QVERIFY(region->height() <= ProjectSwitcherView::visibleRowBound * 60);
+        auto *accounts = popup.findChild<AccountSwitcherView *>();
+        QVERIFY(accounts->mapTo(&popup, QPoint()).y() + 40 < popup.height());
+
+        int presses = 0;
+        while (!accounts->isAncestorOf(focused()) && presses < 20) {
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            ++presses;
+        }
+        QVERIFY(accounts->isAncestorOf(focused()));
+        // The three groups, then the first account.
+        QCOMPARE(presses, 4);
+    }
+
+    // A failure of an action far down the column brings the banner into view,
+    // with gcloud's ERROR line first and the whole text a press away.
+    void aFailureLowInThePopupShowsItsBannerInView()
+    {
+        StateHarness h;
+        fillRichContext(h);
+        h.executor.answer(
+            GCloudCommand::clearImpersonation(),
+            ScriptedExecutor::exit(
+                1, QStringLiteral("WARNING: Python 3.8 is deprecated.\n"
+                                  "ERROR: (gcloud.config.unset) Permission denied on config.\n")));
+        PopupView popup(h.state, m_clipboard, {});
+        showActive(popup);
+        QTRY_VERIFY(!h.state.isLoading());
+        auto *scroll = popup.findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        auto *impersonation = popup.findChild<ImpersonationView *>();
+        QAbstractButton *clear = nullptr;
+        for (QAbstractButton *button : impersonation->findChildren<QAbstractButton *>()) {
+            if (button->accessibleName() == u"Clear the CLI impersonation")
+                clear = button;
+        }
+        QVERIFY(clear && !clear->visibleRegion().isEmpty());
+        QTest::mouseClick(clear, Qt::LeftButton);
+
+        QTRY_VERIFY(popup.findChild<ErrorBanner *>());
+        auto *banner = popup.findChild<ErrorBanner *>();
+        const auto inView = [&] {
+            const QRect shown(banner->mapTo(scroll->viewport(), QPoint()), banner->size());
+            return scroll->viewport()->rect().contains(shown);
+        };
+        QTRY_VERIFY(inView());
+        auto *message = banner->findChild<ElidedLabel *>(QStringLiteral("message"));
+        QCOMPARE(message->text(),
+                 QStringLiteral("(gcloud.config.unset) Permission denied on config."));
+        auto *details = banner->findChild<QAbstractButton *>(QStringLiteral("detailsButton"));
+        auto *whole = banner->findChild<QPlainTextEdit *>(QStringLiteral("detailsText"));
+        QVERIFY(!whole->isVisible());
+        QTest::mouseClick(details, Qt::LeftButton);
+        QVERIFY(whole->isVisible());
+        // The exit status, then gcloud's output from its first line.
+        QVERIFY(whole->toPlainText().startsWith(
+            u"gcloud command failed (exit 1):\nWARNING: Python 3.8 is deprecated.\nERROR:"));
+        QCOMPARE(details->accessibleName(), QStringLiteral("Hide the error details"));
     }
 
     void screenshotEmptyDirectoryWithoutGcloud()

@@ -243,6 +243,31 @@ private slots:
         QCOMPARE(emptyText->text(), QStringLiteral("No projects found"));
     }
 
+    // The name leads and the id goes beneath it; a project whose name is its
+    // id, or that has none, shows the id alone.
+    void rowsShowTheNameWithTheIdBeneath()
+    {
+        StateHarness h;
+        h.reader.active().project = QStringLiteral("bravo-2");
+        ViewFixtures::loadProjects(h, {{"alpha-1", "Alpha"},
+                                       {"bravo-2", "Bravo Team"},
+                                       {"charlie-3", "charlie-3"},
+                                       {"delta-4", ""}});
+        ProjectSwitcherView view(h.state);
+        ViewFixtures::show(view);
+        const QAbstractItemModel *model = child<ProjectListView>(view, "otherList")->model();
+        const auto row = [&](int number, int role) {
+            return model->index(number, 0).data(role).toString();
+        };
+        QCOMPARE(row(0, Qt::DisplayRole), QStringLiteral("Alpha"));
+        QCOMPARE(row(0, ProjectListModel::SecondaryTextRole), QStringLiteral("alpha-1"));
+        QCOMPARE(row(1, Qt::AccessibleTextRole), QStringLiteral("Bravo Team, bravo-2, active"));
+        QCOMPARE(row(2, Qt::DisplayRole), QStringLiteral("charlie-3"));
+        QCOMPARE(row(2, ProjectListModel::SecondaryTextRole), QString());
+        QCOMPARE(row(3, Qt::DisplayRole), QStringLiteral("delta-4"));
+        QCOMPARE(row(3, Qt::AccessibleTextRole), QStringLiteral("delta-4"));
+    }
+
     // Ten thousand projects cost one model, not ten thousand widgets.
     void aLongListIsAModelNotRows()
     {

@@ -143,8 +143,9 @@ void tst_ServiceAccountManagerView::firstShowSelectsTheActiveProjectAndLists()
     QWidget *aliceRow = row(view, "Discovered from GCP", alice);
     QVERIFY(aliceRow);
     QCOMPARE(aliceRow->findChild<ElidedLabel *>("displayName")->text(), QStringLiteral("Alice"));
-    QCOMPARE(buttonNames(aliceRow), (QStringList{"Impersonate", "Save for quick access"}));
-    QCOMPARE(button(aliceRow, "Save for quick access")->toolTip(),
+    QCOMPARE(buttonNames(aliceRow),
+             (QStringList{"Impersonate " + alice, "Save " + alice + " for quick access"}));
+    QCOMPARE(button(aliceRow, "Save " + alice + " for quick access")->toolTip(),
              QStringLiteral("Save for quick access"));
 }
 
@@ -163,7 +164,8 @@ void tst_ServiceAccountManagerView::savedAndDiscoveredSectionsShowEachAccountOnc
     QCOMPARE(emails(view.rows("Saved")), (QStringList{saved, alice}));
     QCOMPARE(emails(view.rows("Discovered from GCP")), QStringList{bob});
     // A saved row has the trash; bob's empty display name shows no second line.
-    QCOMPARE(buttonNames(row(view, "Saved", alice)), (QStringList{"Impersonate", "Delete"}));
+    QCOMPARE(buttonNames(row(view, "Saved", alice)),
+             (QStringList{"Impersonate " + alice, "Delete " + alice + " from the saved accounts"}));
     QVERIFY(!row(view, "Saved", alice)->findChild<ElidedLabel *>("displayName"));
     QVERIFY(!row(view, "Discovered from GCP", bob)->findChild<ElidedLabel *>("displayName"));
     QCOMPARE(row(view, "Saved", saved)->findChild<ElidedLabel *>("displayName")->text(),
@@ -178,8 +180,9 @@ void tst_ServiceAccountManagerView::starSavesAndTrashRemoves()
     view.show();
     QTRY_VERIFY(!view.isLoadingAccounts());
 
-    QTest::mouseClick(button(row(view, "Discovered from GCP", alice), "Save for quick access"),
-                      Qt::LeftButton);
+    QTest::mouseClick(
+        button(row(view, "Discovered from GCP", alice), "Save " + alice + " for quick access"),
+        Qt::LeftButton);
     // The listed record is saved unchanged, and the row moves to "Saved".
     QCOMPARE(h.serviceAccounts.serviceAccounts("p1"),
              (QList<ServiceAccount>{{alice, QStringLiteral("p1"), QStringLiteral("Alice")}}));
@@ -187,7 +190,9 @@ void tst_ServiceAccountManagerView::starSavesAndTrashRemoves()
     QCOMPARE(emails(view.rows("Discovered from GCP")), QStringList{bob});
 
     // Removing it (no confirmation) puts it back among the listed ones.
-    QTest::mouseClick(button(row(view, "Saved", alice), "Delete"), Qt::LeftButton);
+    QTest::mouseClick(
+        button(row(view, "Saved", alice), "Delete " + alice + " from the saved accounts"),
+        Qt::LeftButton);
     QVERIFY(h.serviceAccounts.serviceAccounts("p1").isEmpty());
     QCOMPARE(view.sectionTitles(), QStringList{"Discovered from GCP"});
     QCOMPARE(emails(view.rows("Discovered from GCP")), (QStringList{alice, bob}));
@@ -376,7 +381,7 @@ void tst_ServiceAccountManagerView::impersonateUsesTheModeOfThePress()
         QTest::mouseClick(modes->segment(modeIndex), Qt::LeftButton);
 
     const qsizetype before = h.executor.executed.size();
-    QTest::mouseClick(button(row(view, "Discovered from GCP", alice), "Impersonate"),
+    QTest::mouseClick(button(row(view, "Discovered from GCP", alice), "Impersonate " + alice),
                       Qt::LeftButton);
     // A later change of mode does not change the impersonation under way.
     QTest::mouseClick(modes->segment(modeIndex == 1 ? 0 : 1), Qt::LeftButton);

@@ -55,7 +55,8 @@ private slots:
     }
 
     // A long message wraps to two lines, is then cut short, and never pushes
-    // "Retry" or the dismiss control out of the row.
+    // "Retry" or the dismiss control out of the banner; "Retry" sits on the
+    // line below the message, the dismiss control beside it.
     void longMessageKeepsTheControlsInTheRow()
     {
         const QString longText = QStringLiteral("ERROR: (gcloud.projects.list) ") +
@@ -67,18 +68,18 @@ private slots:
 
         const auto *message = child<ElidedLabel>(banner, "message");
         auto *retry = child<SmallButton>(banner, "retryButton");
+        auto *dismiss = child<QToolButton>(banner, "dismissButton");
         const QFontMetrics metrics(message->font());
         QCOMPARE(message->height(), 2 * metrics.lineSpacing() - metrics.leading());
         QVERIFY(message->isElided());
         QCOMPARE(message->toolTip(), message->text());
-        for (QWidget *control :
-             {static_cast<QWidget *>(retry),
-              static_cast<QWidget *>(child<QToolButton>(banner, "dismissButton"))}) {
+        for (QWidget *control : {static_cast<QWidget *>(retry), static_cast<QWidget *>(dismiss)}) {
             QVERIFY(control->isVisible());
             QVERIFY2(banner.rect().contains(control->geometry()),
                      "control pushed out of the banner");
         }
-        QVERIFY(message->geometry().right() < retry->geometry().left());
+        QVERIFY(message->geometry().bottom() < retry->geometry().top());
+        QVERIFY(message->geometry().right() < dismiss->geometry().left());
     }
 
     void searchFieldShowsTheClearControlOnlyWithText()

@@ -1,0 +1,855 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>ADCManagerView</name>
+    <message>
+        <source>Run ADC Login (opens browser)</source>
+        <translation>ADC-Anmeldung starten (öffnet den Browser)</translation>
+    </message>
+    <message>
+        <source>Set Quota Project</source>
+        <translation>Kontingentprojekt festlegen</translation>
+    </message>
+    <message>
+        <source>Use Active Project as Quota Project</source>
+        <translation>Aktives Projekt als Kontingentprojekt verwenden</translation>
+    </message>
+    <message>
+        <source>Current ADC Status</source>
+        <translation>Aktueller ADC-Status</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>Typ:</translation>
+    </message>
+    <message>
+        <source>Valid:</source>
+        <translation>Gültig:</translation>
+    </message>
+    <message>
+        <source>Client Email:</source>
+        <translation>Client-E-Mail:</translation>
+    </message>
+    <message>
+        <source>Quota Project:</source>
+        <translation>Kontingentprojekt:</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>Aktionen</translation>
+    </message>
+    <message>
+        <source>Quota project ID</source>
+        <translation>ID des Kontingentprojekts</translation>
+    </message>
+    <message>
+        <source>User Credentials (authorized_user)</source>
+        <translation>Nutzeranmeldedaten (authorized_user)</translation>
+    </message>
+    <message>
+        <source>Service Account Key</source>
+        <translation>Dienstkontoschlüssel</translation>
+    </message>
+    <message>
+        <source>Impersonated Service Account</source>
+        <translation>Dienstkonto (Identitätsübernahme)</translation>
+    </message>
+    <message>
+        <source>Not Configured</source>
+        <translation>Nicht eingerichtet</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Waiting for the ADC sign-in in your browser...</source>
+        <translation>Warte auf die ADC-Anmeldung im Browser...</translation>
+    </message>
+    <message>
+        <source>Setting the quota project...</source>
+        <translation>Kontingentprojekt wird festgelegt...</translation>
+    </message>
+</context>
+<context>
+    <name>ADCStatusView</name>
+    <message>
+        <source>configured</source>
+        <translation>eingerichtet</translation>
+    </message>
+    <message>
+        <source>ADC Login</source>
+        <translation>ADC-Anmeldung</translation>
+    </message>
+    <message>
+        <source>Set Quota Project</source>
+        <translation>Kontingentprojekt festlegen</translation>
+    </message>
+    <message>
+        <source>Application Default Credentials</source>
+        <translation>Standardanmeldedaten für Anwendungen</translation>
+    </message>
+    <message>
+        <source>Quota: </source>
+        <translation>Kontingent: </translation>
+    </message>
+    <message>
+        <source>Waiting for the sign-in in your browser. The sign-in link was copied: paste it into a browser if none opened.</source>
+        <translation>Warte auf die Anmeldung im Browser. Der Anmeldelink wurde kopiert: Fügen Sie ihn in einen Browser ein, falls sich keiner geöffnet hat.</translation>
+    </message>
+    <message>
+        <source>Waiting for the sign-in in your browser...</source>
+        <translation>Warte auf die Anmeldung im Browser...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Cancel the sign-in</source>
+        <translation>Anmeldung abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>AccountSwitcherView</name>
+    <message>
+        <source>No authenticated accounts</source>
+        <translation>Keine angemeldeten Konten</translation>
+    </message>
+    <message>
+        <source>Accounts</source>
+        <translation>Konten</translation>
+    </message>
+    <message>
+        <source>, active</source>
+        <translation>, aktiv</translation>
+    </message>
+    <message>
+        <source>active</source>
+        <translation>aktiv</translation>
+    </message>
+</context>
+<context>
+    <name>ActiveContextView</name>
+    <message>
+        <source>Active Context</source>
+        <translation>Aktiver Kontext</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Konto</translation>
+    </message>
+    <message>
+        <source>Impersonating</source>
+        <translation>Agiert als</translation>
+    </message>
+    <message>
+        <source>ADC</source>
+        <translation>ADC</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keines</translation>
+    </message>
+    <message>
+        <source>Copied!</source>
+        <translation>Kopiert!</translation>
+    </message>
+    <message>
+        <source>Copy Identity Token</source>
+        <translation>Identitätstoken kopieren</translation>
+    </message>
+    <message>
+        <source>Cleared from the clipboard %1 s after copying</source>
+        <translation>Wird %1 s nach dem Kopieren aus der Zwischenablage entfernt</translation>
+    </message>
+    <message>
+        <source>Credentials file: %1</source>
+        <translation>Anmeldedatei: %1</translation>
+    </message>
+    <message>
+        <source>From the environment: %1</source>
+        <translation>Aus der Umgebung: %1</translation>
+    </message>
+    <message>
+        <source>Corvel was started with %1 set. gcloud started with the same environment uses it whatever its configuration says: switching here changes the configuration only.</source>
+        <translation>Corvel wurde mit gesetztem %1 gestartet. Ein gcloud, das mit derselben Umgebung startet, verwendet diesen Wert unabhängig von seiner Konfiguration: Ein Wechsel hier ändert nur die Konfiguration.</translation>
+    </message>
+</context>
+<context>
+    <name>AppDelegate</name>
+    <message>
+        <source>Corvel</source>
+        <translation>Corvel</translation>
+    </message>
+    <message>
+        <source>Open Corvel</source>
+        <translation>Corvel öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>AppError</name>
+    <message>
+        <source>gcloud command failed (exit %1): </source>
+        <translation>gcloud-Befehl fehlgeschlagen (Exit-Code %1): </translation>
+    </message>
+    <message>
+        <source>Could not read config file: </source>
+        <translation>Konfigurationsdatei konnte nicht gelesen werden: </translation>
+    </message>
+    <message>
+        <source>Failed to parse gcloud output: </source>
+        <translation>Ausgabe von gcloud konnte nicht ausgewertet werden: </translation>
+    </message>
+    <message>
+        <source>gcloud CLI not found. Please install the Google Cloud SDK.</source>
+        <translation>gcloud CLI nicht gefunden. Bitte installieren Sie das Google Cloud SDK.</translation>
+    </message>
+    <message>
+        <source>gcloud command failed (exit %1)</source>
+        <translation>gcloud-Befehl fehlgeschlagen (Exit-Code %1)</translation>
+    </message>
+    <message>
+        <source>%1 did not answer within %2 seconds and was stopped.</source>
+        <translation>%1 hat nicht innerhalb von %2 Sekunden geantwortet und wurde beendet.</translation>
+    </message>
+    <message>
+        <source>The gcloud run was cancelled.</source>
+        <translation>Der gcloud-Aufruf wurde abgebrochen.</translation>
+    </message>
+</context>
+<context>
+    <name>AuthStateManager</name>
+    <message>
+        <source>Client libraries in Corvel's environment keep using "%1": %2 is set</source>
+        <translation>Clientbibliotheken in der Umgebung von Corvel verwenden weiterhin „%1“: %2 ist gesetzt</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigurationEditorView</name>
+    <message>
+        <source>Create Configuration</source>
+        <translation>Konfiguration erstellen</translation>
+    </message>
+    <message>
+        <source>Configurations</source>
+        <translation>Konfigurationen</translation>
+    </message>
+    <message>
+        <source>, active</source>
+        <translation>, aktiv</translation>
+    </message>
+    <message>
+        <source>active</source>
+        <translation>aktiv</translation>
+    </message>
+    <message>
+        <source>Project: </source>
+        <translation>Projekt: </translation>
+    </message>
+    <message>
+        <source>Account: </source>
+        <translation>Konto: </translation>
+    </message>
+    <message>
+        <source>Region: </source>
+        <translation>Region: </translation>
+    </message>
+    <message>
+        <source>Activate</source>
+        <translation>Aktivieren</translation>
+    </message>
+    <message>
+        <source>Activate configuration %1</source>
+        <translation>Konfiguration %1 aktivieren</translation>
+    </message>
+    <message>
+        <source>Delete configuration %1</source>
+        <translation>Konfiguration %1 löschen</translation>
+    </message>
+    <message>
+        <source>New Configuration</source>
+        <translation>Neue Konfiguration</translation>
+    </message>
+    <message>
+        <source>Configuration name</source>
+        <translation>Name der Konfiguration</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Creating configuration</source>
+        <translation>Konfiguration wird erstellt</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Erstellen</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigurationSwitcherView</name>
+    <message>
+        <source>Manage Configurations...</source>
+        <translation>Konfigurationen verwalten...</translation>
+    </message>
+    <message>
+        <source>Configurations</source>
+        <translation>Konfigurationen</translation>
+    </message>
+    <message>
+        <source>, active</source>
+        <translation>, aktiv</translation>
+    </message>
+    <message>
+        <source>active</source>
+        <translation>aktiv</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorBanner</name>
+    <message>
+        <source>Details</source>
+        <translation>Details</translation>
+    </message>
+    <message>
+        <source>Error details</source>
+        <translation>Fehlerdetails</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Wiederholen</translation>
+    </message>
+    <message>
+        <source>Dismiss the error</source>
+        <translation>Fehlermeldung schließen</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Ausblenden</translation>
+    </message>
+    <message>
+        <source>Hide the error details</source>
+        <translation>Fehlerdetails ausblenden</translation>
+    </message>
+    <message>
+        <source>Show the error details</source>
+        <translation>Fehlerdetails anzeigen</translation>
+    </message>
+</context>
+<context>
+    <name>ImpersonationMode</name>
+    <message>
+        <source>ADC Only</source>
+        <translation>Nur ADC</translation>
+    </message>
+    <message>
+        <source>CLI Only</source>
+        <translation>Nur CLI</translation>
+    </message>
+    <message>
+        <source>Both</source>
+        <translation>Beide</translation>
+    </message>
+</context>
+<context>
+    <name>ImpersonationView</name>
+    <message>
+        <source>No active impersonation</source>
+        <translation>Keine Identitätsübernahme aktiv</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Modus</translation>
+    </message>
+    <message>
+        <source>Go</source>
+        <translation>Los</translation>
+    </message>
+    <message>
+        <source>Service Account Impersonation</source>
+        <translation>Dienstkonto-Identität übernehmen</translation>
+    </message>
+    <message>
+        <source>CLI</source>
+        <translation>CLI</translation>
+    </message>
+    <message>
+        <source>Clear the CLI impersonation</source>
+        <translation>Identitätsübernahme für die CLI aufheben</translation>
+    </message>
+    <message>
+        <source>ADC</source>
+        <translation>ADC</translation>
+    </message>
+    <message>
+        <source>Clear the ADC impersonation</source>
+        <translation>Identitätsübernahme für ADC aufheben</translation>
+    </message>
+    <message>
+        <source>Quick Impersonate</source>
+        <translation>Schnell übernehmen</translation>
+    </message>
+    <message>
+        <source>SA email</source>
+        <translation>E-Mail des Dienstkontos</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Aufheben</translation>
+    </message>
+    <message>
+        <source>Impersonate %1</source>
+        <translation>Identität von %1 übernehmen</translation>
+    </message>
+</context>
+<context>
+    <name>ManagerWindowView</name>
+    <message>
+        <source>Configurations</source>
+        <translation>Konfigurationen</translation>
+    </message>
+    <message>
+        <source>Service Accounts</source>
+        <translation>Dienstkonten</translation>
+    </message>
+    <message>
+        <source>ADC</source>
+        <translation>ADC</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>Google Cloud authentication manager for %1</source>
+        <translation>Anmeldeverwaltung für Google Cloud unter %1</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Launch at Login</source>
+        <translation>Beim Anmelden starten</translation>
+    </message>
+    <message>
+        <source>Menubar Display</source>
+        <translation>Anzeige in der Leiste</translation>
+    </message>
+    <message>
+        <source>Refresh interval: </source>
+        <translation>Aktualisierungsintervall: </translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> Min.</translation>
+    </message>
+    <message>
+        <source>Refresh interval</source>
+        <translation>Aktualisierungsintervall</translation>
+    </message>
+    <message>
+        <source>gcloud CLI</source>
+        <translation>gcloud CLI</translation>
+    </message>
+    <message>
+        <source>gcloud path (auto-detected if empty)</source>
+        <translation>Pfad zu gcloud (leer: wird automatisch gesucht)</translation>
+    </message>
+    <message>
+        <source>gcloud path</source>
+        <translation>Pfad zu gcloud</translation>
+    </message>
+    <message>
+        <source>Leave empty to auto-detect. Common locations are searched automatically.</source>
+        <translation>Leer lassen, damit gcloud von selbst gefunden wird. Die üblichen Orte werden automatisch durchsucht.</translation>
+    </message>
+    <message>
+        <source>Corvel icon</source>
+        <translation>Corvel-Symbol</translation>
+    </message>
+    <message>
+        <source>Clear copied token after: </source>
+        <translation>Kopiertes Token entfernen nach: </translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>Keep copied token on the clipboard</source>
+        <translation>Kopiertes Token in der Zwischenablage behalten</translation>
+    </message>
+    <message>
+        <source>Clear copied token after</source>
+        <translation>Kopiertes Token entfernen nach</translation>
+    </message>
+    <message>
+        <source>Network time limit: </source>
+        <translation>Zeitlimit im Netz: </translation>
+    </message>
+    <message>
+        <source>Network time limit</source>
+        <translation>Zeitlimit im Netz</translation>
+    </message>
+</context>
+<context>
+    <name>MenubarDisplayFormat</name>
+    <message>
+        <source>Icon only</source>
+        <translation>Nur Symbol</translation>
+    </message>
+    <message>
+        <source>Icon + Project</source>
+        <translation>Symbol + Projekt</translation>
+    </message>
+    <message>
+        <source>Icon + Project + Account</source>
+        <translation>Symbol + Projekt + Konto</translation>
+    </message>
+</context>
+<context>
+    <name>NoTrayHostWindow</name>
+    <message>
+        <source>Corvel</source>
+        <translation>Corvel</translation>
+    </message>
+    <message>
+        <source>Corvel keeps running and its icon appears as soon as a panel with a tray starts.</source>
+        <translation>Corvel läuft weiter, und sein Symbol erscheint, sobald eine Leiste mit Infobereich startet.</translation>
+    </message>
+    <message>
+        <source>Open Corvel</source>
+        <translation>Corvel öffnen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>GNOME shows tray icons only with the AppIndicator extension. Install it (on Debian and Ubuntu: sudo apt install gnome-shell-extension-appindicator), log out and back in, and turn it on in the Extensions app.</source>
+        <translation>GNOME zeigt Symbole im Infobereich nur mit der Erweiterung AppIndicator. Installieren Sie sie (unter Debian und Ubuntu: sudo apt install gnome-shell-extension-appindicator), melden Sie sich ab und wieder an und schalten Sie sie in der App „Erweiterungen“ ein.</translation>
+    </message>
+    <message>
+        <source>Add the System Tray widget to a panel: right-click the panel, choose Add Widgets and pick System Tray.</source>
+        <translation>Fügen Sie einer Leiste das Miniprogramm „Systemabschnitt der Kontrollleiste“ hinzu: Rechtsklick auf die Leiste, „Miniprogramme hinzufügen“ wählen und „Systemabschnitt der Kontrollleiste“ aussuchen.</translation>
+    </message>
+    <message>
+        <source>Add the Status Tray plugin to a panel: Panel Preferences, Items, the + button, Status Tray Plugin.</source>
+        <translation>Fügen Sie einer Leiste das Plugin „Statusbenachrichtigungen“ hinzu: Leisteneinstellungen, Objekte, die Schaltfläche +, „Status Tray Plugin“.</translation>
+    </message>
+    <message>
+        <source>Add the Status Notifier widget to the panel: right-click the panel, Manage Widgets, the + button, Status Notifier.</source>
+        <translation>Fügen Sie der Leiste das Widget „Status Notifier“ hinzu: Rechtsklick auf die Leiste, „Widgets verwalten“, die Schaltfläche +, „Status Notifier“.</translation>
+    </message>
+    <message>
+        <source>Add the Notification Area to a panel: right-click the panel, Add to Panel, Notification Area.</source>
+        <translation>Fügen Sie einer Leiste den Benachrichtigungsbereich hinzu: Rechtsklick auf die Leiste, „Zur Leiste hinzufügen“, „Benachrichtigungsbereich“.</translation>
+    </message>
+    <message>
+        <source>Add the XApp Status applet to a panel: right-click the panel, Applets, XApp Status Applet.</source>
+        <translation>Fügen Sie einer Leiste das Applet „XApp-Status“ hinzu: Rechtsklick auf die Leiste, Applets, „XApp Status Applet“.</translation>
+    </message>
+    <message>
+        <source>Run a bar with a tray, such as waybar with its "tray" module (on Debian and Ubuntu: sudo apt install waybar).</source>
+        <translation>Starten Sie eine Leiste mit Infobereich, etwa waybar mit seinem Modul „tray“ (unter Debian und Ubuntu: sudo apt install waybar).</translation>
+    </message>
+    <message>
+        <source>i3bar shows tray icons on the primary output only: make one output primary (xrandr --output NAME --primary), or set tray_output in the bar block.</source>
+        <translation>i3bar zeigt Symbole im Infobereich nur auf dem primären Bildschirm: Machen Sie einen Bildschirm zum primären (xrandr --output NAME --primary) oder setzen Sie tray_output im Block „bar“.</translation>
+    </message>
+    <message>
+        <source>Run a panel or bar with a tray that shows StatusNotifierItems, such as waybar with its "tray" module.</source>
+        <translation>Starten Sie eine Leiste mit Infobereich, der StatusNotifierItems zeigt, etwa waybar mit seinem Modul „tray“.</translation>
+    </message>
+    <message>
+        <source>Run a panel with a system tray, such as xfce4-panel, lxqt-panel or trayer (on Debian and Ubuntu: sudo apt install trayer, then start trayer).</source>
+        <translation>Starten Sie eine Leiste mit Infobereich, etwa xfce4-panel, lxqt-panel oder trayer (unter Debian und Ubuntu: sudo apt install trayer, dann trayer starten).</translation>
+    </message>
+</context>
+<context>
+    <name>PopupView</name>
+    <message>
+        <source>Corvel</source>
+        <translation>Corvel</translation>
+    </message>
+    <message>
+        <source>Manager</source>
+        <translation>Verwaltung</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Erledigt</translation>
+    </message>
+</context>
+<context>
+    <name>PopupWindow</name>
+    <message>
+        <source>Corvel</source>
+        <translation>Corvel</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectCache</name>
+    <message>
+        <source>Could not create the folder %1 for the project list</source>
+        <translation>Der Ordner %1 für die Projektliste konnte nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>Could not save the project list to %1: %2</source>
+        <translation>Die Projektliste konnte nicht unter %1 gespeichert werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectListModel</name>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>%1, active</source>
+        <translation>%1, aktiv</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectSwitcherView</name>
+    <message>
+        <source>Filter projects...</source>
+        <translation>Projekte filtern...</translation>
+    </message>
+    <message>
+        <source>Pinned projects</source>
+        <translation>Angeheftete Projekte</translation>
+    </message>
+    <message>
+        <source>Recently used projects</source>
+        <translation>Zuletzt verwendete Projekte</translation>
+    </message>
+    <message>
+        <source>All projects</source>
+        <translation>Alle Projekte</translation>
+    </message>
+    <message>
+        <source>Recently Used</source>
+        <translation>Zuletzt verwendet</translation>
+    </message>
+    <message>
+        <source>All Projects</source>
+        <translation>Alle Projekte</translation>
+    </message>
+    <message>
+        <source>No projects found</source>
+        <translation>Keine Projekte gefunden</translation>
+    </message>
+    <message>
+        <source>Projects</source>
+        <translation>Projekte</translation>
+    </message>
+    <message>
+        <source>Unpin</source>
+        <translation>Nicht mehr anheften</translation>
+    </message>
+    <message>
+        <source>Pin</source>
+        <translation>Anheften</translation>
+    </message>
+    <message>
+        <source>Cached list from %1</source>
+        <translation>Gespeicherte Liste vom %1</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Corvel</source>
+        <translation>Corvel</translation>
+    </message>
+    <message>
+        <source>User credentials</source>
+        <translation>Nutzeranmeldedaten</translation>
+    </message>
+    <message>
+        <source>Service account key</source>
+        <translation>Dienstkontoschlüssel</translation>
+    </message>
+    <message>
+        <source>Impersonated service account</source>
+        <translation>Dienstkonto (Identitätsübernahme)</translation>
+    </message>
+    <message>
+        <source>Not configured</source>
+        <translation>Nicht eingerichtet</translation>
+    </message>
+    <message>
+        <source>Impersonated SA</source>
+        <translation>Dienstkonto (übernommen)</translation>
+    </message>
+    <message>
+        <source>active</source>
+        <translation>aktiv</translation>
+    </message>
+    <message>
+        <source>The gcloud path must be a full path, starting with "/".</source>
+        <translation>Der Pfad zu gcloud muss vollständig sein und mit „/“ beginnen.</translation>
+    </message>
+</context>
+<context>
+    <name>SearchField</name>
+    <message>
+        <source>Clear the filter</source>
+        <translation>Filter leeren</translation>
+    </message>
+</context>
+<context>
+    <name>ServiceAccountManagerView</name>
+    <message>
+        <source>Mode</source>
+        <translation>Modus</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Project:</source>
+        <translation>Projekt:</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>Loading service accounts</source>
+        <translation>Dienstkonten werden geladen</translation>
+    </message>
+    <message>
+        <source>Loading service accounts...</source>
+        <translation>Dienstkonten werden geladen...</translation>
+    </message>
+    <message>
+        <source>Service accounts</source>
+        <translation>Dienstkonten</translation>
+    </message>
+    <message>
+        <source>Service account email</source>
+        <translation>E-Mail des Dienstkontos</translation>
+    </message>
+    <message>
+        <source>Label (optional)</source>
+        <translation>Bezeichnung (optional)</translation>
+    </message>
+    <message>
+        <source>Select a project</source>
+        <translation>Projekt auswählen</translation>
+    </message>
+    <message>
+        <source>Select a Project</source>
+        <translation>Projekt auswählen</translation>
+    </message>
+    <message>
+        <source>Choose a project to manage its service accounts</source>
+        <translation>Wählen Sie ein Projekt, um seine Dienstkonten zu verwalten</translation>
+    </message>
+    <message>
+        <source>No Service Accounts Found</source>
+        <translation>Keine Dienstkonten gefunden</translation>
+    </message>
+    <message>
+        <source>Could not list service accounts (missing IAM permissions?). Add one manually below.</source>
+        <translation>Die Dienstkonten konnten nicht aufgelistet werden (fehlende IAM-Berechtigungen?). Fügen Sie unten eines von Hand hinzu.</translation>
+    </message>
+    <message>
+        <source>No service accounts found for this project. Add one manually below.</source>
+        <translation>Für dieses Projekt wurden keine Dienstkonten gefunden. Fügen Sie unten eines von Hand hinzu.</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>Gespeichert</translation>
+    </message>
+    <message>
+        <source>Discovered from GCP</source>
+        <translation>In GCP gefunden</translation>
+    </message>
+    <message>
+        <source>Impersonate</source>
+        <translation>Identität übernehmen</translation>
+    </message>
+    <message>
+        <source>Delete %1 from the saved accounts</source>
+        <translation>%1 aus den gespeicherten Konten löschen</translation>
+    </message>
+    <message>
+        <source>Save for quick access</source>
+        <translation>Für schnellen Zugriff speichern</translation>
+    </message>
+    <message>
+        <source>Impersonating %1...</source>
+        <translation>Identität von %1 wird übernommen...</translation>
+    </message>
+    <message>
+        <source>Impersonating %1: waiting for the sign-in in your browser...</source>
+        <translation>Identität von %1 wird übernommen: warte auf die Anmeldung im Browser...</translation>
+    </message>
+    <message>
+        <source>Impersonate %1</source>
+        <translation>Identität von %1 übernehmen</translation>
+    </message>
+    <message>
+        <source>Save %1 for quick access</source>
+        <translation>%1 für schnellen Zugriff speichern</translation>
+    </message>
+</context>
+<context>
+    <name>Spinner</name>
+    <message>
+        <source>Loading</source>
+        <translation>Wird geladen</translation>
+    </message>
+</context>
+<context>
+    <name>StatusItem</name>
+    <message>
+        <source>Show Corvel</source>
+        <translation>Corvel anzeigen</translation>
+    </message>
+    <message>
+        <source>Open Manager</source>
+        <translation>Verwaltung öffnen</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Corvel menu</source>
+        <translation>Corvel-Menü</translation>
+    </message>
+</context>
+</TS>
