@@ -30,11 +30,14 @@ QIcon swatch(RuleColor color)
     return QIcon(pixmap);
 }
 
-QPushButton *button(const QString &text, const char *objectName, QWidget *parent)
+// The accessible name says what the button acts on: the manager's other tabs
+// have their own "Add" and "Remove".
+QPushButton *button(const QString &text, const QString &accessibleName, const char *objectName,
+                    QWidget *parent)
 {
     auto *result = new QPushButton(text, parent);
     result->setObjectName(QLatin1String(objectName));
-    result->setAccessibleName(text);
+    result->setAccessibleName(accessibleName);
     result->setFont(Theme::font(Theme::TextStyle::body));
     return result;
 }
@@ -43,11 +46,12 @@ QPushButton *button(const QString &text, const char *objectName, QWidget *parent
 
 ContextRulesEditor::ContextRulesEditor(SettingsStoring &settings, QWidget *parent)
     : QWidget(parent), m_settings(settings), m_list(new QListWidget(this)),
-      m_add(button(tr("Add"), "addRuleButton", this)),
-      m_remove(button(tr("Remove"), "removeRuleButton", this)),
-      m_up(button(tr("Move Up"), "moveRuleUpButton", this)),
-      m_down(button(tr("Move Down"), "moveRuleDownButton", this)),
-      m_suggested(button(tr("Add the Suggested Rule"), "suggestedRuleButton", this)),
+      m_add(button(tr("Add"), tr("Add a rule"), "addRuleButton", this)),
+      m_remove(button(tr("Remove"), tr("Remove the rule"), "removeRuleButton", this)),
+      m_up(button(tr("Move Up"), tr("Move the rule up"), "moveRuleUpButton", this)),
+      m_down(button(tr("Move Down"), tr("Move the rule down"), "moveRuleDownButton", this)),
+      m_suggested(button(tr("Add the Suggested Rule"), tr("Add the suggested rule"),
+                         "suggestedRuleButton", this)),
       m_form(new QWidget(this)), m_target(new QComboBox(m_form)), m_pattern(new QLineEdit(m_form)),
       m_color(new QComboBox(m_form)), m_label(new QLineEdit(m_form)),
       m_confirm(new QCheckBox(tr("Ask before switching into it from the popup"), m_form)),
@@ -122,6 +126,13 @@ ContextRulesEditor::ContextRulesEditor(SettingsStoring &settings, QWidget *paren
                  Theme::Color::secondary);
     m_tryResult->setWordWrap(true);
     layout->addWidget(m_tryResult);
+
+    // Tab goes as the controls lie on screen: the suggested rule's button,
+    // made last, sits first in its row.
+    const QList<QWidget *> order{m_list,   m_suggested, m_add,   m_remove, m_up,      m_down,
+                                 m_target, m_pattern,   m_color, m_label,  m_confirm, m_try};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
 
     connect(m_list, &QListWidget::currentRowChanged, this, [this] {
         showSelected();
@@ -250,10 +261,22 @@ void ContextRulesEditor::updateTry()
         m_tryResult->setText(tr("No rule matches \"%1\".").arg(name));
         return;
     }
-    m_tryResult->setText(tr("Rule %1 matches \"%2\" as a %3 name: %4")
-                             .arg(match->index + 1)
-                             .arg(name, ContextRule::targetLabel(match->rule.target).toLower(),
-                                  summary(match->rule)));
+    m_tryResult->setText(
+        tryResultText(match->rule.target).arg(match->index + 1).arg(name, summary(match->rule)));
+}
+
+QString ContextRulesEditor::tryResultText(ContextRule::Target target)
+{
+    // Whole sentences: a language may decline the name of the target.
+    switch (target) {
+    case ContextRule::Target::configuration:
+        return tr("Rule %1 matches \"%2\" as a configuration name: %3");
+    case ContextRule::Target::project:
+        return tr("Rule %1 matches \"%2\" as a project id: %3");
+    case ContextRule::Target::account:
+        return tr("Rule %1 matches \"%2\" as an account: %3");
+    }
+    return QString();
 }
 
 template <typename Edit> void ContextRulesEditor::editSelected(Edit edit)

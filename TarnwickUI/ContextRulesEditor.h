@@ -30,6 +30,8 @@ private:
     void showSelected();
     void updateButtons();
     void updateTry();
+    // "Rule %1 matches "%2" as a project id: %3", for the target matched.
+    static QString tryResultText(ContextRule::Target target);
     // Stores the rules with the selected one changed by edit.
     template <typename Edit> void editSelected(Edit edit);
     void store(const QList<ContextRule> &rules, int selected);

@@ -23,8 +23,8 @@ SwitchConfirmation::SwitchConfirmation(SwitchGuard &guard, QWidget *parent)
     m_reason->setObjectName(QStringLiteral("switchReason"));
     m_switch->setObjectName(QStringLiteral("confirmSwitchButton"));
     m_cancel->setObjectName(QStringLiteral("cancelSwitchButton"));
-    m_switch->setAccessibleName(m_switch->text());
-    m_cancel->setAccessibleName(m_cancel->text());
+    // The names say what they answer, apart from the popup's other buttons.
+    m_cancel->setAccessibleName(tr("Cancel the switch"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 8, 10, 8);
@@ -75,6 +75,7 @@ void SwitchConfirmation::showPending()
         tr("%1 %2 matches %3, which asks first.")
             .arg(ContextRule::targetLabel(rule.target), pending->match.value, rule.pattern));
     m_switch->setText(tr("Switch"));
+    m_switch->setAccessibleName(tr("Switch to %1").arg(pending->target));
     setAccessibleName(m_question->text() + u' ' + m_reason->text());
     update();
     // The safe answer has the focus: a second Enter must not switch.

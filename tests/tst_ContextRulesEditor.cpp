@@ -8,6 +8,7 @@
 #include "TarnwickUI/ContextRulesEditor.h"
 #include "TarnwickUI/Theme.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -26,6 +27,7 @@ private slots:
     void editsAreStoredAtOnce();
     void rulesReorderAndRemove();
     void aNameIsTriedAgainstTheRulesInOrder();
+    void tabFollowsTheScreenWithNamedStops();
 };
 
 namespace {
@@ -180,7 +182,7 @@ void tst_ContextRulesEditor::aNameIsTriedAgainstTheRulesInOrder()
     QVERIFY(!result->isVisible());
     QTest::keyClicks(field, "acme-prod");
     QCOMPARE(result->text(),
-             "Rule 2 matches \"acme-prod\" as a project name: Project *prod*: PROD, Blue");
+             "Rule 2 matches \"acme-prod\" as a project id: Project *prod*: PROD, Blue");
     field->setText("prod");
     QCOMPARE(result->text(),
              "Rule 1 matches \"prod\" as a configuration name: Configuration prod: CFG, Blue");
@@ -188,8 +190,58 @@ void tst_ContextRulesEditor::aNameIsTriedAgainstTheRulesInOrder()
     QCOMPARE(result->text(), "No rule matches \"staging\".");
     // The result follows the rules as they change.
     e.settings.setContextRules({rule("stag*", "S")});
-    QCOMPARE(result->text(),
-             "Rule 1 matches \"staging\" as a project name: Project stag*: S, Blue");
+    QCOMPARE(result->text(), "Rule 1 matches \"staging\" as a project id: Project stag*: S, Blue");
+}
+
+// Tab runs through the editor as it lies on screen, row by row, each stop
+// with a name of its own; with no rule, through the suggested rule's button
+// first in its row.
+void tst_ContextRulesEditor::tabFollowsTheScreenWithNamedStops()
+{
+    for (const QList<ContextRule> &rules :
+         {QList<ContextRule>{}, QList{rule("a*", "A"), rule("b*", "B")}}) {
+        Editor e;
+        e.settings.setContextRules(rules);
+        e.open();
+        e.editor->activateWindow();
+        auto *list = e.widget<QListWidget>("contextRuleList");
+        list->setCurrentRow(int(rules.size()) - 1);
+        list->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> stops{list};
+        for (int press = 0; press < 20; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == list)
+                break;
+            stops.append(QApplication::focusWidget());
+        }
+        QStringList names;
+        for (qsizetype i = 0; i < stops.size(); ++i) {
+            const QString name = stops.at(i)->accessibleName();
+            QVERIFY2(!name.isEmpty(), stops.at(i)->metaObject()->className());
+            QVERIFY2(!names.contains(name), qPrintable(name));
+            names.append(name);
+            if (i == 0)
+                continue;
+            const QPoint before = stops.at(i - 1)->mapTo(e.editor.get(), QPoint());
+            const QPoint here = stops.at(i)->mapTo(e.editor.get(), QPoint());
+            QVERIFY2(std::pair(before.y(), before.x()) < std::pair(here.y(), here.x()),
+                     qPrintable(names.at(i - 1) + " before " + name));
+        }
+        const QStringList expected =
+            rules.isEmpty() ? QStringList{"Context rules", "Add the suggested rule", "Add a rule",
+                                          "Try a name against the rules"}
+                            : QStringList{"Context rules",
+                                          "Add a rule",
+                                          "Remove the rule",
+                                          "Move the rule up",
+                                          "Match",
+                                          "Pattern",
+                                          "Colour",
+                                          "Label",
+                                          "Ask before switching into it from the popup",
+                                          "Try a name against the rules"};
+        QCOMPARE(names, expected);
+    }
 }
 
 QTEST_MAIN(tst_ContextRulesEditor)

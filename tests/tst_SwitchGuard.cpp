@@ -195,7 +195,20 @@ void tst_SwitchGuard::thePopupAsksAndTheKeyboardAnswers()
                       {.sideEffect = [&h] { h.reader.activeName = QStringLiteral("prod"); }});
     QTest::mouseClick(prodRow, Qt::LeftButton);
     QTRY_VERIFY(cancel->hasFocus());
-    confirm->setFocus(Qt::TabFocusReason);
+    // Each a Tab stop named apart from every other in the popup.
+    QCOMPARE(confirm->accessibleName(), "Switch to configuration prod");
+    QStringList names;
+    for (QWidget *stop : popup->findChildren<QWidget *>()) {
+        if (stop->isVisible() && stop->isEnabled() && (stop->focusPolicy() & Qt::TabFocus))
+            names.append(stop->accessibleName());
+    }
+    QCOMPARE(names.count(cancel->accessibleName()), 1);
+    QCOMPARE(names.count(confirm->accessibleName()), 1);
+    QTest::keyClick(cancel, Qt::Key_Tab);
+    QVERIFY(confirm->hasFocus());
+    QTest::keyClick(confirm, Qt::Key_Backtab);
+    QVERIFY(cancel->hasFocus());
+    QTest::keyClick(cancel, Qt::Key_Tab);
     QTest::keyClick(confirm, Qt::Key_Return);
     QVERIFY(!confirmation->isVisible());
     QTRY_COMPARE(h.state.currentContext().activeConfiguration->name, "prod");
