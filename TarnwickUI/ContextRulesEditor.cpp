@@ -215,7 +215,10 @@ void ContextRulesEditor::syncFromStore()
         }
         m_list->setCurrentRow(std::min(selected < 0 ? 0 : selected, int(m_rules.size()) - 1));
     }
+    // With no rule, the row offers the two ways to make one, and nothing else.
     m_suggested->setVisible(m_rules.isEmpty());
+    for (QPushButton *each : {m_remove, m_up, m_down})
+        each->setVisible(!m_rules.isEmpty());
     showSelected();
     updateButtons();
     updateTry();

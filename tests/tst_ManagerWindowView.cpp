@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -674,7 +675,9 @@ void tst_ManagerWindowView::screenshotsOfEveryTab()
     tabs->setCurrentIndex(3);
     auto *settingsPage = qobject_cast<QScrollArea *>(tabs->currentWidget());
     QVERIFY(settingsPage);
-    settingsPage->ensureWidgetVisible(view.findChild<ContextRulesEditor *>(), 0, 0);
+    auto *rules = view.findChild<ContextRulesEditor *>();
+    settingsPage->verticalScrollBar()->setValue(rules->mapTo(settingsPage->widget(), QPoint()).y() -
+                                                40);
     QTest::qWait(50);
     QVERIFY(view.grab().save(directory + "/manager-settings-rules.png"));
 

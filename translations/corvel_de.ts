@@ -745,7 +745,7 @@
     </message>
     <message>
         <source>When gcloud is switched elsewhere into a context a rule marks</source>
-        <translation>Wenn gcloud anderswo in einen Kontext gewechselt wird, den eine Regel markiert</translation>
+        <translation>Wenn gcloud anderswo in einen markierten Kontext wechselt</translation>
     </message>
     <message>
         <source>When a sign-in completes</source>
