@@ -40,7 +40,7 @@ std::expected<void, Failure> check(const QString &path, qint64 limit)
     return checkInfo(*info, limit);
 }
 
-std::expected<QByteArray, Failure> read(const QString &path, qint64 limit)
+std::expected<QByteArray, Failure> read(const QString &path, qint64 limit, qsizetype spareCapacity)
 {
     // O_NONBLOCK: opening a FIFO then returns at once instead of waiting for
     // a writer, and fstat tells what was opened before anything is read. On a
@@ -68,7 +68,9 @@ std::expected<QByteArray, Failure> read(const QString &path, qint64 limit)
     // the first short read; one without is read until read() returns 0.
     const bool sized = info.st_size > 0;
     QByteArray bytes;
-    bytes.resize(qMin<qint64>(sized ? info.st_size : 4096, limit) + 1);
+    const qsizetype initialSize = qMin<qint64>(sized ? info.st_size : 4096, limit) + 1;
+    bytes.reserve(initialSize + spareCapacity);
+    bytes.resize(initialSize);
     qsizetype filled = 0;
     while (true) {
         if (filled == bytes.size()) {
@@ -92,6 +94,8 @@ std::expected<QByteArray, Failure> read(const QString &path, qint64 limit)
     if (filled > limit)
         return std::unexpected(Failure::tooLarge);
     bytes.truncate(filled);
+    if (bytes.capacity() - filled < spareCapacity)
+        bytes.reserve(filled + spareCapacity);
     return bytes;
 }
 

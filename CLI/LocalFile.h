@@ -17,8 +17,11 @@ enum class Failure { missing, notRegular, tooLarge, unreadable };
 // For INI, JSON and name files: gcloud's own are a few KB.
 inline constexpr qint64 textLimit = 4 * 1024 * 1024;
 
-// The whole file, when it is a regular file of at most `limit` bytes.
-std::expected<QByteArray, Failure> read(const QString &path, qint64 limit = textLimit);
+// The whole file, when it is a regular file of at most `limit` bytes. The
+// answer has room for `spareCapacity` more bytes past its end without a copy
+// (simdjson reads a few bytes past what it parses).
+std::expected<QByteArray, Failure> read(const QString &path, qint64 limit = textLimit,
+                                        qsizetype spareCapacity = 0);
 // The same checks without reading, for files another library opens.
 std::expected<void, Failure> check(const QString &path, qint64 limit);
 

@@ -1,5 +1,7 @@
 #include "GCloudStateManager/ProjectCache.h"
 
+#include "CLI/LocalFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,12 +14,6 @@
 
 #include <simdjson.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 namespace {
 
 const QString accountKey = QStringLiteral("account");
@@ -26,36 +22,6 @@ const QString projectsKey = QStringLiteral("projects");
 const QString idKey = QStringLiteral("projectId");
 const QString nameKey = QStringLiteral("name");
 const QString numberKey = QStringLiteral("projectNumber");
-
-// The whole file, padded for simdjson; nothing when it is missing, is not a
-// regular file (a FIFO would block the read) or is too large to be ours.
-std::optional<QByteArray> readPadded(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_size > ProjectCache::maximumFileSize) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QByteArray bytes;
-    bytes.reserve(qsizetype(info.st_size) + qsizetype(simdjson::SIMDJSON_PADDING));
-    bytes.resize(qsizetype(info.st_size));
-    qsizetype filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        filled += got;
-    }
-    ::close(fd);
-    bytes.truncate(filled);
-    return bytes;
-}
 
 QString text(std::string_view view)
 {
@@ -125,7 +91,9 @@ QString ProjectCache::defaultFilePath()
 
 std::optional<ProjectCaching::Entry> ProjectCache::load(const QString &account) const
 {
-    const auto bytes = readPadded(m_filePath);
+    // Missing, not a regular file (a FIFO would block), too large to be ours
+    // or unreadable: no saved list.
+    const auto bytes = LocalFile::read(m_filePath, maximumFileSize, simdjson::SIMDJSON_PADDING);
     if (!bytes)
         return std::nullopt;
     auto entry = decode(*bytes);
