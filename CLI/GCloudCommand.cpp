@@ -98,6 +98,24 @@ size_t qHash(const GCloudCommand &command, size_t seed)
     return command.payload() ? HashCombine::add(seed, *command.payload()) : seed;
 }
 
+std::optional<GCloudCommand> GCloudCommand::fixing(const ADCDrift &drift)
+{
+    switch (drift.fix) {
+    case ADCDrift::Fix::none:
+        return std::nullopt;
+    case ADCDrift::Fix::setQuotaProject:
+        return drift.fixArgument ? std::optional(setQuotaProject(*drift.fixArgument))
+                                 : std::nullopt;
+    case ADCDrift::Fix::impersonateForADC:
+        return drift.fixArgument ? std::optional(adcLoginWithImpersonation(*drift.fixArgument))
+                                 : std::nullopt;
+    case ADCDrift::Fix::signInForADC:
+        return applicationDefaultLogin();
+    }
+    Q_UNREACHABLE();
+    return std::nullopt;
+}
+
 namespace GCloudCommands {
 
 QStringList arguments(const GCloudCommand &command)

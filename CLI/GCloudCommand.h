@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/ADCDrift.h"
 #include "Models/AppError.h"
 
 #include <QString>
@@ -82,6 +83,8 @@ public:
     static GCloudCommand clearQuotaProject() { return GCloudCommand(Kind::clearQuotaProject); }
     static GCloudCommand printIdentityToken() { return GCloudCommand(Kind::printIdentityToken); }
     static GCloudCommand version() { return GCloudCommand(Kind::version); }
+    // The command that mends an ADC drift; none for a drift without a fix.
+    static std::optional<GCloudCommand> fixing(const ADCDrift &drift);
 
     Kind kind() const { return m_kind; }
     // The payload of the cases that carry one; for getConfigProperties it may be absent.

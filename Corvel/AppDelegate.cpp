@@ -1,5 +1,6 @@
 #include "Corvel/AppDelegate.h"
 
+#include "Corvel/ContextNotifier.h"
 #include "Corvel/DependencyContainer.h"
 #include "Corvel/DesktopColorScheme.h"
 #include "Corvel/DesktopNotification.h"
@@ -59,6 +60,10 @@ void AppDelegate::applicationDidFinishLaunching()
     m_statusItem = new StatusItem(this);
     m_iconManager = new MenubarIconManager(*m_statusItem, m_container->stateManager(),
                                            m_container->settingsStore(), this);
+    m_contextNotifier =
+        new ContextNotifier(m_container->stateManager(), m_container->settingsStore(), this);
+    connect(m_contextNotifier, &ContextNotifier::openRequested, this,
+            &AppDelegate::showPopupFromElsewhere);
     followColorScheme();
     setUpPopup();
     setUpStatusButton();

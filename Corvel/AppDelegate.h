@@ -11,6 +11,7 @@
 #include <chrono>
 #include <memory>
 
+class ContextNotifier;
 class DependencyContainer;
 class DesktopColorScheme;
 class DesktopNotification;
@@ -54,6 +55,7 @@ public:
     PopupWindow *popup() const { return m_popup.get(); }
     DependencyContainer *container() const { return m_container.get(); }
     MenubarIconManager *iconManager() const { return m_iconManager; }
+    ContextNotifier *contextNotifier() const { return m_contextNotifier; }
     EventMonitor *eventMonitor() const { return m_eventMonitor; }
     QWidget *managerWindow() const { return m_managerWindow.get(); }
 
@@ -85,6 +87,7 @@ private:
     std::unique_ptr<DependencyContainer> m_container;
     StatusItem *m_statusItem = nullptr;
     MenubarIconManager *m_iconManager = nullptr;
+    ContextNotifier *m_contextNotifier = nullptr;
     // Top-level windows have no parent widget: the delegate owns them. Declared
     // after the container, whose state they show, so they are destroyed first.
     std::unique_ptr<PopupWindow> m_popup;

@@ -12,17 +12,30 @@ MenubarIconManager::MenubarIconManager(StatusItem &statusItem, AuthStateManager 
 {
     connect(&m_stateManager, &AuthStateManager::currentContextChanged, this,
             &MenubarIconManager::update);
-    connect(&m_settingsStore, &SettingsStoring::menubarDisplayFormatChanged, this,
+    connect(&m_stateManager, &AuthStateManager::lastRefreshErrorChanged, this,
             &MenubarIconManager::update);
+    for (auto changed :
+         {&SettingsStoring::menubarDisplayFormatChanged, &SettingsStoring::labelTemplateChanged,
+          &SettingsStoring::contextRulesChanged})
+        connect(&m_settingsStore, changed, this, &MenubarIconManager::update);
 }
 
 void MenubarIconManager::update()
 {
     const AuthContext &context = m_stateManager.currentContext();
-    const QString text = MenubarTitle::title(context, m_settingsStore.menubarDisplayFormat());
+    const std::optional<ContextRuleMatch> rule =
+        ContextRuleMatch::first(m_settingsStore.contextRules(), RuleSubject::of(context));
+    // A template that does not parse shows the project, as the settings say.
+    const auto custom = ContextTemplate::parse(m_settingsStore.labelTemplate());
+    const QString label = MenubarTitle::label(context, m_settingsStore.menubarDisplayFormat(),
+                                              custom ? &*custom : nullptr, rule);
+    const std::optional<AppError> &failure = m_stateManager.lastRefreshError();
 
     m_statusItem.setIconName(MenubarTitle::iconName(context));
+    m_statusItem.setTint(rule ? std::optional(rule->rule.color) : std::nullopt);
     // Panels put their own space between the icon and the label.
-    m_statusItem.setLabel(text.mid(1));
-    m_statusItem.setToolTip(text.isEmpty() ? StatusItem::title() : text.mid(1));
+    m_statusItem.setLabel(label);
+    m_statusItem.setToolTip(MenubarTitle::toolTip(label),
+                            MenubarTitle::toolTipDescription(rule, failure));
+    m_statusItem.setNeedsAttention(failure.has_value());
 }

@@ -7,10 +7,13 @@ class SettingsStoring;
 class StatusItem;
 
 // Draws the active gcloud context into the status item (see MenubarTitle):
-// an icon that tells whether a service account is impersonated, and the
-// project (and account) beside it as the user's display format asks. It
-// follows the context and the format as they change, so the panel never keeps
-// a stale project after a switch or a change made in a terminal.
+// an icon that tells whether a service account is impersonated, in the colour
+// of the context rule that applies, and the project, configuration or account
+// beside it as the user's display format asks, after the rule's label. A
+// failed last refresh shows as the item's NeedsAttention status until one
+// succeeds, its error in the tooltip. It follows the context, the refresh and
+// the settings as they change, so the panel never keeps a stale project after
+// a switch or a change made in a terminal.
 class MenubarIconManager : public QObject {
     Q_OBJECT
 public:

@@ -1,8 +1,26 @@
 #include "Corvel/MenubarTitle.h"
 
+#include "Corvel/StatusItem.h"
+
+#include <QCoreApplication>
 #include <QTextBoundaryFinder>
 
 namespace MenubarTitle {
+
+namespace {
+
+// The pieces that have text, shortened, after one space and between " | ".
+QString joined(const QStringList &pieces, int maxLength)
+{
+    QStringList shown;
+    for (const QString &piece : pieces) {
+        if (!piece.isEmpty())
+            shown.append(shortened(piece, maxLength));
+    }
+    return shown.isEmpty() ? QString() : u' ' + shown.join(QStringLiteral(" | "));
+}
+
+} // namespace
 
 QString iconName(const AuthContext &context)
 {
@@ -10,23 +28,69 @@ QString iconName(const AuthContext &context)
                                               : QStringLiteral("corvel");
 }
 
-QString title(const AuthContext &context, MenubarDisplayFormat format)
+QString title(const AuthContext &context, MenubarDisplayFormat format,
+              const ContextTemplate *custom, const std::optional<ContextRuleMatch> &rule)
 {
     const QString projectId = context.activeProject ? context.activeProject->id : QString();
     const QString email = context.activeAccount ? context.activeAccount->email : QString();
-    if (projectId.isEmpty())
-        return QString();
+    // The name gcloud uses, also when CLOUDSDK_ACTIVE_CONFIG_NAME chose it.
+    const QString configuration = ContextTemplate::oneLine(
+        context.activeConfigurationName ? context.activeConfigurationName->value : QString());
 
     switch (format) {
     case MenubarDisplayFormat::iconOnly:
         return QString();
     case MenubarDisplayFormat::iconAndProject:
-        return u' ' + shortened(projectId, projectOnlyMaxLength);
+        break;
     case MenubarDisplayFormat::iconAndProjectAndAccount:
+        if (projectId.isEmpty())
+            return QString();
         return u' ' + shortened(projectId, projectAndAccountMaxLength) + QStringLiteral(" | ") +
                shortened(email, projectAndAccountMaxLength);
+    case MenubarDisplayFormat::iconAndConfiguration:
+        return joined({configuration}, projectOnlyMaxLength);
+    case MenubarDisplayFormat::iconAndConfigurationAndProject:
+        return joined({configuration, projectId}, projectAndAccountMaxLength);
+    case MenubarDisplayFormat::custom:
+        if (custom)
+            return joined({custom->render(context, rule)}, customMaxLength);
+        break;
     }
-    return QString();
+    return projectId.isEmpty() ? QString() : u' ' + shortened(projectId, projectOnlyMaxLength);
+}
+
+QString label(const AuthContext &context, MenubarDisplayFormat format,
+              const ContextTemplate *custom, const std::optional<ContextRuleMatch> &rule)
+{
+    const QString text = title(context, format, custom, rule).mid(1);
+    const bool placesRule = format == MenubarDisplayFormat::custom && custom && custom->usesRules();
+    if (!rule || rule->rule.label.isEmpty() || placesRule)
+        return text;
+    const QString prefix = ContextTemplate::oneLine(rule->rule.label);
+    return text.isEmpty() ? prefix : prefix + u' ' + text;
+}
+
+QString toolTip(const QString &label)
+{
+    return label.isEmpty() ? StatusItem::title() : label;
+}
+
+QString toolTipDescription(const std::optional<ContextRuleMatch> &rule,
+                           const std::optional<AppError> &refreshError)
+{
+    QStringList lines;
+    if (rule) {
+        lines.append(QCoreApplication::translate("MenubarTitle", "%1 %2 matches the rule %3")
+                         .arg(ContextRule::targetLabel(rule->rule.target),
+                              ContextTemplate::oneLine(rule->value), rule->rule.pattern));
+    }
+    if (refreshError) {
+        // Its first line: gcloud's advice below it is in the popup.
+        const QString what = refreshError->errorDescription().section(u'\n', 0, 0).trimmed();
+        lines.append(QCoreApplication::translate("MenubarTitle", "The last refresh failed: %1")
+                         .arg(shortened(what, 160)));
+    }
+    return lines.join(u'\n');
 }
 
 QString shortened(const QString &text, int maxLength)

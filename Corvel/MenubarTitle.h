@@ -1,24 +1,47 @@
 #pragma once
 
+#include "GCloudStateManager/ContextTemplate.h"
 #include "GCloudStateManager/MenubarDisplayFormat.h"
+#include "Models/AppError.h"
 #include "Models/AuthContext.h"
+#include "Models/ContextRuleMatch.h"
 
 #include <QString>
+
+#include <optional>
 
 // What the status item shows for a gcloud context: pure, so that every rule
 // can be checked against a table.
 namespace MenubarTitle {
 
-// Longest project id shown whole beside the icon alone, and the limit for
-// each piece when the account is shown too.
+// Longest project id (or configuration name) shown whole beside the icon
+// alone, the limit for each piece when two are shown, and for a label made
+// from the user's template.
 inline constexpr int projectOnlyMaxLength = 20;
 inline constexpr int projectAndAccountMaxLength = 15;
+inline constexpr int customMaxLength = 40;
 
 // Icon theme names of the two tray icons we ship.
 QString iconName(const AuthContext &context);
 
-// The text beside the icon. A non-empty title starts with one space.
-QString title(const AuthContext &context, MenubarDisplayFormat format);
+// The text beside the icon. A non-empty title starts with one space. The
+// custom format renders its template (with the rule that applies, for its
+// rule fields); without one it shows the project.
+QString title(const AuthContext &context, MenubarDisplayFormat format,
+              const ContextTemplate *custom = nullptr,
+              const std::optional<ContextRuleMatch> &rule = std::nullopt);
+
+// The label panels show beside the icon: the title without its space, after
+// the applying rule's label ("PROD acme-prod"; "PROD" alone for the icon-only
+// format), unless a custom template places the rule itself.
+QString label(const AuthContext &context, MenubarDisplayFormat format,
+              const ContextTemplate *custom, const std::optional<ContextRuleMatch> &rule);
+
+// The tooltip: the label, or "Corvel" when there is none.
+QString toolTip(const QString &label);
+// Below it: why the rule applies, and what the last refresh failed on.
+QString toolTipDescription(const std::optional<ContextRuleMatch> &rule,
+                           const std::optional<AppError> &refreshError);
 
 // The text itself when it has at most maxLength user-perceived characters,
 // else its first maxLength - 1 characters and an ellipsis.

@@ -1,11 +1,16 @@
 #include "Corvel/StatusCommand.h"
 
+#include "CLI/GCloudCommand.h"
 #include "CLI/GCloudConfigReader.h"
 #include "Corvel/CommandLine.h"
 #include "Corvel/ConfigDirectoryCheck.h"
 #include "Corvel/StatusPrompt.h"
 #include "GCloudStateManager/ContextLoader.h"
 #include "GCloudStateManager/ContextTemplate.h"
+#include "GCloudStateManager/Preferences.h"
+#include "GCloudStateManager/SettingsStore.h"
+#include "Models/ADCDrift.h"
+#include "Models/ContextRuleMatch.h"
 #include "Models/Logging.h"
 
 #include <QJsonArray>
@@ -33,14 +38,57 @@ QJsonValue valueJson(const std::optional<SourcedValue> &value)
     return value ? QJsonValue(value->value) : QJsonValue(QJsonValue::Null);
 }
 
-QJsonObject adcJson(const ADCState &state)
+// Each way the ADC disagree with gcloud's context, with the command that mends it.
+QJsonArray driftJson(const AuthContext &context)
 {
+    QJsonArray found;
+    for (const ADCDrift &drift : ADCDrift::findings(context)) {
+        QJsonValue fix(QJsonValue::Null);
+        if (const std::optional<GCloudCommand> command = GCloudCommand::fixing(drift)) {
+            fix = QJsonObject{
+                {QStringLiteral("action"), ADCDrift::fixName(drift.fix)},
+                {QStringLiteral("command"),
+                 QJsonArray::fromStringList(QStringList{QStringLiteral("gcloud")} +
+                                            GCloudCommands::arguments(*command))},
+            };
+        }
+        found.append(QJsonObject{
+            {QStringLiteral("kind"), ADCDrift::kindName(drift.kind)},
+            {QStringLiteral("message"), drift.message()},
+            {QStringLiteral("adc"), optionalString(drift.adcValue)},
+            {QStringLiteral("gcloud"), optionalString(drift.cliValue)},
+            {QStringLiteral("fix"), fix},
+        });
+    }
+    return found;
+}
+
+QJsonObject adcJson(const AuthContext &context)
+{
+    const ADCState &state = context.adcState;
     return {
         {QStringLiteral("type"), ADCTypes::stringValue(state.type)},
         {QStringLiteral("quotaProject"), optionalString(state.quotaProject)},
         {QStringLiteral("clientEmail"), optionalString(state.clientEmail)},
         {QStringLiteral("isValid"), state.isValid},
         {QStringLiteral("path"), optionalString(state.path)},
+        {QStringLiteral("drift"), driftJson(context)},
+    };
+}
+
+// The context rule that applies, as the status item shows it; null for none.
+QJsonValue ruleJson(const std::optional<ContextRuleMatch> &match)
+{
+    if (!match)
+        return QJsonValue(QJsonValue::Null);
+    return QJsonObject{
+        {QStringLiteral("index"), match->index},
+        {QStringLiteral("target"), ContextRule::targetName(match->rule.target)},
+        {QStringLiteral("pattern"), match->rule.pattern},
+        {QStringLiteral("value"), match->value},
+        {QStringLiteral("label"), match->rule.label},
+        {QStringLiteral("color"), RuleColors::stringValue(match->rule.color)},
+        {QStringLiteral("confirm"), match->rule.confirmSwitch},
     };
 }
 
@@ -86,7 +134,7 @@ QJsonObject accountJson(const Account &account)
     };
 }
 
-QByteArray statusJson(const LoadedContext &loaded)
+QByteArray statusJson(const LoadedContext &loaded, const QList<ContextRule> &rules)
 {
     const AuthContext &context = *loaded.context;
     QJsonArray configurations;
@@ -112,7 +160,9 @@ QByteArray statusJson(const LoadedContext &loaded)
                                               ? QJsonValue(ValueSources::stringValue(adc.source))
                                               : QJsonValue(QJsonValue::Null));
     status.insert(QStringLiteral("sources"), sources);
-    status.insert(QStringLiteral("adc"), adcJson(adc));
+    status.insert(QStringLiteral("adc"), adcJson(context));
+    status.insert(QStringLiteral("rule"),
+                  ruleJson(ContextRuleMatch::first(rules, RuleSubject::of(context))));
     status.insert(QStringLiteral("configurations"), configurations);
     status.insert(QStringLiteral("accounts"), accounts);
     return QJsonDocument(status).toJson(QJsonDocument::Indented);
@@ -161,13 +211,20 @@ QString usage()
         "                     \"sources\" tells for each value where it came from:\n"
         "                     \"environment\", \"configuration\" or \"installation\" (null\n"
         "                     when unset), and \"adc\".\"path\" the credentials file the\n"
-        "                     client libraries use (GOOGLE_APPLICATION_CREDENTIALS first)\n"
+        "                     client libraries use (GOOGLE_APPLICATION_CREDENTIALS\n"
+        "                     first), \"adc\".\"drift\" each way the ADC disagree with\n"
+        "                     gcloud's context and the gcloud command that mends it,\n"
+        "                     \"rule\" the context rule of Corvel's settings that\n"
+        "                     applies (null for none)\n"
         "  --format TEMPLATE  Print a line made from TEMPLATE instead, with the fields\n"
         "                     {configuration} {project} {account} {impersonation}\n"
-        "                     {region} {zone} {adc} (the ADC type) {quota_project}, and\n"
-        "                     {FIELD.source} for where each came from. A field without\n"
-        "                     a value is left out with the text before it; when no\n"
-        "                     field has one, the line is empty. {{ and }} are braces.\n"
+        "                     {region} {zone} {adc} (the ADC type) {quota_project},\n"
+        "                     the context rule of Corvel's settings that applies as\n"
+        "                     {rule} (its label) {rule_color} {rule_match} (the value\n"
+        "                     it matched), and {FIELD.source} for where each came\n"
+        "                     from. A field without a value is left out with the text\n"
+        "                     before it; when no field has one, the line is empty.\n"
+        "                     {{ and }} are braces.\n"
         "                     Example: --format '{configuration}:{project}'\n"
         "  -h, --help         Show this help and exit\n");
 }
@@ -225,7 +282,10 @@ int run(const QStringList &arguments)
         const LoadedContext loaded = ContextLoader::load(reader, {});
         if (loaded.error)
             return CommandLine::failure(commandName, loaded.error->errorDescription());
-        const QByteArray document = statusJson(loaded);
+        // Corvel's own settings, for the context rules: read, never written.
+        const Preferences preferences;
+        const QByteArray document =
+            statusJson(loaded, SettingsStore::loadContextRules(preferences));
         CommandLine::printBytes(document);
         return 0;
     }
@@ -234,8 +294,14 @@ int run(const QStringList &arguments)
     const LoadedContext loaded = ContextLoader::loadActive(reader, readADC);
     if (loaded.error)
         return CommandLine::failure(commandName, loaded.error->errorDescription());
-    CommandLine::print((label ? label->render(*loaded.context) : statusLine(*loaded.context)) +
-                       u'\n');
+    std::optional<ContextRuleMatch> rule;
+    if (label && label->usesRules()) {
+        const Preferences preferences;
+        rule = ContextRuleMatch::first(SettingsStore::loadContextRules(preferences),
+                                       RuleSubject::of(*loaded.context));
+    }
+    CommandLine::print(
+        (label ? label->render(*loaded.context, rule) : statusLine(*loaded.context)) + u'\n');
     return 0;
 }
 

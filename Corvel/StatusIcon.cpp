@@ -7,8 +7,14 @@
 namespace StatusIcon {
 
 Look choose(const QString &baseName, bool hostRecolours,
-            std::optional<DesktopColorScheme::Scheme> preference)
+            std::optional<DesktopColorScheme::Scheme> preference, std::optional<RuleColor> tint)
 {
+    // A rule's colour must reach the panel as it is, whatever the host does
+    // with symbolic icons or the scheme.
+    if (tint)
+        return Look{.iconName = iconName(baseName, Drawing::twoTone, tint),
+                    .pixmaps = Drawing::twoTone,
+                    .tint = tint};
     Drawing drawing = Drawing::twoTone;
     if (preference == DesktopColorScheme::Scheme::dark)
         drawing = Drawing::light;
@@ -20,8 +26,17 @@ Look choose(const QString &baseName, bool hostRecolours,
     return Look{.iconName = iconName(baseName, drawing), .pixmaps = drawing};
 }
 
-QString iconName(const QString &baseName, Drawing drawing)
+Look attention(bool hostRecolours)
 {
+    return Look{.iconName = hostRecolours ? attentionBaseName + QStringLiteral("-symbolic")
+                                          : attentionBaseName,
+                .pixmaps = Drawing::twoTone};
+}
+
+QString iconName(const QString &baseName, Drawing drawing, std::optional<RuleColor> tint)
+{
+    if (tint)
+        return baseName + u'-' + RuleColors::stringValue(*tint);
     switch (drawing) {
     case Drawing::twoTone:
         break;
@@ -41,9 +56,9 @@ QByteArray source(const QString &iconName)
     return file.readAll();
 }
 
-QImage render(const QString &baseName, Drawing drawing, int size)
+QImage render(const QString &baseName, Drawing drawing, int size, std::optional<RuleColor> tint)
 {
-    QSvgRenderer renderer(source(iconName(baseName, drawing)));
+    QSvgRenderer renderer(source(iconName(baseName, drawing, tint)));
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);

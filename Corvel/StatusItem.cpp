@@ -267,8 +267,8 @@ void StatusItem::useSystemTrayIcon()
         QMenu *menu = m_contextMenu.get();
         connect(menu, &QMenu::aboutToShow, menu, [menu] { Theme::applyAppearance(menu); });
     }
-    m_trayIcon = new QSystemTrayIcon(m_icon, this);
-    m_trayIcon->setToolTip(m_toolTip);
+    m_trayIcon = new QSystemTrayIcon(m_needsAttention ? m_attentionIcon : m_icon, this);
+    m_trayIcon->setToolTip(trayToolTip());
     m_trayIcon->setContextMenu(m_contextMenu.get());
     connect(m_trayIcon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
@@ -345,19 +345,49 @@ void StatusItem::setHost(TrayHost::Kind host)
 
 void StatusItem::updateLook()
 {
-    const StatusIcon::Look look = StatusIcon::choose(m_iconName,
-                                                     m_backend != Backend::systemTrayIcon &&
-                                                         TrayHost::recoloursSymbolicIcons(m_host),
-                                                     m_colorScheme->preference());
+    const bool recolours =
+        m_backend != Backend::systemTrayIcon && TrayHost::recoloursSymbolicIcons(m_host);
+    const StatusIcon::Look attention = StatusIcon::attention(recolours);
+    if (attention != m_attentionLook || m_attentionPixmaps.isEmpty()) {
+        m_attentionLook = attention;
+        m_attentionIcon = QIcon();
+        m_attentionPixmaps =
+            renderPixmaps(StatusIcon::attentionBaseName, m_attentionLook, m_attentionIcon);
+        emit m_adaptor->NewAttentionIcon();
+    }
+    const StatusIcon::Look look =
+        StatusIcon::choose(m_iconName, recolours, m_colorScheme->preference(), m_tint);
     if (look == m_look && !m_pixmaps.isEmpty())
         return;
     m_look = look;
     renderIcon();
-    if (m_trayIcon)
-        m_trayIcon->setIcon(m_icon);
+    showTrayIcon();
     emit m_adaptor->NewIcon();
     // The tooltip carries the icon name too.
     emit m_adaptor->NewToolTip();
+}
+
+void StatusItem::showTrayIcon()
+{
+    if (m_trayIcon)
+        m_trayIcon->setIcon(m_needsAttention ? m_attentionIcon : m_icon);
+}
+
+void StatusItem::setTint(std::optional<RuleColor> tint)
+{
+    if (m_tint == tint)
+        return;
+    m_tint = tint;
+    updateLook();
+}
+
+void StatusItem::setNeedsAttention(bool needsAttention)
+{
+    if (m_needsAttention == needsAttention)
+        return;
+    m_needsAttention = needsAttention;
+    showTrayIcon();
+    emit m_adaptor->NewStatus(m_adaptor->status());
 }
 
 void StatusItem::setIconName(const QString &name)
@@ -376,14 +406,20 @@ void StatusItem::setLabel(const QString &label)
     emit m_adaptor->XAyatanaNewLabel(m_label, m_label);
 }
 
-void StatusItem::setToolTip(const QString &toolTip)
+void StatusItem::setToolTip(const QString &toolTip, const QString &description)
 {
-    if (m_toolTip == toolTip)
+    if (m_toolTip == toolTip && m_toolTipDescription == description)
         return;
     m_toolTip = toolTip;
+    m_toolTipDescription = description;
     if (m_trayIcon)
-        m_trayIcon->setToolTip(m_toolTip);
+        m_trayIcon->setToolTip(trayToolTip());
     emit m_adaptor->NewToolTip();
+}
+
+QString StatusItem::trayToolTip() const
+{
+    return m_toolTipDescription.isEmpty() ? m_toolTip : m_toolTip + u'\n' + m_toolTipDescription;
 }
 
 QString StatusItem::iconThemePath()
@@ -405,11 +441,17 @@ QString StatusItem::iconThemePath(const QString &binaryDirectory)
 
 void StatusItem::renderIcon()
 {
-    m_pixmaps.clear();
     m_icon = QIcon();
+    m_pixmaps = renderPixmaps(m_iconName, m_look, m_icon);
+}
+
+SniPixmapList StatusItem::renderPixmaps(const QString &baseName, const StatusIcon::Look &look,
+                                        QIcon &icon)
+{
+    SniPixmapList pixmaps;
     for (int size : pixmapSizes) {
-        const QImage image = StatusIcon::render(m_iconName, m_look.pixmaps, size);
-        m_icon.addPixmap(QPixmap::fromImage(image));
+        const QImage image = StatusIcon::render(baseName, look.pixmaps, size, look.tint);
+        icon.addPixmap(QPixmap::fromImage(image));
 
         // ARGB32 pixels, each a 32-bit value in network byte order.
         QByteArray argb(size * size * 4, Qt::Uninitialized);
@@ -419,8 +461,9 @@ void StatusItem::renderIcon()
             for (int x = 0; x < size; ++x)
                 out[y * size + x] = qToBigEndian(line[x]);
         }
-        m_pixmaps.append(SniPixmap{.width = size, .height = size, .argb = argb});
+        pixmaps.append(SniPixmap{.width = size, .height = size, .argb = argb});
     }
+    return pixmaps;
 }
 
 StatusNotifierWatcherInterface::StatusNotifierWatcherInterface(const QDBusConnection &bus,

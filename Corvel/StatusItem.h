@@ -50,10 +50,22 @@ public:
     void setIconName(const QString &name);
     // What the host is told and drawn, for the host and scheme of the moment.
     const StatusIcon::Look &look() const { return m_look; }
+    // The colour of the context rule that applies, which the icon wears.
+    std::optional<RuleColor> tint() const { return m_tint; }
+    void setTint(std::optional<RuleColor> tint);
+    // SNI status NeedsAttention, with the attention icon, while the last
+    // refresh has failed; the XEmbed tray icon shows that icon instead.
+    bool needsAttention() const { return m_needsAttention; }
+    void setNeedsAttention(bool needsAttention);
+    const StatusIcon::Look &attentionLook() const { return m_attentionLook; }
+    const SniPixmapList &attentionPixmaps() const { return m_attentionPixmaps; }
     QString label() const { return m_label; }
     void setLabel(const QString &label);
     QString toolTip() const { return m_toolTip; }
-    void setToolTip(const QString &toolTip);
+    // The tooltip's second part (hosts show it below the first, XEmbed trays
+    // on a line of its own); empty for none.
+    QString toolTipDescription() const { return m_toolTipDescription; }
+    void setToolTip(const QString &toolTip, const QString &description = QString());
 
     Backend backend() const { return m_backend; }
     // The StatusNotifierItem host registered with, or last registered with.
@@ -130,6 +142,11 @@ private:
     void setHost(TrayHost::Kind host);
     void updateLook();
     void renderIcon();
+    // One icon in every pixmap size, into icon and as the SNI's pixmaps.
+    static SniPixmapList renderPixmaps(const QString &baseName, const StatusIcon::Look &look,
+                                       QIcon &icon);
+    void showTrayIcon();
+    QString trayToolTip() const;
 
     QDBusConnection m_bus;
     StatusNotifierItemAdaptor *m_adaptor;
@@ -156,6 +173,12 @@ private:
     QString m_iconName = QStringLiteral("corvel");
     QString m_label;
     QString m_toolTip = title();
+    QString m_toolTipDescription;
+    std::optional<RuleColor> m_tint;
+    bool m_needsAttention = false;
+    StatusIcon::Look m_attentionLook;
+    SniPixmapList m_attentionPixmaps;
+    QIcon m_attentionIcon;
     StatusIcon::Look m_look;
     SniPixmapList m_pixmaps;
     QIcon m_icon;

@@ -53,6 +53,21 @@ QString StatusNotifierItemAdaptor::title() const
     return StatusItem::title();
 }
 
+QString StatusNotifierItemAdaptor::status() const
+{
+    return m_item->needsAttention() ? QStringLiteral("NeedsAttention") : QStringLiteral("Active");
+}
+
+QString StatusNotifierItemAdaptor::attentionIconName() const
+{
+    return m_item->attentionLook().iconName;
+}
+
+SniPixmapList StatusNotifierItemAdaptor::attentionIconPixmap() const
+{
+    return m_item->attentionPixmaps();
+}
+
 QString StatusNotifierItemAdaptor::iconName() const
 {
     return m_item->look().iconName;
@@ -73,7 +88,7 @@ SniToolTip StatusNotifierItemAdaptor::toolTip() const
     return SniToolTip{.iconName = m_item->look().iconName,
                       .iconPixmap = {},
                       .title = m_item->toolTip(),
-                      .description = QString()};
+                      .description = m_item->toolTipDescription()};
 }
 
 QDBusObjectPath StatusNotifierItemAdaptor::menu() const

@@ -49,8 +49,8 @@ class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString IconThemePath READ iconThemePath)
     Q_PROPERTY(QString OverlayIconName READ emptyName)
     Q_PROPERTY(SniPixmapList OverlayIconPixmap READ noPixmaps)
-    Q_PROPERTY(QString AttentionIconName READ emptyName)
-    Q_PROPERTY(SniPixmapList AttentionIconPixmap READ noPixmaps)
+    Q_PROPERTY(QString AttentionIconName READ attentionIconName)
+    Q_PROPERTY(SniPixmapList AttentionIconPixmap READ attentionIconPixmap)
     Q_PROPERTY(QString AttentionMovieName READ emptyName)
     Q_PROPERTY(SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
@@ -68,13 +68,16 @@ public:
     QString category() const { return QStringLiteral("ApplicationStatus"); }
     QString id() const { return QStringLiteral("corvel"); }
     QString title() const;
-    QString status() const { return QStringLiteral("Active"); }
+    // NeedsAttention while the last refresh has failed.
+    QString status() const;
     int windowId() const { return 0; }
     QString iconName() const;
     SniPixmapList iconPixmap() const;
     QString iconThemePath() const;
     QString emptyName() const { return QString(); }
     SniPixmapList noPixmaps() const { return {}; }
+    QString attentionIconName() const;
+    SniPixmapList attentionIconPixmap() const;
     SniToolTip toolTip() const;
     // Activate reaches us on a left click (a middle click on GNOME sends
     // SecondaryActivate); hosts show the menu on a right click.
@@ -90,6 +93,8 @@ public slots:
 signals:
     void NewIcon();
     void NewToolTip();
+    void NewStatus(const QString &status);
+    void NewAttentionIcon();
     void XAyatanaNewLabel(const QString &label, const QString &guide);
 
 private:

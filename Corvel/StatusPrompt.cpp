@@ -5,6 +5,8 @@
 #include "Corvel/ConfigDirectoryCheck.h"
 #include "Corvel/PromptStamp.h"
 #include "GCloudStateManager/ContextLoader.h"
+#include "GCloudStateManager/Preferences.h"
+#include "GCloudStateManager/SettingsStore.h"
 
 #include <QFileInfo>
 
@@ -58,10 +60,22 @@ int run(const QString &stampPath, const ContextTemplate &format)
         if (loaded.error)
             problem = loaded.error->errorDescription();
     }
-    const QString label = loaded.context ? format.render(*loaded.context) : QString();
+    // The context rules are Corvel's settings: read only when the label shows one.
+    std::optional<Preferences> preferences;
+    std::optional<ContextRuleMatch> rule;
+    if (format.usesRules() && loaded.context) {
+        preferences.emplace();
+        rule = ContextRuleMatch::first(SettingsStore::loadContextRules(*preferences),
+                                       RuleSubject::of(*loaded.context));
+    }
+    const QString label = loaded.context ? format.render(*loaded.context, rule) : QString();
     const auto activeName = reader.readActiveConfigName();
     const QString name = activeName ? activeName->name.value : QStringLiteral("default");
-    const QStringList files = watchedFiles(reader, name, loaded.context);
+    QStringList files = watchedFiles(reader, name, loaded.context);
+    if (preferences) {
+        const QFileInfo settings(preferences->fileName());
+        files.append(settings.exists() ? settings.filePath() : settings.absolutePath());
+    }
     CommandLine::print(label + u'\n' + files.join(u'\n') + u'\n');
     stamp.mark();
     if (problem)
@@ -78,6 +92,9 @@ QStringList variables()
         QStringLiteral("CLOUDSDK_CONFIG"),
         QStringLiteral("CLOUDSDK_ACTIVE_CONFIG_NAME"),
         ADCState::environmentVariable,
+        // Where Corvel's settings, and so the context rules, are.
+        QStringLiteral("CORVEL_PREFERENCES_FILE"),
+        QStringLiteral("XDG_CONFIG_HOME"),
     };
     for (GCloudProperty property : GCloudProperties::all)
         names.append(GCloudProperties::environmentVariable(property));

@@ -120,21 +120,41 @@ void AuthStateManager::setIsLoading(bool isLoading)
 
 QCoro::Task<> AuthStateManager::reload()
 {
+    return refresh(false);
+}
+
+QCoro::Task<> AuthStateManager::refresh(bool background)
+{
     QPointer<AuthStateManager> self(this);
     qCDebug(lcState) << "reloading";
     setIsLoading(true);
     setLastError(std::nullopt);
-    loadContext();
+    const std::optional<AppError> contextError = loadContext(Reader::refresh);
     showCachedProjects();
     co_await loadProjects();
-    if (self)
-        setIsLoading(false);
+    if (!self)
+        co_return;
+    setIsLoading(false);
+    const bool failedBefore = m_lastRefreshError.has_value();
+    const std::optional<AppError> failure = contextError ? contextError : m_projectFetchError;
+    setLastRefreshError(failure);
+    if (failure && background && !failedBefore)
+        emit backgroundRefreshFailed(*failure);
 }
 
-void AuthStateManager::loadContext(const ContextChanges &changes)
+void AuthStateManager::setLastRefreshError(const std::optional<AppError> &error)
+{
+    if (m_lastRefreshError == error)
+        return;
+    m_lastRefreshError = error;
+    emit lastRefreshErrorChanged();
+}
+
+std::optional<AppError> AuthStateManager::loadContext(Reader reader, const ContextChanges &changes)
 {
     m_cachedReader.forget(changes);
     const LoadedContext loaded = ContextLoader::load(m_cachedReader, m_projects);
+    const AuthContext previous = m_currentContext;
     // Publish whatever was read before a failure; the rest keeps its old value.
     if (loaded.configurations)
         setConfigurations(*loaded.configurations);
@@ -144,6 +164,13 @@ void AuthStateManager::loadContext(const ContextChanges &changes)
         setCurrentContext(*loaded.context);
     if (loaded.error)
         setLastError(*loaded.error);
+    // The first read finds the context, it does not see it change.
+    const bool changedOutside = reader == Reader::refresh && m_commandsRunning == 0 &&
+                                m_contextLoaded && m_currentContext != previous;
+    m_contextLoaded = m_contextLoaded || loaded.context.has_value();
+    if (changedOutside)
+        emit contextChangedOutside(previous);
+    return loaded.error;
 }
 
 QCoro::Task<> AuthStateManager::loadProjects(bool force)
@@ -180,6 +207,7 @@ QCoro::Task<> AuthStateManager::loadProjects(bool force)
     if (result && !parsed)
         qCWarning(lcState).noquote() << parsed.error().errorDescription();
     if (parsed) {
+        m_projectFetchError.reset();
         if (m_projectCache && account) {
             const ProjectCaching::Entry entry{
                 .account = *account, .fetchedAt = m_clock.now().toUTC(), .projects = *parsed};
@@ -197,10 +225,12 @@ QCoro::Task<> AuthStateManager::loadProjects(bool force)
         m_projectCacheTime = m_clock.now();
     } else if (parsed.error().is<AppError::Cancelled>()) {
         // Stopped because Corvel quits: nothing to tell.
-    } else if (m_projects.isEmpty() || parsed.error().is<AppError::TimedOut>()) {
+    } else {
+        m_projectFetchError = parsed.error();
         // A stale list is better than none: an error shows only while there
         // is no list, or when gcloud hung and the user waited for nothing.
-        setLastError(parsed.error());
+        if (m_projects.isEmpty() || parsed.error().is<AppError::TimedOut>())
+            setLastError(parsed.error());
     }
     m_projectFetch.reset();
     answered.finish();
@@ -261,7 +291,7 @@ void AuthStateManager::filesChanged(const FileChanges &files)
     const ContextChanges changes =
         m_watchScope ? m_watchScope->contextChanges(files) : ContextChanges::all();
     if (!changes.isEmpty())
-        loadContext(changes);
+        loadContext(Reader::refresh, changes);
 }
 
 void AuthStateManager::stopWatching()
@@ -290,7 +320,7 @@ void AuthStateManager::armRefreshTimer()
 QCoro::Task<> AuthStateManager::periodicReload()
 {
     QPointer<AuthStateManager> self(this);
-    co_await reload();
+    co_await refresh(true);
     if (self && m_refreshesPeriodically && !m_refreshTimer.isActive())
         armRefreshTimer();
 }
@@ -302,7 +332,11 @@ QCoro::Task<std::expected<GCloudResult, AppError>> AuthStateManager::run(GCloudC
 {
     if (const auto refusal = command.refusal())
         co_return std::unexpected(*refusal);
+    QPointer<AuthStateManager> self(this);
+    ++m_commandsRunning;
     auto result = co_await m_executor.execute(std::move(command), std::move(options));
+    if (self)
+        --m_commandsRunning;
     co_return result;
 }
 
@@ -482,6 +516,8 @@ QCoro::Task<> AuthStateManager::setImpersonation(QString email, ImpersonationMod
     }
     loadContext();
     reportImpersonationOverrides(mode);
+    if (mode != ImpersonationMode::cliOnly)
+        emit signInCompleted(email);
 }
 
 QCoro::Task<> AuthStateManager::clearImpersonation(ImpersonationMode mode)
@@ -518,6 +554,7 @@ QCoro::Task<> AuthStateManager::triggerADCLogin()
         co_return;
     loadContext();
     reportEnvironmentOverride(Changed::adc);
+    emit signInCompleted(std::nullopt);
 }
 
 QCoro::Task<> AuthStateManager::setQuotaProject(QString projectId)
@@ -528,6 +565,25 @@ QCoro::Task<> AuthStateManager::setQuotaProject(QString projectId)
         co_return;
     loadContext();
     reportEnvironmentOverride(Changed::adc);
+}
+
+QCoro::Task<> AuthStateManager::fixADCDrift(ADCDrift drift)
+{
+    switch (drift.fix) {
+    case ADCDrift::Fix::none:
+        co_return;
+    case ADCDrift::Fix::setQuotaProject:
+        if (drift.fixArgument)
+            co_await setQuotaProject(*drift.fixArgument);
+        co_return;
+    case ADCDrift::Fix::impersonateForADC:
+        if (drift.fixArgument)
+            co_await setImpersonation(*drift.fixArgument, ImpersonationMode::adcOnly);
+        co_return;
+    case ADCDrift::Fix::signInForADC:
+        co_await triggerADCLogin();
+        co_return;
+    }
 }
 
 QCoro::Task<QList<ServiceAccount>> AuthStateManager::fetchServiceAccounts(QString projectId)

@@ -11,6 +11,7 @@
 #include "GCloudStateManager/RecentStoring.h"
 #include "GCloudStateManager/ServiceAccountStoring.h"
 #include "GCloudStateManager/SettingsStoring.h"
+#include "Models/ADCDrift.h"
 #include "Models/Account.h"
 #include "Models/AppError.h"
 #include "Models/AuthContext.h"
@@ -63,6 +64,10 @@ public:
     const std::optional<AppError> &lastError() const { return m_lastError; }
     // The views dismiss the banner with setLastError(std::nullopt).
     void setLastError(const std::optional<AppError> &error);
+    // Why the last refresh (reload(), the periodic one included) failed,
+    // until one succeeds: gcloud's files could not be read, or gcloud could
+    // not list the projects (also when the list from before stays shown).
+    const std::optional<AppError> &lastRefreshError() const { return m_lastRefreshError; }
 
     // What a change notification's files mean: with a scope, a notification
     // re-reads only what changed; without one, everything. Set before startWatching().
@@ -112,6 +117,10 @@ public:
     // on the clipboard, for a user whose browser did not open.
     void noteSignInLinkCopied() { emit signInLinkCopied(); }
     QCoro::Task<> setQuotaProject(QString projectId);
+    // Runs the command that mends the drift (ADCDrift::Fix): the quota
+    // project, or an ADC sign-in with or without impersonation. A drift
+    // without a fix runs nothing.
+    QCoro::Task<> fixADCDrift(ADCDrift drift);
     // Any failure gives the empty list; nothing is recorded.
     QCoro::Task<QList<ServiceAccount>> fetchServiceAccounts(QString projectId);
     // Fails toward the caller; lastError is untouched.
@@ -128,16 +137,34 @@ signals:
     void projectsCachedAtChanged();
     void isSigningInChanged();
     void lastErrorChanged();
+    void lastRefreshErrorChanged();
+    // A refresh that Corvel ran by itself (the periodic one) failed after
+    // the last refresh had succeeded: the user did not ask, and may not know.
+    void backgroundRefreshFailed(const AppError &error);
+    // The context changed without Corvel changing it (gcloud run in a
+    // terminal, a file edited), seen by the file watch or a refresh while no
+    // command of Corvel's ran; previous is the context before the change.
+    void contextChangedOutside(const AuthContext &previous);
+    // A browser sign-in that Corvel started completed: the ADC, impersonating
+    // serviceAccount when there is one.
+    void signInCompleted(const std::optional<QString> &serviceAccount);
     void signInLinkCopied();
 
 private:
+    // Who may have changed what loadContext() finds: Corvel's own operation,
+    // which reads back what it just changed, or anyone (a refresh, the file watch).
+    enum class Reader { operation, refresh };
     // Re-reads gcloud's files (those the changes touch, the others are taken
-    // as last read); never runs gcloud and never suspends.
-    void loadContext(const ContextChanges &changes = ContextChanges::all());
+    // as last read); never runs gcloud and never suspends. Gives the error
+    // that stopped the read.
+    std::optional<AppError> loadContext(Reader reader = Reader::operation,
+                                        const ContextChanges &changes = ContextChanges::all());
     void filesChanged(const FileChanges &files);
     // Fetches the project list unless it is fresh; `force` fetches anyway
     // (after a switch of account), though never two at once.
     QCoro::Task<> loadProjects(bool force = false);
+    QCoro::Task<> refresh(bool background);
+    void setLastRefreshError(const std::optional<AppError> &error);
     // The options of a command that needs the network: the time limit of the settings.
     RunOptions networkRun() const;
     // Until the first listing answers, shows the list saved for this account.
@@ -195,6 +222,12 @@ private:
     bool m_isLoading = false;
     std::optional<QDateTime> m_projectsCachedAt;
     std::optional<AppError> m_lastError;
+    std::optional<AppError> m_lastRefreshError;
+    // The error of the last project listing, none after a successful one.
+    std::optional<AppError> m_projectFetchError;
+    // gcloud runs of Corvel's own under way: what the file watch sees meanwhile is theirs.
+    int m_commandsRunning = 0;
+    bool m_contextLoaded = false;
 
     std::optional<QDateTime> m_projectCacheTime;
     // The listing running now, finished when its answer has been taken in.

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 const QList<ContextTemplate::Field> ContextTemplate::allFields{
-    Field::configuration, Field::project, Field::account, Field::impersonation,
-    Field::region,        Field::zone,    Field::adcType, Field::quotaProject,
+    Field::configuration, Field::project,   Field::account,   Field::impersonation,
+    Field::region,        Field::zone,      Field::adcType,   Field::quotaProject,
+    Field::rule,          Field::ruleColor, Field::ruleMatch,
 };
 
 QString ContextTemplate::name(Field field)
@@ -26,6 +27,12 @@ QString ContextTemplate::name(Field field)
         return QStringLiteral("adc");
     case Field::quotaProject:
         return QStringLiteral("quota_project");
+    case Field::rule:
+        return QStringLiteral("rule");
+    case Field::ruleColor:
+        return QStringLiteral("rule_color");
+    case Field::ruleMatch:
+        return QStringLiteral("rule_match");
     }
     Q_UNREACHABLE();
     return QString();
@@ -52,7 +59,14 @@ QString fieldList()
     return names.join(QStringLiteral(", "));
 }
 
-// The resolved value behind a field; the ADC's two fields have none.
+bool isRuleField(ContextTemplate::Field field)
+{
+    using Field = ContextTemplate::Field;
+    return field == Field::rule || field == Field::ruleColor || field == Field::ruleMatch;
+}
+
+// The resolved value behind a field; the ADC's two fields have none, nor
+// have the rule's, which come from the settings.
 const std::optional<SourcedValue> *sourcedValue(ContextTemplate::Field field,
                                                 const AuthContext &context)
 {
@@ -72,6 +86,9 @@ const std::optional<SourcedValue> *sourcedValue(ContextTemplate::Field field,
         return &context.properties.zone;
     case Field::adcType:
     case Field::quotaProject:
+    case Field::rule:
+    case Field::ruleColor:
+    case Field::ruleMatch:
         return nullptr;
     }
     Q_UNREACHABLE();
@@ -125,6 +142,12 @@ bool ContextTemplate::uses(Field field) const
                        [&](const Reference &reference) { return reference.field == field; });
 }
 
+bool ContextTemplate::usesRules() const
+{
+    return std::any_of(m_references.begin(), m_references.end(),
+                       [](const Reference &reference) { return isRuleField(reference.field); });
+}
+
 QString ContextTemplate::oneLine(const QString &text)
 {
     QString shown;
@@ -140,27 +163,49 @@ QString ContextTemplate::oneLine(const QString &text)
     return shown;
 }
 
-QString ContextTemplate::value(Field field, const AuthContext &context)
+QString ContextTemplate::value(Field field, const AuthContext &context,
+                               const std::optional<ContextRuleMatch> &rule)
 {
     if (const auto *sourced = sourcedValue(field, context))
         return *sourced ? oneLine((*sourced)->value) : QString();
+    if (isRuleField(field)) {
+        if (!rule)
+            return QString();
+        if (field == Field::rule)
+            return oneLine(rule->rule.label);
+        if (field == Field::ruleColor)
+            return RuleColors::stringValue(rule->rule.color);
+        return oneLine(rule->value);
+    }
     const ADCState &adc = context.adcState;
     if (field == Field::adcType)
         return adc.type == ADCType::none ? QString() : ADCTypes::stringValue(adc.type);
     return oneLine(adc.quotaProject.value_or(QString()));
 }
 
-QString ContextTemplate::source(Field field, const AuthContext &context)
+QString ContextTemplate::source(Field field, const AuthContext &context,
+                                const std::optional<ContextRuleMatch> &rule)
 {
     if (const auto *sourced = sourcedValue(field, context))
         return *sourced ? ValueSources::stringValue((*sourced)->source) : QString();
+    if (isRuleField(field)) {
+        if (!rule || value(field, context, rule).isEmpty())
+            return QString();
+        // Where the matched value came from.
+        const Field matched = rule->rule.target == ContextRule::Target::configuration
+                                  ? Field::configuration
+                              : rule->rule.target == ContextRule::Target::project ? Field::project
+                                                                                  : Field::account;
+        return source(matched, context);
+    }
     // The ADC's fields come from the credentials file in use.
     if (value(field, context).isEmpty() || !context.adcState.path)
         return QString();
     return ValueSources::stringValue(context.adcState.source);
 }
 
-QString ContextTemplate::render(const AuthContext &context) const
+QString ContextTemplate::render(const AuthContext &context,
+                                const std::optional<ContextRuleMatch> &rule) const
 {
     if (m_references.isEmpty())
         return m_texts.constFirst();
@@ -168,8 +213,8 @@ QString ContextTemplate::render(const AuthContext &context) const
     bool anyValue = false;
     for (qsizetype i = 0; i < m_references.size(); ++i) {
         const Reference &reference = m_references[i];
-        const QString shown =
-            reference.source ? source(reference.field, context) : value(reference.field, context);
+        const QString shown = reference.source ? source(reference.field, context, rule)
+                                               : value(reference.field, context, rule);
         if (shown.isEmpty())
             continue;
         // The first field's text is the prefix, added below; any other goes

@@ -2,6 +2,7 @@
 
 #include "Models/AppError.h"
 #include "Models/AuthContext.h"
+#include "Models/ContextRuleMatch.h"
 
 #include <QList>
 #include <QString>
@@ -16,7 +17,9 @@
 // separators, the way prompt users expect: the text before a field belongs to
 // it and goes with it, the text before the first field and after the last
 // stays as long as any field has a value, and when none has, the label is
-// empty. "{{" and "}}" are literal braces.
+// empty. "{{" and "}}" are literal braces. The context rule that applies
+// (Corvel's settings) fills {rule} (its label), {rule_color} and {rule_match}
+// (the value its pattern matched).
 class ContextTemplate {
 public:
     enum class Field {
@@ -28,24 +31,34 @@ public:
         zone,
         adcType,
         quotaProject,
+        rule,
+        ruleColor,
+        ruleMatch,
     };
 
     // Fails on an unknown field or an unclosed brace, saying which.
     static std::expected<ContextTemplate, AppError> parse(const QString &text);
 
-    QString render(const AuthContext &context) const;
+    // The rule is the one that applies to the context, if any.
+    QString render(const AuthContext &context,
+                   const std::optional<ContextRuleMatch> &rule = std::nullopt) const;
 
     // Whether the template shows the field or its source, so a caller reads
     // only what it needs.
     bool uses(Field field) const;
+    // Whether it shows anything of the context rules, which live in Corvel's settings.
+    bool usesRules() const;
 
     // The name written between the braces: "project", "quota_project".
     static QString name(Field field);
     static const QList<Field> allFields;
 
     // One value as a label shows it, empty when absent, and its source's name.
-    static QString value(Field field, const AuthContext &context);
-    static QString source(Field field, const AuthContext &context);
+    static QString value(Field field, const AuthContext &context,
+                         const std::optional<ContextRuleMatch> &rule = std::nullopt);
+    // A rule's fields come from the value it matched.
+    static QString source(Field field, const AuthContext &context,
+                          const std::optional<ContextRuleMatch> &rule = std::nullopt);
 
     // Text fit for one line: a line break shows as "\n", any other control
     // character as "\xNN" (gcloud keeps them inside values).

@@ -11,6 +11,12 @@ QString MenubarDisplayFormats::rawValue(MenubarDisplayFormat format)
         return QStringLiteral("icon_and_project");
     case MenubarDisplayFormat::iconAndProjectAndAccount:
         return QStringLiteral("icon_and_project_and_account");
+    case MenubarDisplayFormat::iconAndConfiguration:
+        return QStringLiteral("icon_and_configuration");
+    case MenubarDisplayFormat::iconAndConfigurationAndProject:
+        return QStringLiteral("icon_and_configuration_and_project");
+    case MenubarDisplayFormat::custom:
+        return QStringLiteral("custom");
     }
     Q_UNREACHABLE();
 }
@@ -24,6 +30,13 @@ QString MenubarDisplayFormats::label(MenubarDisplayFormat format)
         return QCoreApplication::translate("MenubarDisplayFormat", "Icon + Project");
     case MenubarDisplayFormat::iconAndProjectAndAccount:
         return QCoreApplication::translate("MenubarDisplayFormat", "Icon + Project + Account");
+    case MenubarDisplayFormat::iconAndConfiguration:
+        return QCoreApplication::translate("MenubarDisplayFormat", "Icon + Configuration");
+    case MenubarDisplayFormat::iconAndConfigurationAndProject:
+        return QCoreApplication::translate("MenubarDisplayFormat",
+                                           "Icon + Configuration + Project");
+    case MenubarDisplayFormat::custom:
+        return QCoreApplication::translate("MenubarDisplayFormat", "Custom template");
     }
     Q_UNREACHABLE();
 }
@@ -39,6 +52,10 @@ std::optional<MenubarDisplayFormat> MenubarDisplayFormats::fromRawValue(const QS
 
 QList<MenubarDisplayFormat> MenubarDisplayFormats::allCases()
 {
-    return {MenubarDisplayFormat::iconOnly, MenubarDisplayFormat::iconAndProject,
-            MenubarDisplayFormat::iconAndProjectAndAccount};
+    return {MenubarDisplayFormat::iconOnly,
+            MenubarDisplayFormat::iconAndProject,
+            MenubarDisplayFormat::iconAndProjectAndAccount,
+            MenubarDisplayFormat::iconAndConfiguration,
+            MenubarDisplayFormat::iconAndConfigurationAndProject,
+            MenubarDisplayFormat::custom};
 }

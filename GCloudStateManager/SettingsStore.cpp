@@ -34,8 +34,37 @@ SettingsStore::SettingsStore(Preferences &defaults, QObject *parent)
       m_gcloudPathOverride(defaults.stringForKey(gcloudPathKey)),
       m_refreshIntervalMinutes(refreshInterval.load(defaults)),
       m_clipboardClearSeconds(clipboardClear.load(defaults)),
-      m_gcloudTimeLimitSeconds(gcloudTimeLimit.load(defaults))
+      m_gcloudTimeLimitSeconds(gcloudTimeLimit.load(defaults)),
+      m_labelTemplate(defaults.stringForKey(labelTemplateKey).value_or(defaultLabelTemplate)),
+      m_contextRules(loadContextRules(defaults))
 {
+    for (NotificationKind kind : NotificationKinds::allCases) {
+        const std::optional<qint64> shown = defaults.storedIntegerForKey(notificationKey(kind));
+        if (shown == 0)
+            m_mutedNotifications.insert(kind);
+    }
+}
+
+QString SettingsStore::notificationKey(NotificationKind kind)
+{
+    switch (kind) {
+    case NotificationKind::refreshFailed:
+        return QStringLiteral("com.tarnwick.notifyRefreshFailed");
+    case NotificationKind::guardedContextEntered:
+        return QStringLiteral("com.tarnwick.notifyGuardedContext");
+    case NotificationKind::signInCompleted:
+        return QStringLiteral("com.tarnwick.notifySignIn");
+    }
+    Q_UNREACHABLE();
+    return QString();
+}
+
+QList<ContextRule> SettingsStore::loadContextRules(const Preferences &defaults)
+{
+    const std::optional<QByteArray> stored = defaults.dataForKey(contextRulesKey);
+    if (!stored)
+        return {};
+    return ContextRule::decode(*stored).value_or(QList<ContextRule>());
 }
 
 qint64 SettingsStore::clampedRefreshInterval(qint64 stored)
@@ -90,6 +119,37 @@ void SettingsStore::setGcloudTimeLimitSeconds(qint64 value)
     m_defaults.setObject(gcloudTimeLimitKey, value);
     if (std::exchange(m_gcloudTimeLimitSeconds, value) != value)
         emit gcloudTimeLimitSecondsChanged();
+}
+
+void SettingsStore::setLabelTemplate(const QString &value)
+{
+    m_defaults.setObject(labelTemplateKey, value);
+    if (std::exchange(m_labelTemplate, value) != value)
+        emit labelTemplateChanged();
+}
+
+void SettingsStore::setContextRules(const QList<ContextRule> &rules)
+{
+    m_defaults.setObject(contextRulesKey, ContextRule::encode(rules));
+    if (std::exchange(m_contextRules, rules) != rules)
+        emit contextRulesChanged();
+}
+
+bool SettingsStore::notifies(NotificationKind kind) const
+{
+    return !m_mutedNotifications.contains(kind);
+}
+
+void SettingsStore::setNotifies(NotificationKind kind, bool shown)
+{
+    m_defaults.setObject(notificationKey(kind), shown);
+    const bool changed = shown != notifies(kind);
+    if (shown)
+        m_mutedNotifications.remove(kind);
+    else
+        m_mutedNotifications.insert(kind);
+    if (changed)
+        emit notificationsChanged();
 }
 
 #include "moc_SettingsStore.cpp"

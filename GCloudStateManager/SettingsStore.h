@@ -3,6 +3,8 @@
 #include "GCloudStateManager/Preferences.h"
 #include "GCloudStateManager/SettingsStoring.h"
 
+#include <QSet>
+
 // The settings, loaded once at construction and written through on every
 // assignment, also when the value did not change.
 class SettingsStore : public SettingsStoring {
@@ -16,6 +18,11 @@ public:
         QStringLiteral("com.tarnwick.clipboardClearSeconds");
     inline static const QString gcloudTimeLimitKey =
         QStringLiteral("com.tarnwick.gcloudTimeLimitSeconds");
+    inline static const QString labelTemplateKey = QStringLiteral("com.tarnwick.labelTemplate");
+    // A JSON array of rules (ContextRule::encode); anything unreadable loads as no rules.
+    inline static const QString contextRulesKey = QStringLiteral("com.tarnwick.contextRules");
+    // Booleans; a missing key means shown.
+    static QString notificationKey(NotificationKind kind);
 
     // An integer setting: its key, what a missing or unreadable value loads
     // as, and the range a loaded value is held to. Values are stored as
@@ -58,6 +65,16 @@ public:
     void setClipboardClearSeconds(qint64 value) override;
     qint64 gcloudTimeLimitSeconds() const override { return m_gcloudTimeLimitSeconds; }
     void setGcloudTimeLimitSeconds(qint64 value) override;
+    QString labelTemplate() const override { return m_labelTemplate; }
+    void setLabelTemplate(const QString &value) override;
+    QList<ContextRule> contextRules() const override { return m_contextRules; }
+    void setContextRules(const QList<ContextRule> &rules) override;
+    bool notifies(NotificationKind kind) const override;
+    void setNotifies(NotificationKind kind, bool shown) override;
+
+    // The rules as the preferences hold them: none when the key is absent or
+    // its value cannot be read.
+    static QList<ContextRule> loadContextRules(const Preferences &defaults);
 
     // What a stored interval loads as: 0 (also a missing or unreadable value)
     // means 5, anything else is held to the range.
@@ -71,4 +88,7 @@ private:
     qint64 m_refreshIntervalMinutes;
     qint64 m_clipboardClearSeconds;
     qint64 m_gcloudTimeLimitSeconds;
+    QString m_labelTemplate;
+    QList<ContextRule> m_contextRules;
+    QSet<NotificationKind> m_mutedNotifications;
 };

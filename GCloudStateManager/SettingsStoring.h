@@ -1,8 +1,11 @@
 #pragma once
 
 #include "GCloudStateManager/MenubarDisplayFormat.h"
+#include "GCloudStateManager/NotificationKind.h"
 #include "Models/AppError.h"
+#include "Models/ContextRule.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -33,6 +36,16 @@ public:
     // stopped (the project and service-account lists, tokens, the quota project).
     virtual qint64 gcloudTimeLimitSeconds() const = 0;
     virtual void setGcloudTimeLimitSeconds(qint64 value) = 0;
+    // The status item's label for the custom display format, in the syntax
+    // of `corvel status --format`; stored as typed, also when it does not parse.
+    virtual QString labelTemplate() const = 0;
+    virtual void setLabelTemplate(const QString &value) = 0;
+    // The context rules in the user's order: the first that matches applies.
+    virtual QList<ContextRule> contextRules() const = 0;
+    virtual void setContextRules(const QList<ContextRule> &rules) = 0;
+    // Whether each kind of desktop notification is shown; all are by default.
+    virtual bool notifies(NotificationKind kind) const = 0;
+    virtual void setNotifies(NotificationKind kind, bool shown) = 0;
 
     // Why a gcloud path cannot be used, in one line. A relative path would
     // run whatever file of that name is in the directory Corvel was started
@@ -51,6 +64,9 @@ public:
     static constexpr qint64 minimumGcloudTimeLimitSeconds = 10;
     static constexpr qint64 maximumGcloudTimeLimitSeconds = 600;
 
+    // The custom label until the user writes one.
+    static inline const QString defaultLabelTemplate = QStringLiteral("{configuration}:{project}");
+
 signals:
     void launchAtLoginChanged();
     void menubarDisplayFormatChanged();
@@ -58,4 +74,7 @@ signals:
     void refreshIntervalMinutesChanged();
     void clipboardClearSecondsChanged();
     void gcloudTimeLimitSecondsChanged();
+    void labelTemplateChanged();
+    void contextRulesChanged();
+    void notificationsChanged();
 };

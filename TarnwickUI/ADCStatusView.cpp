@@ -9,6 +9,7 @@
 #include "TarnwickUI/SymbolLabel.h"
 #include "TarnwickUI/Theme.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -49,7 +50,7 @@ ADCStatusView::ADCStatusView(AuthStateManager &stateManager, QWidget *parent)
                               QStringLiteral("checkmark"), this)),
       m_login(new SmallButton(tr("ADC Login"), this)),
       m_setQuota(new SmallButton(tr("Set Quota Project"), this)), m_signInRow(new QWidget(this)),
-      m_signInProgress(new ProgressRow(QMargins(), m_signInRow))
+      m_signInProgress(new ProgressRow(QMargins(), m_signInRow)), m_driftRows(new QWidget(this))
 {
     m_signInProgress->setObjectName(QStringLiteral("signInProgress"));
     m_symbol->setObjectName(QStringLiteral("statusSymbol"));
@@ -99,6 +100,11 @@ ADCStatusView::ADCStatusView(AuthStateManager &stateManager, QWidget *parent)
     cancel->setAccessibleName(tr("Cancel the sign-in"));
     signInLayout->addWidget(cancel);
     layout->addWidget(m_signInRow);
+    m_driftRows->setObjectName(QStringLiteral("adcDrift"));
+    auto *driftLayout = new QVBoxLayout(m_driftRows);
+    driftLayout->setContentsMargins(8, 2, 8, 0);
+    driftLayout->setSpacing(4);
+    layout->addWidget(m_driftRows);
 
     connect(m_login, &QAbstractButton::clicked, this, [this] { m_state.triggerADCLogin(); });
     connect(cancel, &QAbstractButton::clicked, this, [this] { m_state.cancelSignIn(); });
@@ -108,9 +114,13 @@ ADCStatusView::ADCStatusView(AuthStateManager &stateManager, QWidget *parent)
         updateSignIn();
     });
     connect(m_setQuota, &QAbstractButton::clicked, this, &ADCStatusView::setQuotaProject);
-    connect(&m_state, &AuthStateManager::currentContextChanged, this, &ADCStatusView::updateStatus);
+    connect(&m_state, &AuthStateManager::currentContextChanged, this, [this] {
+        updateStatus();
+        updateDrift();
+    });
     updateStatus();
     updateSignIn();
+    updateDrift();
 }
 
 void ADCStatusView::updateSignIn()
@@ -140,6 +150,54 @@ void ADCStatusView::updateStatus()
     m_quota->setText(adc.quotaProject ? tr("Quota: ") + *adc.quotaProject : QString());
     m_badge->setVisible(configured);
     m_setQuota->setEnabled(context.activeProject.has_value());
+}
+
+void ADCStatusView::updateDrift()
+{
+    const QList<ADCDrift> drift = ADCDrift::findings(m_state.currentContext());
+    if (drift == m_drift)
+        return;
+    m_drift = drift;
+    // The press that led here may still be on a fix button's stack.
+    for (QWidget *row :
+         m_driftRows->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        row->hide();
+        row->deleteLater();
+    }
+    for (const ADCDrift &each : drift) {
+        // The line has the section's width to itself; its fix goes below it.
+        auto *row = new QWidget(m_driftRows);
+        row->setObjectName(QStringLiteral("adcDriftRow"));
+        auto *rowLayout = new QGridLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setHorizontalSpacing(6);
+        rowLayout->setVerticalSpacing(3);
+        auto *symbol = new SymbolLabel(QStringLiteral("exclamationmark.triangle.fill"),
+                                       Theme::color(Theme::Color::orange),
+                                       Theme::symbolSize(Theme::TextStyle::caption), row);
+        symbol->setBoxWidth(14);
+        rowLayout->addWidget(symbol, 0, 0);
+        const QString message = each.message();
+        auto *text = new ElidedLabel(each.message(true), Qt::ElideMiddle, row);
+        text->setObjectName(QStringLiteral("adcDriftMessage"));
+        // The whole statement, service accounts in full, on hovering the row.
+        row->setToolTip(message);
+        text->setAccessibleName(message);
+        Theme::style(text, Theme::TextStyle::caption, Theme::Weight::regular, Theme::Color::orange);
+        rowLayout->addWidget(text, 0, 1);
+        rowLayout->setColumnStretch(1, 1);
+        if (const std::optional<QString> label = each.fixLabel()) {
+            auto *fix = new SmallButton(*label, row);
+            fix->setObjectName(QStringLiteral("adcDriftFix"));
+            fix->setAccessibleName(*label);
+            const ADCDrift target = each;
+            connect(fix, &QAbstractButton::clicked, this,
+                    [this, target] { m_state.fixADCDrift(target); });
+            rowLayout->addWidget(fix, 1, 1, Qt::AlignLeft);
+        }
+        m_driftRows->layout()->addWidget(row);
+    }
+    m_driftRows->setVisible(!drift.isEmpty());
 }
 
 void ADCStatusView::setQuotaProject()

@@ -5,6 +5,7 @@
 #include "TarnwickUI/RowButton.h"
 #include "TarnwickUI/SectionHeader.h"
 #include "TarnwickUI/StatusBadge.h"
+#include "TarnwickUI/SwitchGuard.h"
 #include "TarnwickUI/SymbolLabel.h"
 #include "TarnwickUI/Theme.h"
 
@@ -73,6 +74,11 @@ RowButton *AccountSwitcherView::makeRow(const Account &account)
             new StatusBadge(tr("active"), Theme::color(Theme::Color::green), std::nullopt, row));
 
     const QString target = account.email;
-    connect(row, &RowButton::clicked, this, [this, target] { m_state.switchAccount(target); });
+    connect(row, &RowButton::clicked, this, [this, target] {
+        if (m_guard)
+            m_guard->switchAccount(target);
+        else
+            m_state.switchAccount(target);
+    });
     return row;
 }

@@ -9,6 +9,7 @@ class AuthStateManager;
 class QLabel;
 class QVBoxLayout;
 class RowButton;
+class SwitchGuard;
 
 // The popup's account section: one row per credentialed account, the active
 // one marked; a click makes that account gcloud's active account.
@@ -19,6 +20,8 @@ public:
 
     // In the order of the state's accounts.
     const QList<RowButton *> &rows() const { return m_rows; }
+    // Switches pass through the guard, which may ask first; without one they run at once.
+    void setSwitchGuard(SwitchGuard *guard) { m_guard = guard; }
 
 private:
     void rebuildRows();
@@ -28,4 +31,5 @@ private:
     QVBoxLayout *m_rowsLayout;
     QList<RowButton *> m_rows;
     QLabel *m_emptyText;
+    SwitchGuard *m_guard = nullptr;
 };

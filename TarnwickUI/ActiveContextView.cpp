@@ -4,6 +4,7 @@
 #include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/SecretClipboarding.h"
 #include "TarnwickUI/Spinner.h"
+#include "TarnwickUI/StatusBadge.h"
 #include "TarnwickUI/SymbolLabel.h"
 #include "TarnwickUI/Symbols.h"
 #include "TarnwickUI/Theme.h"
@@ -49,10 +50,14 @@ ActiveContextView::ActiveContextView(AuthStateManager &stateManager, SecretClipb
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(6);
 
+    m_header = new QHBoxLayout;
+    m_header->setSpacing(6);
     auto *title = new QLabel(tr("Active Context"), this);
     Theme::style(title, Theme::TextStyle::callout, Theme::Weight::semibold,
                  Theme::Color::secondary);
-    layout->addWidget(title);
+    m_header->addWidget(title);
+    m_header->addStretch(1);
+    layout->addLayout(m_header);
 
     auto *rowsLayout = new QVBoxLayout(m_rows);
     rowsLayout->setContentsMargins(0, 0, 0, 0);
@@ -60,6 +65,8 @@ ActiveContextView::ActiveContextView(AuthStateManager &stateManager, SecretClipb
     m_project = addRow(QStringLiteral("folder.fill"), tr("Project"), false);
     m_account = addRow(QStringLiteral("person.fill"), tr("Account"), false);
     m_impersonation = addRow(QStringLiteral("bolt.fill"), tr("Impersonating"), true);
+    m_region = addRow(QStringLiteral("globe"), tr("Region"), false);
+    m_zone = addRow(QStringLiteral("mappin"), tr("Zone"), false);
     m_adc = addRow(QStringLiteral("key.fill"), tr("ADC"), false);
     layout->addWidget(m_rows);
 
@@ -106,10 +113,14 @@ ActiveContextView::ActiveContextView(AuthStateManager &stateManager, SecretClipb
 
     connect(&m_state, &AuthStateManager::currentContextChanged, this, [this] {
         updateRows();
+        updateRule();
         updateOverrides();
         updateCopyRow();
     });
+    connect(&m_state.settingsStore(), &SettingsStoring::contextRulesChanged, this,
+            &ActiveContextView::updateRule);
     updateRows();
+    updateRule();
     updateOverrides();
     updateCopyRow();
 }
@@ -152,9 +163,42 @@ void ActiveContextView::updateRows()
     m_impersonation.row->setVisible(context.impersonatedServiceAccount.has_value());
     if (context.impersonatedServiceAccount)
         m_impersonation.value->setText(context.impersonatedServiceAccount->email);
+    const auto showOptional = [](const Row &row, const std::optional<SourcedValue> &value) {
+        row.row->setVisible(value.has_value());
+        if (value)
+            row.value->setText(value->value);
+    };
+    showOptional(m_region, context.properties.region);
+    showOptional(m_zone, context.properties.zone);
     m_adc.value->setText(adcDescription(context.adcState.type));
     m_adc.row->setToolTip(
         context.adcState.path ? tr("Credentials file: %1").arg(*context.adcState.path) : QString());
+}
+
+void ActiveContextView::updateRule()
+{
+    const std::optional<ContextRuleMatch> rule = ContextRuleMatch::first(
+        m_state.settingsStore().contextRules(), RuleSubject::of(m_state.currentContext()));
+    if (rule == m_rule)
+        return;
+    m_rule = rule;
+    if (m_ruleBadge) {
+        m_ruleBadge->hide();
+        m_ruleBadge->deleteLater();
+        m_ruleBadge = nullptr;
+    }
+    if (m_rule && !m_rule->rule.label.isEmpty()) {
+        m_ruleBadge = new StatusBadge(m_rule->rule.label, Theme::ruleColor(m_rule->rule.color),
+                                      std::nullopt, this);
+        m_ruleBadge->setFilled(Theme::ruleLabelText(m_rule->rule.color));
+        m_ruleBadge->setObjectName(QStringLiteral("ruleBadge"));
+        m_header->addWidget(m_ruleBadge);
+    }
+    setToolTip(m_rule ? tr("%1 %2 matches the rule %3")
+                            .arg(ContextRule::targetLabel(m_rule->rule.target), m_rule->value,
+                                 m_rule->rule.pattern)
+                      : QString());
+    update();
 }
 
 void ActiveContextView::updateOverrides()
@@ -234,7 +278,13 @@ void ActiveContextView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.fillPath(card, Theme::color(Theme::Color::cardBackground));
-    painter.setPen(QPen(Theme::color(Theme::Color::separator), 1));
+    if (m_rule) {
+        // The rule's colour, opaque and faint enough for every text on it.
+        painter.fillPath(card, Theme::ruleCardBackground(m_rule->rule.color));
+        painter.setPen(QPen(Theme::ruleColor(m_rule->rule.color), 1));
+    } else {
+        painter.fillPath(card, Theme::color(Theme::Color::cardBackground));
+        painter.setPen(QPen(Theme::color(Theme::Color::separator), 1));
+    }
     painter.drawPath(card);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/ContextRuleMatch.h"
+
 #include <QCoroTask>
 #include <QWidget>
 
@@ -7,17 +9,21 @@
 
 class AuthStateManager;
 class ElidedLabel;
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 class SecretClipboarding;
 class Spinner;
+class StatusBadge;
 class SymbolLabel;
 
 // The card at the top of the popup: the active project, account, the
-// impersonated service account (only when there is one) and the kind of ADC,
+// impersonated service account (only when there is one), the region and zone
+// (when set) and the kind of ADC,
 // a line naming the environment variables that decide part of it (only when
 // some do), and "Copy Identity Token", which puts a fresh token on the
-// clipboard for as many seconds as the settings say, and says so.
+// clipboard for as many seconds as the settings say, and says so. While a
+// context rule applies, the card wears its colour and its label.
 class ActiveContextView : public QWidget {
     Q_OBJECT
 public:
@@ -37,7 +43,11 @@ public:
     const Row &projectRow() const { return m_project; }
     const Row &accountRow() const { return m_account; }
     const Row &impersonationRow() const { return m_impersonation; }
+    const Row &regionRow() const { return m_region; }
+    const Row &zoneRow() const { return m_zone; }
     const Row &adcRow() const { return m_adc; }
+    // The rule whose colour the card wears, if any.
+    const std::optional<ContextRuleMatch> &rule() const { return m_rule; }
     bool tokenCopied() const { return m_tokenCopied; }
 
 protected:
@@ -46,6 +56,7 @@ protected:
 private:
     Row addRow(const QString &symbol, const QString &label, bool highlighted);
     void updateRows();
+    void updateRule();
     void updateOverrides();
     void updateCopyRow();
     QCoro::Task<> copyIdentityToken();
@@ -56,7 +67,12 @@ private:
     Row m_project;
     Row m_account;
     Row m_impersonation;
+    Row m_region;
+    Row m_zone;
     Row m_adc;
+    StatusBadge *m_ruleBadge = nullptr;
+    QHBoxLayout *m_header;
+    std::optional<ContextRuleMatch> m_rule;
     QWidget *m_overrides;
     ElidedLabel *m_overridesText;
     QToolButton *m_copyButton;

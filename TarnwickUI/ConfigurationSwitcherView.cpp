@@ -5,6 +5,7 @@
 #include "TarnwickUI/RowButton.h"
 #include "TarnwickUI/SectionHeader.h"
 #include "TarnwickUI/StatusBadge.h"
+#include "TarnwickUI/SwitchGuard.h"
 #include "TarnwickUI/Theme.h"
 
 #include <QHBoxLayout>
@@ -87,7 +88,11 @@ RowButton *ConfigurationSwitcherView::makeRow(const Configuration &configuration
             new StatusBadge(tr("active"), Theme::color(Theme::Color::green), std::nullopt, row));
 
     const QString target = configuration.name;
-    connect(row, &RowButton::clicked, this,
-            [this, target] { m_state.activateConfiguration(target); });
+    connect(row, &RowButton::clicked, this, [this, target] {
+        if (m_guard)
+            m_guard->activateConfiguration(target);
+        else
+            m_state.activateConfiguration(target);
+    });
     return row;
 }

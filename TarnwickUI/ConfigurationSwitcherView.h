@@ -11,6 +11,7 @@ class AuthStateManager;
 class QPushButton;
 class QVBoxLayout;
 class RowButton;
+class SwitchGuard;
 
 // The popup's configuration section: one row per named configuration (its
 // project below the name), the active one marked; a click activates it.
@@ -23,6 +24,8 @@ public:
 
     // In the order of the state's configurations.
     const QList<RowButton *> &rows() const { return m_rows; }
+    // Switches pass through the guard, which may ask first; without one they run at once.
+    void setSwitchGuard(SwitchGuard *guard) { m_guard = guard; }
 
 private:
     void rebuildRows();
@@ -33,4 +36,5 @@ private:
     QVBoxLayout *m_rowsLayout;
     QList<RowButton *> m_rows;
     QPushButton *m_manageButton;
+    SwitchGuard *m_guard = nullptr;
 };

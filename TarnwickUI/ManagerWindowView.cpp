@@ -1,10 +1,12 @@
 #include "TarnwickUI/ManagerWindowView.h"
 
 #include "GCloudStateManager/AuthStateManager.h"
+#include "GCloudStateManager/ContextTemplate.h"
 #include "GCloudStateManager/MenubarDisplayFormat.h"
 #include "GCloudStateManager/SettingsStore.h"
 #include "TarnwickUI/ADCManagerView.h"
 #include "TarnwickUI/ConfigurationEditorView.h"
+#include "TarnwickUI/ContextRulesEditor.h"
 #include "TarnwickUI/ErrorBanner.h"
 #include "TarnwickUI/LaunchingAtLogin.h"
 #include "TarnwickUI/ServiceAccountManagerView.h"
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QSysInfo>
 #include <QTabWidget>
@@ -159,7 +162,14 @@ void ManagerWindowView::showLastError()
 QWidget *ManagerWindowView::buildSettingsTab()
 {
     SettingsStoring &settings = m_state.settingsStore();
-    auto *page = new QWidget(m_tabs);
+    // The sections outgrow the smallest window: the page scrolls.
+    auto *scroll = new QScrollArea(m_tabs);
+    scroll->setObjectName(QStringLiteral("settingsScrollArea"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *page = new QWidget(scroll);
+    scroll->setWidget(page);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(16);
@@ -188,6 +198,22 @@ QWidget *ManagerWindowView::buildSettingsTab()
                                  MenubarDisplayFormats::rawValue(format));
     m_displayFormat->setAccessibleName(tr("Menubar Display"));
     generalForm->addRow(bodyText(new QLabel(tr("Menubar Display"), general)), m_displayFormat);
+
+    // Used with "Custom template"; the same fields as `corvel status --format`.
+    m_labelTemplate = bodyText(new QLineEdit(general));
+    m_labelTemplate->setObjectName(QStringLiteral("labelTemplateField"));
+    m_labelTemplate->setAccessibleName(tr("Label template"));
+    m_labelTemplate->setPlaceholderText(SettingsStoring::defaultLabelTemplate);
+    // Filled from the start, so the default can be edited rather than retyped;
+    // emptied later, it stays empty (the placeholder tells what that means).
+    m_labelTemplate->setText(settings.labelTemplate());
+    generalForm->addRow(bodyText(new QLabel(tr("Label template"), general)), m_labelTemplate);
+    m_labelTemplateNote = new QLabel(general);
+    m_labelTemplateNote->setObjectName(QStringLiteral("labelTemplateNote"));
+    Theme::style(m_labelTemplateNote, Theme::TextStyle::caption, Theme::Weight::regular,
+                 Theme::Color::secondary);
+    m_labelTemplateNote->setWordWrap(true);
+    generalForm->addRow(m_labelTemplateNote);
 
     // The stepper reads as its own label: "Refresh interval: 5 min".
     m_refreshInterval = bodyText(new QSpinBox(general));
@@ -247,6 +273,33 @@ QWidget *ManagerWindowView::buildSettingsTab()
     m_timeLimit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     cliLayout->addWidget(m_timeLimit);
     layout->addWidget(cli);
+
+    QGroupBox *rules = section(tr("Context Rules"), page);
+    auto *rulesLayout = new QVBoxLayout(rules);
+    rulesLayout->addWidget(new ContextRulesEditor(settings, rules));
+    layout->addWidget(rules);
+
+    QGroupBox *notifications = section(tr("Notifications"), page);
+    auto *notificationsLayout = new QVBoxLayout(notifications);
+    notificationsLayout->setSpacing(6);
+    const std::pair<NotificationKind, QString> toggles[] = {
+        {NotificationKind::refreshFailed, tr("When a background refresh fails")},
+        {NotificationKind::guardedContextEntered,
+         tr("When gcloud is switched elsewhere into a context a rule marks")},
+        {NotificationKind::signInCompleted, tr("When a sign-in completes")},
+    };
+    for (const auto &[kind, text] : toggles) {
+        auto *toggle = bodyText(new QCheckBox(text, notifications));
+        toggle->setObjectName(notificationToggleName(kind));
+        toggle->setAccessibleName(text);
+        notificationsLayout->addWidget(toggle);
+        m_notificationToggles.insert(kind, toggle);
+        SettingsStoring *store = &settings;
+        const NotificationKind each = kind;
+        connect(toggle, &QCheckBox::toggled, this,
+                [store, each](bool shown) { store->setNotifies(each, shown); });
+    }
+    layout->addWidget(notifications);
     layout->addStretch(1);
 
     syncSettings();
@@ -257,6 +310,10 @@ QWidget *ManagerWindowView::buildSettingsTab()
     SettingsStoring *store = &settings;
     connect(m_displayFormat, &QComboBox::currentIndexChanged, this, [store](int index) {
         store->setMenubarDisplayFormat(MenubarDisplayFormats::allCases().value(index));
+    });
+    connect(m_labelTemplate, &QLineEdit::textEdited, this, [store](const QString &text) {
+        // An empty field means the default, not an empty label.
+        store->setLabelTemplate(text.isEmpty() ? SettingsStoring::defaultLabelTemplate : text);
     });
     connect(m_refreshInterval, &QSpinBox::valueChanged, this,
             [store](int minutes) { store->setRefreshIntervalMinutes(minutes); });
@@ -278,9 +335,10 @@ QWidget *ManagerWindowView::buildSettingsTab()
           &SettingsStoring::gcloudPathOverrideChanged,
           &SettingsStoring::refreshIntervalMinutesChanged,
           &SettingsStoring::clipboardClearSecondsChanged,
-          &SettingsStoring::gcloudTimeLimitSecondsChanged})
+          &SettingsStoring::gcloudTimeLimitSecondsChanged, &SettingsStoring::labelTemplateChanged,
+          &SettingsStoring::notificationsChanged})
         connect(&settings, changed, this, &ManagerWindowView::syncSettings);
-    return page;
+    return scroll;
 }
 
 void ManagerWindowView::syncSettings()
@@ -315,6 +373,18 @@ void ManagerWindowView::syncSettings()
         m_timeLimit->setValue(
             int(SettingsStore::gcloudTimeLimit.clamped(settings.gcloudTimeLimitSeconds())));
     }
+    for (auto toggle = m_notificationToggles.cbegin(); toggle != m_notificationToggles.cend();
+         ++toggle) {
+        const QSignalBlocker blocker(toggle.value());
+        toggle.value()->setChecked(settings.notifies(toggle.key()));
+    }
+    const bool custom = settings.menubarDisplayFormat() == MenubarDisplayFormat::custom;
+    m_labelTemplate->setEnabled(custom);
+    if (m_labelTemplate->text() != settings.labelTemplate() &&
+        !(m_labelTemplate->text().isEmpty() &&
+          settings.labelTemplate() == SettingsStoring::defaultLabelTemplate))
+        m_labelTemplate->setText(settings.labelTemplate());
+    m_labelTemplateNote->setText(labelTemplateNote(settings.labelTemplate()));
     const QString path = settings.gcloudPathOverride().value_or(QString());
     if (m_gcloudPath->text() != path) {
         m_gcloudPath->setText(path);
@@ -347,6 +417,35 @@ void ManagerWindowView::setLaunchAtLogin(bool enabled)
     settings.setLaunchAtLogin(actual);
     const QSignalBlocker blocker(m_launchAtLoginToggle);
     m_launchAtLoginToggle->setChecked(actual);
+}
+
+QString ManagerWindowView::notificationToggleName(NotificationKind kind)
+{
+    switch (kind) {
+    case NotificationKind::refreshFailed:
+        return QStringLiteral("notifyRefreshFailedToggle");
+    case NotificationKind::guardedContextEntered:
+        return QStringLiteral("notifyGuardedContextToggle");
+    case NotificationKind::signInCompleted:
+        return QStringLiteral("notifySignInToggle");
+    }
+    Q_UNREACHABLE();
+    return QString();
+}
+
+QString ManagerWindowView::labelTemplateNote(const QString &text)
+{
+    // The one template engine of `corvel status --format`: its fields, its errors.
+    const auto parsed = ContextTemplate::parse(text);
+    if (!parsed)
+        return tr("This template cannot be used (%1); the status item shows the project.")
+            .arg(parsed.error().errorDescription());
+    QStringList fields;
+    for (ContextTemplate::Field field : ContextTemplate::allFields)
+        fields.append(u'{' + ContextTemplate::name(field) + u'}');
+    return tr("Fields: %1, and {FIELD.source}. A field with no value is left out with the text "
+              "before it.")
+        .arg(fields.join(QStringLiteral(", ")));
 }
 
 QWidget *ManagerWindowView::buildAboutTab()

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "GCloudStateManager/NotificationKind.h"
 #include "Models/AppError.h"
 
+#include <QHash>
 #include <QUrl>
 #include <QWidget>
 
@@ -44,6 +46,9 @@ private:
     void setLaunchAtLogin(bool enabled);
     void syncSettings();
     void showGcloudPathProblem(const std::expected<void, AppError> &check);
+    static QString notificationToggleName(NotificationKind kind);
+    // What the line below the template field says: the fields, or why it does not parse.
+    static QString labelTemplateNote(const QString &text);
 
     AuthStateManager &m_state;
     LaunchingAtLogin &m_launchAtLogin;
@@ -53,6 +58,9 @@ private:
 
     QCheckBox *m_launchAtLoginToggle = nullptr;
     QComboBox *m_displayFormat = nullptr;
+    QLineEdit *m_labelTemplate = nullptr;
+    QLabel *m_labelTemplateNote = nullptr;
+    QHash<NotificationKind, QCheckBox *> m_notificationToggles;
     QSpinBox *m_refreshInterval = nullptr;
     QSpinBox *m_clipboardClear = nullptr;
     QSpinBox *m_timeLimit = nullptr;

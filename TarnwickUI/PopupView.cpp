@@ -10,6 +10,8 @@
 #include "TarnwickUI/ProjectSwitcherView.h"
 #include "TarnwickUI/ScrollReveal.h"
 #include "TarnwickUI/Spinner.h"
+#include "TarnwickUI/SwitchConfirmation.h"
+#include "TarnwickUI/SwitchGuard.h"
 #include "TarnwickUI/Symbols.h"
 #include "TarnwickUI/Theme.h"
 
@@ -77,7 +79,8 @@ void collectFocusStops(QWidget *widget, QList<QWidget *> &stops)
 
 PopupView::PopupView(AuthStateManager &stateManager, SecretClipboarding &clipboard,
                      std::function<void()> onOpenManager, QWidget *parent)
-    : QWidget(parent), m_state(stateManager), m_onOpenManager(std::move(onOpenManager))
+    : QWidget(parent), m_state(stateManager), m_onOpenManager(std::move(onOpenManager)),
+      m_switchGuard(new SwitchGuard(stateManager, this))
 {
     setFixedSize(fixedSize);
     setFocusPolicy(Qt::NoFocus);
@@ -110,6 +113,14 @@ PopupView::PopupView(AuthStateManager &stateManager, SecretClipboarding &clipboa
     bannerLayout->setContentsMargins(0, 0, 0, 4);
     m_column->addWidget(m_bannerSlot);
 
+    // Asks before a switch into a context a rule marks; hidden otherwise.
+    auto *confirmation = new SwitchConfirmation(*m_switchGuard, content);
+    m_column->addWidget(confirmation);
+    connect(m_switchGuard, &SwitchGuard::pendingChanged, this, [this, confirmation] {
+        if (m_switchGuard->pending())
+            m_scrollArea->ensureWidgetVisible(confirmation);
+    });
+
     const auto openManager = [this] {
         if (m_onOpenManager)
             m_onOpenManager();
@@ -119,6 +130,9 @@ PopupView::PopupView(AuthStateManager &stateManager, SecretClipboarding &clipboa
     m_configurations = new ConfigurationSwitcherView(m_state, openManager, content);
     m_impersonation = new ImpersonationView(m_state, content);
     m_adc = new ADCStatusView(m_state, content);
+    m_projects->setSwitchGuard(m_switchGuard);
+    m_accounts->setSwitchGuard(m_switchGuard);
+    m_configurations->setSwitchGuard(m_switchGuard);
     for (QWidget *section : std::initializer_list<QWidget *>{
              m_projects, m_accounts, m_configurations, m_impersonation, m_adc}) {
         m_column->addWidget(Theme::divider(content));

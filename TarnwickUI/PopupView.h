@@ -20,6 +20,7 @@ class QToolButton;
 class QVBoxLayout;
 class SecretClipboarding;
 class Spinner;
+class SwitchGuard;
 
 // The whole popup: the context card, the error banner while there is an
 // error, the project, account, configuration, impersonation and ADC sections
@@ -66,6 +67,7 @@ private:
     ConfigurationSwitcherView *m_configurations;
     ImpersonationView *m_impersonation;
     ADCStatusView *m_adc;
+    SwitchGuard *m_switchGuard;
     QToolButton *m_managerButton;
     QToolButton *m_quitButton;
     Spinner *m_spinner;

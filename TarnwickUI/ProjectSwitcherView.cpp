@@ -6,6 +6,7 @@
 #include "TarnwickUI/ProjectRowDelegate.h"
 #include "TarnwickUI/SearchField.h"
 #include "TarnwickUI/SectionHeader.h"
+#include "TarnwickUI/SwitchGuard.h"
 #include "TarnwickUI/Theme.h"
 
 #include <QHash>
@@ -90,8 +91,12 @@ ProjectSwitcherView::ProjectSwitcherView(AuthStateManager &stateManager, QWidget
     layout->addWidget(m_emptyText);
 
     for (ProjectListView *list : {m_pinnedList, m_recentList, m_otherList}) {
-        connect(list, &ProjectListView::projectClicked, this,
-                [this](const QString &projectId) { m_state.switchProject(projectId); });
+        connect(list, &ProjectListView::projectClicked, this, [this](const QString &projectId) {
+            if (m_guard)
+                m_guard->switchProject(projectId);
+            else
+                m_state.switchProject(projectId);
+        });
         connect(list, &ProjectListView::contextMenuRequested, this,
                 &ProjectSwitcherView::showContextMenu);
         connect(list, &ProjectListView::leaveRequested, this,

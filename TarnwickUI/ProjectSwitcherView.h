@@ -11,6 +11,7 @@ class QLabel;
 class QMenu;
 class QScrollArea;
 class SearchField;
+class SwitchGuard;
 
 // The popup's project section: pinned projects (with a star), then "Recently
 // Used", then "All Projects"; a filter field once there are more than five
@@ -35,6 +36,8 @@ public:
     // The row's context menu, with its one item "Pin" or "Unpin"; the caller
     // shows and owns it.
     QMenu *contextMenuFor(const QString &projectId);
+    // Switches pass through the guard, which may ask first; without one they run at once.
+    void setSwitchGuard(SwitchGuard *guard) { m_guard = guard; }
 
 signals:
     // The project list has grown long enough for the filter.
@@ -73,4 +76,5 @@ private:
     QLabel *m_emptyText;
     // Says that the list shown is the one saved at an earlier run.
     QLabel *m_cachedNote;
+    SwitchGuard *m_guard = nullptr;
 };

@@ -31,6 +31,12 @@ StatusBadge::StatusBadge(const QString &text, const QColor &color,
     setAccessibleName(text);
 }
 
+void StatusBadge::setFilled(const QColor &text)
+{
+    m_filledText = text;
+    update();
+}
+
 QSize StatusBadge::sizeHint() const
 {
     return sizeFor(m_text, m_icon.has_value());
@@ -46,26 +52,29 @@ QSize StatusBadge::sizeFor(const QString &text, bool withIcon)
 }
 
 void StatusBadge::paint(QPainter &painter, const QRect &rect, const QString &text,
-                        const QColor &color, const std::optional<QString> &icon)
+                        const QColor &color, const std::optional<QString> &icon,
+                        const std::optional<QColor> &filledText)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath capsule;
     capsule.addRoundedRect(QRectF(rect), rect.height() / 2.0, rect.height() / 2.0);
     QColor background = color;
-    background.setAlphaF(color.alphaF() * 0.15);
+    if (!filledText)
+        background.setAlphaF(color.alphaF() * 0.15);
     painter.fillPath(capsule, background);
+    const QColor foreground = filledText.value_or(color);
 
     int x = rect.x() + horizontalPadding;
     if (icon) {
         const int side = iconSize();
         const QPixmap symbol =
-            Symbols::pixmap(*icon, color, side, painter.device()->devicePixelRatioF());
+            Symbols::pixmap(*icon, foreground, side, painter.device()->devicePixelRatioF());
         painter.drawPixmap(x, rect.y() + (rect.height() - side) / 2, symbol);
         x += side + spacing;
     }
     painter.setFont(textFont());
-    painter.setPen(color);
+    painter.setPen(foreground);
     painter.drawText(QRect(x, rect.y(), rect.right() - x, rect.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, text);
     painter.restore();
@@ -76,5 +85,5 @@ void StatusBadge::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QSize size = sizeHint();
     const QRect badge(0, (height() - size.height()) / 2, size.width(), size.height());
-    paint(painter, badge, m_text, m_color, m_icon);
+    paint(painter, badge, m_text, m_color, m_icon, m_filledText);
 }

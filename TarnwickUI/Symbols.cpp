@@ -117,6 +117,8 @@ const QList<Entry> &table()
         entry("arrow.up.forward.square"),
         entry("power"),
         entry("arrow.clockwise"),
+        entry("globe"),
+        entry("mappin"),
         // Manager window.
         entry("gear"),
         entry("info.circle"),

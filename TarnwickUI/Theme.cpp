@@ -10,6 +10,9 @@
 #include <QStyleOption>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace Theme {
 
 namespace {
@@ -212,6 +215,85 @@ QColor color(Color which, qreal opacity)
     QColor result = color(which);
     result.setAlphaF(result.alphaF() * opacity);
     return result;
+}
+
+QColor ruleColor(RuleColor which)
+{
+    const bool dark = currentScheme == Scheme::dark;
+    switch (which) {
+    case RuleColor::red:
+        return color(Color::red);
+    case RuleColor::orange:
+        return color(Color::orange);
+    case RuleColor::yellow:
+        return color(Color::yellow);
+    case RuleColor::green:
+        return color(Color::green);
+    case RuleColor::blue:
+        return color(Color::accent);
+    case RuleColor::purple:
+        return dark ? QColor(0xc8, 0x7c, 0xff) : QColor(0x8a, 0x2b, 0xc2);
+    }
+    return {};
+}
+
+QColor ruleLabelText(RuleColor)
+{
+    // The rule colours are dark in the light scheme and bright in the dark one.
+    return currentScheme == Scheme::dark ? QColor(0x1c, 0x1c, 0x1e) : QColor(Qt::white);
+}
+
+QColor ruleCardBackground(RuleColor which)
+{
+    // As much of the colour over the plain card as the text on the card
+    // allows: the card says "careful" without taking the contrast from what
+    // it says.
+    const QColor tint = ruleColor(which);
+    const QColor window = color(Color::windowBackground);
+    const QColor glass = color(Color::cardBackground);
+    const auto over = [&](double from, double below) {
+        return below + (from - below) * glass.alphaF();
+    };
+    const QColor base = QColor::fromRgbF(float(over(glass.redF(), window.redF())),
+                                         float(over(glass.greenF(), window.greenF())),
+                                         float(over(glass.blueF(), window.blueF())));
+    const auto mixed = [&](double amount) {
+        const auto channel = [amount](int from, int to) {
+            return int(std::lround(from + (to - from) * amount));
+        };
+        return QColor(channel(base.red(), tint.red()), channel(base.green(), tint.green()),
+                      channel(base.blue(), tint.blue()));
+    };
+    const auto readable = [](const QColor &card) {
+        for (Color text : {Color::primary, Color::secondary, Color::orange, Color::accent}) {
+            if (contrastRatio(color(text), card) < minimumTextContrast)
+                return false;
+        }
+        return true;
+    };
+    double amount = 0.22;
+    while (amount > 0.02 && !readable(mixed(amount)))
+        amount -= 0.02;
+    return mixed(amount);
+}
+
+double contrastRatio(const QColor &foreground, const QColor &background)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    // A translucent colour is what it looks like over the background.
+    const double a = foreground.alphaF();
+    const QColor drawn =
+        QColor::fromRgbF(float(foreground.redF() * a + background.redF() * (1 - a)),
+                         float(foreground.greenF() * a + background.greenF() * (1 - a)),
+                         float(foreground.blueF() * a + background.blueF() * (1 - a)));
+    const double l1 = luminance(drawn);
+    const double l2 = luminance(background);
+    return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
 }
 
 void setForeground(QWidget *widget, const QColor &foreground)

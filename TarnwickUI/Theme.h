@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/RuleColor.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPalette>
@@ -53,6 +55,21 @@ void setForeground(QWidget *widget, const QColor &foreground);
 
 // A one-pixel horizontal divider line in the separator colour.
 QWidget *divider(QWidget *parent);
+
+// WCAG's contrast ratio of a colour drawn over an opaque background, and
+// what text needs at least.
+double contrastRatio(const QColor &foreground, const QColor &background);
+inline constexpr double minimumTextContrast = 4.5;
+
+// A context rule's colour in the scheme, for marks, swatches and the fill
+// of its label: 3:1 on the window and on its tinted card.
+QColor ruleColor(RuleColor color);
+// Text on a fill of the rule's colour, 4.5:1 on it.
+QColor ruleLabelText(RuleColor color);
+// The context card's background while a rule applies: the card tinted with
+// the rule's colour, opaque, with the card's text of every colour (primary,
+// secondary, orange, the accent of its button) readable on it (4.5:1).
+QColor ruleCardBackground(RuleColor color);
 
 // The palette of the scheme, for the Fusion style.
 QPalette palette(Scheme scheme);

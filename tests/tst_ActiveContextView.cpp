@@ -5,6 +5,7 @@
 #include "TarnwickUI/ActiveContextView.h"
 #include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/Spinner.h"
+#include "TarnwickUI/StatusBadge.h"
 #include "TarnwickUI/SymbolLabel.h"
 #include "TarnwickUI/Theme.h"
 #include "support/ViewFixtures.h"
@@ -37,6 +38,63 @@ class tst_ActiveContextView : public QObject {
     Q_OBJECT
 
 private slots:
+    void regionAndZoneShowWhenSet()
+    {
+        StateHarness h;
+        h.reader.active().project = QStringLiteral("p1");
+        ViewFixtures::loadProjects(h, {});
+        SecretClipboard clipboard;
+        ActiveContextView view(h.state, clipboard);
+        ViewFixtures::show(view);
+        QVERIFY(!view.regionRow().row->isVisible());
+        QVERIFY(!view.zoneRow().row->isVisible());
+
+        h.reader.active().region = QStringLiteral("europe-west1");
+        ViewFixtures::reload(h);
+        QVERIFY(view.regionRow().row->isVisible());
+        QCOMPARE(view.regionRow().label->text(), QStringLiteral("Region"));
+        QCOMPARE(view.regionRow().value->text(), QStringLiteral("europe-west1"));
+        QVERIFY(!view.zoneRow().row->isVisible());
+        // The environment's value is the one gcloud uses.
+        h.reader.environmentProperties.zone = QStringLiteral("europe-west1-b");
+        ViewFixtures::reload(h);
+        QVERIFY(view.zoneRow().row->isVisible());
+        QCOMPARE(view.zoneRow().value->text(), QStringLiteral("europe-west1-b"));
+    }
+
+    void theRuleThatAppliesTintsTheCardAndLabelsIt()
+    {
+        StateHarness h;
+        h.reader.active().project = QStringLiteral("acme-dev");
+        ViewFixtures::loadProjects(h, {});
+        h.settings.setContextRules({ContextRule::suggested()});
+        SecretClipboard clipboard;
+        ActiveContextView view(h.state, clipboard);
+        ViewFixtures::show(view);
+        const QColor plain = view.grab().toImage().pixelColor(20, 5);
+        QCOMPARE(view.rule(), std::nullopt);
+        QVERIFY(view.findChildren<StatusBadge *>("ruleBadge").isEmpty());
+
+        h.reader.active().project = QStringLiteral("acme-prod");
+        ViewFixtures::reload(h);
+        QVERIFY(view.rule());
+        QCOMPARE(view.rule()->value, QStringLiteral("acme-prod"));
+        auto *badge = child<StatusBadge>(view, "ruleBadge");
+        QCOMPARE(badge->text(), QStringLiteral("PROD"));
+        QCOMPARE(badge->color(), Theme::ruleColor(RuleColor::red));
+        QCOMPARE(badge->filledText(), std::optional(Theme::ruleLabelText(RuleColor::red)));
+        // The card's own colour, inside its border.
+        const QColor tinted = view.grab().toImage().pixelColor(20, 5);
+        QCOMPARE(tinted.rgba(), Theme::ruleCardBackground(RuleColor::red).rgba());
+        QVERIFY(tinted != plain);
+
+        // Rules changed in the settings apply at once.
+        h.settings.setContextRules({});
+        QCOMPARE(view.rule(), std::nullopt);
+        QVERIFY(view.findChildren<StatusBadge *>("ruleBadge").isEmpty() ||
+                !child<StatusBadge>(view, "ruleBadge")->isVisible());
+    }
+
     void emptyContextShowsNoneAndCannotCopy()
     {
         StateHarness h;

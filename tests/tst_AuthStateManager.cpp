@@ -96,6 +96,9 @@ private slots:
     void periodicRefreshNeverStacksReloads();
     void periodicRefreshNeverBusyLoops_data();
     void periodicRefreshNeverBusyLoops();
+    void aFailedRefreshIsKeptUntilOneSucceeds();
+    void onlyTheFirstOfFailingBackgroundRefreshesIsTold();
+    void changesMadeOutsideCorvelAreTold();
 };
 
 void tst_AuthStateManager::constructionDoesNoIO()
@@ -817,6 +820,116 @@ void tst_AuthStateManager::periodicRefreshNeverBusyLoops()
              qPrintable(QString::number(firstReloadAfter)));
     QVERIFY2(firstReloadAfter < (expectedMinutes + 1) * 10 + 1000,
              qPrintable(QString::number(firstReloadAfter)));
+}
+
+void tst_AuthStateManager::aFailedRefreshIsKeptUntilOneSucceeds()
+{
+    StateHarness h;
+    fillTypicalSetup(h);
+    QSignalSpy changes(&h.state, &AuthStateManager::lastRefreshErrorChanged);
+    const ScriptedExecutor::Answer listed =
+        ScriptedExecutor::success(projectListJson({{"p1", "P"}}));
+    const ScriptedExecutor::Answer down =
+        ScriptedExecutor::exit(1, QStringLiteral("ERROR: network down\n"));
+    const AppError downError = AppError::commandFailed(1, QStringLiteral("ERROR: network down\n"));
+
+    h.executor.answer(GCloudCommand::listProjects(), down);
+    awaitTask(h.state.reload());
+    QCOMPARE(h.state.lastRefreshError(), downError);
+
+    h.executor.answer(GCloudCommand::listProjects(), listed);
+    awaitTask(h.state.reload());
+    QCOMPARE(h.state.lastRefreshError(), std::nullopt);
+
+    // With a list shown the banner stays away, but the refresh still failed.
+    h.clock.advance(AuthStateManager::projectCacheTTL);
+    h.executor.answer(GCloudCommand::listProjects(), down);
+    awaitTask(h.state.reload());
+    QVERIFY(!h.state.lastError());
+    QCOMPARE(h.state.lastRefreshError(), downError);
+
+    // A file that cannot be read fails it too, before the listing's error.
+    h.reader.accountsFailure = AppError::configFileUnreadable(QStringLiteral("/fake/creds.db"));
+    awaitTask(h.state.reload());
+    QCOMPARE(h.state.lastRefreshError(), h.reader.accountsFailure);
+
+    h.reader.accountsFailure.reset();
+    h.executor.answer(GCloudCommand::listProjects(), listed);
+    awaitTask(h.state.reload());
+    QCOMPARE(h.state.lastRefreshError(), std::nullopt);
+    QCOMPARE(changes.count(), 5);
+}
+
+void tst_AuthStateManager::onlyTheFirstOfFailingBackgroundRefreshesIsTold()
+{
+    StateHarness h;
+    fillTypicalSetup(h);
+    QList<AppError> told;
+    QObject::connect(&h.state, &AuthStateManager::backgroundRefreshFailed, &h.state,
+                     [&told](const AppError &error) { told.append(error); });
+    const AppError down = AppError::commandFailed(1, QStringLiteral("ERROR: network down\n"));
+    h.executor.answer(GCloudCommand::listProjects(), ScriptedExecutor::failure(down));
+
+    // A refresh the user asked for shows its error in the popup, not as news.
+    awaitTask(h.state.reload());
+    QCOMPARE(told.count(), 0);
+
+    h.executor.answer(GCloudCommand::listProjects(),
+                      ScriptedExecutor::success(projectListJson({{"p1", "P"}})));
+    awaitTask(h.state.reload());
+    h.clock.advance(AuthStateManager::projectCacheTTL);
+    h.executor.answer(GCloudCommand::listProjects(), ScriptedExecutor::failure(down));
+    h.state.setRefreshMinuteLength(10ms);
+    h.settings.setRefreshIntervalMinutes(1);
+    h.state.startWatching();
+    QTRY_VERIFY_WITH_TIMEOUT(h.executor.count(GCloudCommand::listProjects()) >= 5, 5000);
+    h.state.stopWatching();
+    QTRY_VERIFY(!h.state.isLoading());
+    // Told once, with the error, not at every failing refresh.
+    QCOMPARE(told, QList{down});
+}
+
+void tst_AuthStateManager::changesMadeOutsideCorvelAreTold()
+{
+    StateHarness h;
+    fillTypicalSetup(h);
+    QSignalSpy outside(&h.state, &AuthStateManager::contextChangedOutside);
+    // The first read finds the context; it sees no change.
+    awaitTask(h.state.reload());
+    h.state.startWatching();
+    QCOMPARE(outside.count(), 0);
+
+    // gcloud run in a terminal: the watch sees it.
+    const AuthContext before = h.state.currentContext();
+    h.reader.activeName = QStringLiteral("work");
+    h.watcher.notifyChange();
+    QCOMPARE(outside.count(), 1);
+    QCOMPARE(outside.first().first().value<AuthContext>(), before);
+    QCOMPARE(h.state.currentContext().activeConfiguration->name, "work");
+
+    // A re-read that finds nothing new tells nothing.
+    h.watcher.notifyChange();
+    QCOMPARE(outside.count(), 1);
+
+    // Corvel's own switch: gcloud's write is seen by the watch while the
+    // command runs, and read back after it; neither is from outside.
+    ScriptedExecutor::Answer activate = ScriptedExecutor::success();
+    activate.delay = 20ms;
+    activate.sideEffect = [&h] {
+        h.reader.activeName = QStringLiteral("default");
+        h.watcher.notifyChange();
+    };
+    h.executor.answer(GCloudCommand::activateConfiguration("default"), activate);
+    awaitTask(h.state.activateConfiguration("default"));
+    QCOMPARE(h.state.currentContext().activeConfiguration->name, "default");
+    h.watcher.notifyChange();
+    QCOMPARE(outside.count(), 1);
+
+    // A refresh that finds a change made meanwhile tells it too.
+    h.state.stopWatching();
+    h.reader.configurations[QStringLiteral("default")].project = QStringLiteral("p2");
+    awaitTask(h.state.reload());
+    QCOMPARE(outside.count(), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_AuthStateManager)

@@ -361,6 +361,7 @@ private slots:
     void fetchServiceAccounts();
     void fetchIdentityToken_data();
     void fetchIdentityToken();
+    void completedSignInsAreTold();
 };
 
 void tst_AuthStateManagerOperations::commandsSkipsAndState_data()
@@ -780,6 +781,28 @@ void tst_AuthStateManagerOperations::fetchIdentityToken()
     else
         QCOMPARE(token.value(), expectedToken);
     QCOMPARE(errorChanged.count(), 0);
+}
+
+void tst_AuthStateManagerOperations::completedSignInsAreTold()
+{
+    StateHarness h;
+    QSignalSpy signedIn(&h.state, &AuthStateManager::signInCompleted);
+    const QString robot = QStringLiteral("robot@p1.iam.gserviceaccount.com");
+
+    awaitTask(h.state.triggerADCLogin());
+    QCOMPARE(signedIn.count(), 1);
+    QCOMPARE(signedIn.takeFirst().first().value<std::optional<QString>>(), std::nullopt);
+
+    awaitTask(h.state.setImpersonation(robot, ImpersonationMode::both));
+    QCOMPARE(signedIn.count(), 1);
+    QCOMPARE(signedIn.takeFirst().first().value<std::optional<QString>>(), robot);
+
+    // No browser sign-in for the CLI alone; none told for one that failed.
+    awaitTask(h.state.setImpersonation(robot, ImpersonationMode::cliOnly));
+    h.executor.answer(GCloudCommand::applicationDefaultLogin(),
+                      ScriptedExecutor::exit(1, QStringLiteral("ERROR: cancelled\n")));
+    awaitTask(h.state.triggerADCLogin());
+    QCOMPARE(signedIn.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_AuthStateManagerOperations)

@@ -34,6 +34,7 @@ private slots:
     void refusesWhatItCannotRead();
     void saysWhatItReads();
     void keepsTheLabelOnOneLine();
+    void theRuleThatAppliesFillsItsFields();
 };
 
 void tst_ContextTemplate::renders_data()
@@ -80,11 +81,13 @@ void tst_ContextTemplate::refusesWhatItCannotRead_data()
     QTest::newRow("misspelt field")
         << "{projcet}"
         << "unknown field '{projcet}' in the template; the fields are configuration, project, "
-           "account, impersonation, region, zone, adc, quota_project";
+           "account, impersonation, region, zone, adc, quota_project, rule, rule_color, "
+           "rule_match";
     QTest::newRow("unknown part") << "{project.owner}"
                                   << "unknown field '{project.owner}' in the template; the fields "
                                      "are configuration, project, account, impersonation, "
-                                     "region, zone, adc, quota_project";
+                                     "region, zone, adc, quota_project, rule, rule_color, "
+                                     "rule_match";
     QTest::newRow("unclosed") << "ab{project"
                               << "unclosed '{' at character 3 of the template";
 }
@@ -116,6 +119,28 @@ void tst_ContextTemplate::keepsTheLabelOnOneLine()
     context.adcState = ADCState::empty;
     QCOMPARE(ContextTemplate::parse("{adc}{adc.source}{quota_project.source}")->render(context),
              QString());
+}
+
+void tst_ContextTemplate::theRuleThatAppliesFillsItsFields()
+{
+    const AuthContext context = sampleContext();
+    const auto match =
+        ContextRuleMatch::first({ContextRule::suggested()}, RuleSubject::of(context));
+    QVERIFY(match);
+    const auto format =
+        ContextTemplate::parse("{rule} {rule_color} {rule_match} {rule.source}:{project}").value();
+    QVERIFY(format.usesRules());
+    QCOMPARE(format.render(context, match), QString("PROD red acme-prod configuration:acme-prod"));
+    // No rule applies: its fields go, with the text before them.
+    QCOMPARE(format.render(context), QString("acme-prod"));
+    QCOMPARE(ContextTemplate::parse("[{rule}] {project}")->render(context, match),
+             QString("[PROD] acme-prod"));
+    // A rule without a label still has its colour.
+    ContextRuleMatch unlabelled = *match;
+    unlabelled.rule.label.clear();
+    QCOMPARE(ContextTemplate::parse("{rule}{rule_color}")->render(context, unlabelled),
+             QString("red"));
+    QVERIFY(!ContextTemplate::parse("{configuration}:{project}")->usesRules());
 }
 
 QTEST_GUILESS_MAIN(tst_ContextTemplate)

@@ -15,6 +15,7 @@ private slots:
     void equalityAndHash();
     void refusals_data();
     void refusals();
+    void driftFixes();
 };
 
 void tst_GCloudCommand::argumentVectors_data()
@@ -162,6 +163,22 @@ void tst_GCloudCommand::refusals()
     // Every value a command carries is named for the message.
     if (command.payload())
         QVERIFY(command.payloadDescription());
+}
+
+void tst_GCloudCommand::driftFixes()
+{
+    const auto drift = [](ADCDrift::Fix fix, std::optional<QString> argument) {
+        return ADCDrift{.kind = ADCDrift::Kind::quotaProject, .fix = fix, .fixArgument = argument};
+    };
+    QCOMPARE(GCloudCommand::fixing(drift(ADCDrift::Fix::setQuotaProject, "acme-prod")),
+             GCloudCommand::setQuotaProject("acme-prod"));
+    QCOMPARE(GCloudCommand::fixing(drift(ADCDrift::Fix::impersonateForADC, "sa@p.com")),
+             GCloudCommand::adcLoginWithImpersonation("sa@p.com"));
+    QCOMPARE(GCloudCommand::fixing(drift(ADCDrift::Fix::signInForADC, std::nullopt)),
+             GCloudCommand::applicationDefaultLogin());
+    QCOMPARE(GCloudCommand::fixing(drift(ADCDrift::Fix::none, std::nullopt)), std::nullopt);
+    QCOMPARE(GCloudCommand::fixing(drift(ADCDrift::Fix::setQuotaProject, std::nullopt)),
+             std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(tst_GCloudCommand)

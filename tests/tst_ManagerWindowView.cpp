@@ -17,6 +17,7 @@
 #include "GCloudStateManager/ServiceAccountStore.h"
 #include "GCloudStateManager/SettingsStore.h"
 #include "TarnwickUI/ConfigurationEditorView.h"
+#include "TarnwickUI/ContextRulesEditor.h"
 #include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/ErrorBanner.h"
 #include "TarnwickUI/LaunchingAtLogin.h"
@@ -35,6 +36,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -155,6 +158,7 @@ private slots:
     void settingsShowTheStore();
     void pickerAndStepperWriteThrough();
     void storedIntervalOutsideTheRangeShowsAtTheBound();
+    void labelTemplateAndNotificationTogglesWriteThrough();
     void gcloudPathFieldConvertsEmptyToNone();
     void relativeGcloudPathIsRefusedWithItsReason();
     void clipboardClearingStepperWritesThroughAndSaysKeepAtZero();
@@ -231,7 +235,9 @@ void tst_ManagerWindowView::settingsShowTheStore()
     QStringList choices;
     for (int i = 0; i < picker->count(); ++i)
         choices.append(picker->itemText(i));
-    QCOMPARE(choices, (QStringList{"Icon only", "Icon + Project", "Icon + Project + Account"}));
+    QCOMPARE(choices, (QStringList{"Icon only", "Icon + Project", "Icon + Project + Account",
+                                   "Icon + Configuration", "Icon + Configuration + Project",
+                                   "Custom template"}));
     QCOMPARE(picker->currentText(), QStringLiteral("Icon + Project"));
 
     QCOMPARE(child<QSpinBox>(view, "refreshIntervalStepper")->text(),
@@ -283,6 +289,54 @@ void tst_ManagerWindowView::pickerAndStepperWriteThrough()
     QCOMPARE(restarted->menubarDisplayFormat(), MenubarDisplayFormat::iconOnly);
     QCOMPARE(restarted->refreshIntervalMinutes(), 60);
     QCOMPARE(restarted->gcloudTimeLimitSeconds(), 10);
+}
+
+void tst_ManagerWindowView::labelTemplateAndNotificationTogglesWriteThrough()
+{
+    WindowHarness h;
+    ManagerWindowView view(h.state, h.launchAtLogin);
+    child<QTabWidget>(view, "tabs")->setCurrentIndex(3);
+    view.show();
+
+    // The template is used with "Custom template" only.
+    auto *field = child<QLineEdit>(view, "labelTemplateField");
+    QVERIFY(!field->isEnabled());
+    auto *picker = child<QComboBox>(view, "menubarDisplayPicker");
+    picker->setCurrentIndex(
+        int(MenubarDisplayFormats::allCases().indexOf(MenubarDisplayFormat::custom)));
+    QVERIFY(field->isEnabled());
+    QCOMPARE(field->text(), QStringLiteral("{configuration}:{project}"));
+    auto *note = child<QLabel>(view, "labelTemplateNote");
+    QVERIFY(note->text().contains(QStringLiteral("{rule}")));
+
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("[{rule}] {projcet}"));
+    QCOMPARE(h.settings.labelTemplate(), QStringLiteral("[{rule}] {projcet}"));
+    QVERIFY2(note->text().startsWith(QStringLiteral("This template cannot be used (unknown field "
+                                                    "'{projcet}'")),
+             qPrintable(note->text()));
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, QStringLiteral("ect}"));
+    QCOMPARE(h.settings.labelTemplate(), QStringLiteral("[{rule}] {project}"));
+    QVERIFY2(note->text().startsWith(QStringLiteral("Fields: ")), qPrintable(note->text()));
+    // Emptied, the field means the default again.
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("x"));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QCOMPARE(h.settings.labelTemplate(), QStringLiteral("{configuration}:{project}"));
+
+    for (const auto &[name, kind] : {
+             std::pair{"notifyRefreshFailedToggle", NotificationKind::refreshFailed},
+             std::pair{"notifyGuardedContextToggle", NotificationKind::guardedContextEntered},
+             std::pair{"notifySignInToggle", NotificationKind::signInCompleted},
+         }) {
+        auto *toggle = child<QCheckBox>(view, QString::fromLatin1(name));
+        QVERIFY(toggle->isChecked());
+        toggle->setChecked(false);
+        QVERIFY(!h.settings.notifies(kind));
+        QVERIFY(!h.settingsAfterRestart()->notifies(kind));
+    }
 }
 
 void tst_ManagerWindowView::storedIntervalOutsideTheRangeShowsAtTheBound()
@@ -615,6 +669,17 @@ void tst_ManagerWindowView::screenshotsOfEveryTab()
         QVERIFY2(view.grab().save(path), qPrintable(path));
         QVERIFY(QImage(path).size() == view.size() * view.devicePixelRatio());
     }
+
+    // The settings scrolled down to the context rules, with the suggested one.
+    h.settings.setContextRules({ContextRule::suggested()});
+    tabs->setCurrentIndex(3);
+    auto *settingsPage = qobject_cast<QScrollArea *>(tabs->currentWidget());
+    QVERIFY(settingsPage);
+    auto *rules = view.findChild<ContextRulesEditor *>();
+    settingsPage->verticalScrollBar()->setValue(rules->mapTo(settingsPage->widget(), QPoint()).y() -
+                                                40);
+    QTest::qWait(50);
+    QVERIFY(view.grab().save(directory + "/manager-settings-rules.png"));
 
     // The create sheet over the first tab, with a name typed.
     tabs->setCurrentIndex(0);

@@ -1,16 +1,27 @@
 // The status item follows the gcloud context as it changes, whoever changes
-// it: a project set from a terminal, impersonation, the display format.
+// it: a project set from a terminal, impersonation, the display format; it
+// wears the colour and label of the context rule that applies, read over
+// D-Bus as a panel reads it, and says so in a notification when a terminal
+// switches into it; a failed background refresh shows as NeedsAttention
+// until one succeeds. The real gcloud changes the context from outside; the
+// stand-in answers Corvel's own project listing.
+#include "Corvel/ContextNotifier.h"
 #include "Corvel/DependencyContainer.h"
 #include "Corvel/MenubarIconManager.h"
 #include "Corvel/StatusItem.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempGCloudDir.h"
 #include "support/TempPreferences.h"
+#include "support/TestNotificationServer.h"
 #include "support/TestStatusNotifierWatcher.h"
 
 #include <QApplication>
 #include <QDBusMessage>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <memory>
@@ -24,6 +35,12 @@ private:
     std::unique_ptr<DependencyContainer> m_container;
     std::unique_ptr<StatusItem> m_item;
     std::unique_ptr<MenubarIconManager> m_manager;
+    std::unique_ptr<ContextNotifier> m_notifier;
+    std::unique_ptr<TestNotificationServer> m_notifications;
+    QTemporaryDir m_scratch;
+
+    // While this file exists, the stand-in's project listing fails.
+    QString failureFlag() const { return m_scratch.filePath(QStringLiteral("network-down")); }
 
     void setProject(const QString &projectId)
     {
@@ -31,16 +48,34 @@ private:
         QVERIFY2(run.exitCode == 0, qPrintable(run.stdErr));
     }
 
-    // The label as the panel reads it over the bus.
-    QString panelLabel()
+    void gcloud(const QStringList &arguments)
+    {
+        const TempGCloudDir::Run run = m_gcloud->gcloud(arguments);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.stdErr));
+    }
+
+    // A property of the item as the panel reads it over the bus.
+    QVariant panelProperty(const QString &name)
     {
         QDBusMessage call = QDBusMessage::createMethodCall(
             m_item->serviceName(), StatusItem::itemObjectPath(),
             QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-        call.setArguments(
-            {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("XAyatanaLabel")});
+        call.setArguments({QStringLiteral("org.kde.StatusNotifierItem"), name});
         const QDBusMessage reply = m_panel->connection().call(call, QDBus::BlockWithGui);
-        return reply.arguments().value(0).value<QDBusVariant>().variant().toString();
+        return reply.arguments().value(0).value<QDBusVariant>().variant();
+    }
+    QString panelLabel() { return panelProperty(QStringLiteral("XAyatanaLabel")).toString(); }
+    SniToolTip panelToolTip()
+    {
+        return qdbus_cast<SniToolTip>(panelProperty(QStringLiteral("ToolTip")));
+    }
+    // The colour in the body of the cloud in the largest pixmap.
+    QColor panelIconColour()
+    {
+        const auto pixmaps = qdbus_cast<SniPixmapList>(panelProperty(QStringLiteral("IconPixmap")));
+        const SniPixmap &large = pixmaps.last();
+        const int offset = ((large.height * 2 / 3) * large.width + large.width / 2) * 4;
+        return QColor::fromRgba(qFromBigEndian<quint32>(large.argb.constData() + offset));
     }
 
 private slots:
@@ -58,6 +93,22 @@ private slots:
         qputenv("CLOUDSDK_CONFIG", m_gcloud->path().toUtf8());
         qputenv("CORVEL_PREFERENCES_FILE", m_preferences->filePath().toUtf8());
         setProject("first-project");
+        // Corvel's own gcloud is the stand-in: it lists a project, or fails
+        // while the flag is there, at once and without the network.
+        const QString scenario = m_scratch.filePath(QStringLiteral("scenario"));
+        QFile file(scenario);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("if [ -e \"$CORVEL_TEST_FAILURE_FLAG\" ]; then\n"
+                   "  err 'ERROR: (gcloud.projects.list) network is unreachable'; exit 1\n"
+                   "fi\n"
+                   "out '[{\"projectId\": \"first-project\", \"name\": \"First\"}]'\n");
+        file.close();
+        qputenv("FAKE_GCLOUD_SCENARIO", scenario.toUtf8());
+        qputenv("CORVEL_TEST_FAILURE_FLAG", failureFlag().toUtf8());
+        m_preferences->open()->setObject(SettingsStore::gcloudPathKey,
+                                         QStringLiteral(CORVEL_FIXTURES_DIR "/fake-gcloud"));
+        m_notifications = std::make_unique<TestNotificationServer>();
+        QVERIFY(m_notifications->start());
 
         m_panel = std::make_unique<TestStatusNotifierWatcher>();
         QVERIFY(m_panel->start());
@@ -65,6 +116,8 @@ private slots:
         m_item = std::make_unique<StatusItem>();
         m_manager = std::make_unique<MenubarIconManager>(*m_item, m_container->stateManager(),
                                                          m_container->settingsStore());
+        m_notifier = std::make_unique<ContextNotifier>(m_container->stateManager(),
+                                                       m_container->settingsStore());
         m_item->start();
         m_container->start();
         m_manager->update();
@@ -76,10 +129,15 @@ private slots:
     {
         if (m_container)
             m_container->stop();
+        m_notifier.reset();
         m_manager.reset();
         m_item.reset();
         m_container.reset();
         m_panel.reset();
+        m_notifications.reset();
+        for (const char *name : {"FAKE_GCLOUD_SCENARIO", "CORVEL_TEST_FAILURE_FLAG"})
+            qunsetenv(name);
+        QFile::remove(failureFlag());
     }
 
     void followsAProjectSetFromATerminal()
@@ -120,6 +178,101 @@ private slots:
         QCOMPARE(m_item->label(), QStringLiteral("first-project | "));
         settings.setMenubarDisplayFormat(MenubarDisplayFormat::iconAndProject);
         QCOMPARE(m_item->label(), QStringLiteral("first-project"));
+    }
+
+    void aRuleShowsAsAPanelReadsItAndAnOutsideSwitchIntoItIsTold()
+    {
+        // Unguarded: the outlined icon by name, the project, no reason.
+        QCOMPARE(panelProperty("IconName").toString(), QStringLiteral("corvel"));
+        QCOMPARE(panelLabel(), QStringLiteral("first-project"));
+        QCOMPARE(panelToolTip().title, QStringLiteral("first-project"));
+        QCOMPARE(panelToolTip().description, QString());
+        const QColor plain = panelIconColour();
+
+        // Another configuration, made without activating it: nothing changes.
+        gcloud({"config", "configurations", "create", "prod", "--no-activate"});
+        gcloud({"config", "set", "project", "acme-prod", "--configuration", "prod"});
+        m_container->settingsStore().setContextRules({ContextRule::suggested()});
+        QCOMPARE(panelLabel(), QStringLiteral("first-project"));
+
+        // A terminal activates it: the item wears the rule, a notification says so.
+        QElapsedTimer sinceActivate;
+        gcloud({"config", "configurations", "activate", "prod"});
+        sinceActivate.start();
+        QTRY_COMPARE(panelLabel(), QStringLiteral("PROD acme-prod"));
+        qInfo("guarded label %lld ms after gcloud exited", sinceActivate.elapsed());
+        QCOMPARE(panelProperty("IconName").toString(), QStringLiteral("corvel-red"));
+        QCOMPARE(panelIconColour(), QColor(0xe0, 0x1b, 0x24));
+        QVERIFY(plain != panelIconColour());
+        QCOMPARE(panelToolTip().title, QStringLiteral("PROD acme-prod"));
+        QCOMPARE(panelToolTip().description,
+                 QStringLiteral("Project acme-prod matches the rule *prod*"));
+        QTRY_COMPARE(m_notifications->shown().size(), 1);
+        const TestNotificationServer::Notification shown = m_notifications->shown().first();
+        QCOMPARE(shown.summary, QStringLiteral("gcloud is now in PROD"));
+        QCOMPARE(shown.body, QStringLiteral("Changed outside Corvel: configuration prod, project "
+                                            "acme-prod. Project acme-prod matches *prod*."));
+
+        // Back in an unguarded one: the plain icon, no new notification.
+        gcloud({"config", "configurations", "activate", "default"});
+        QTRY_COMPARE(panelLabel(), QStringLiteral("first-project"));
+        QCOMPARE(panelProperty("IconName").toString(), QStringLiteral("corvel"));
+        QCOMPARE(panelIconColour(), plain);
+        QTest::qWait(200);
+        QCOMPARE(m_notifications->shown().size(), 1);
+    }
+
+    // The project list is fetched at most every five minutes, so the quick
+    // periodic refresh here fails where every refresh reads: a configuration
+    // file gcloud cannot read either (it is not UTF-8).
+    void aFailedBackgroundRefreshNeedsAttentionUntilOneSucceeds()
+    {
+        AuthStateManager &state = m_container->stateManager();
+        QCOMPARE(panelProperty("Status").toString(), QStringLiteral("Active"));
+        state.setRefreshMinuteLength(std::chrono::milliseconds(100));
+        m_container->settingsStore().setRefreshIntervalMinutes(1);
+        m_container->stop();
+        QSignalSpy loading(&state, &AuthStateManager::isLoadingChanged);
+        m_container->start();
+        // The reload that start() queues ends first: it is not a background one.
+        QTRY_VERIFY(loading.count() >= 2 && !state.isLoading());
+
+        m_gcloud->writeConfiguration("broken", "[core]\nproject = caf\xe9\n");
+        QTRY_COMPARE_WITH_TIMEOUT(panelProperty("Status").toString(),
+                                  QStringLiteral("NeedsAttention"), 10000);
+        QCOMPARE(panelProperty("AttentionIconName").toString(), QStringLiteral("corvel-attention"));
+        QCOMPARE(panelToolTip().title, QStringLiteral("first-project"));
+        const QString failure = state.lastRefreshError()->errorDescription();
+        QVERIFY2(failure.contains(QStringLiteral("config_broken")), qPrintable(failure));
+        QCOMPARE(panelToolTip().description, QStringLiteral("The last refresh failed: ") + failure);
+        QTRY_COMPARE(m_notifications->shown().size(), 1);
+        QCOMPARE(m_notifications->shown().first().summary,
+                 QStringLiteral("Corvel could not refresh the gcloud context"));
+        QCOMPARE(m_notifications->shown().first().body, failure);
+
+        QVERIFY(QFile::remove(m_gcloud->filePath("configurations/config_broken")));
+        QTRY_COMPARE_WITH_TIMEOUT(panelProperty("Status").toString(), QStringLiteral("Active"),
+                                  10000);
+        QCOMPARE(panelToolTip().description, QString());
+        // The news of the failure is withdrawn with it.
+        QTRY_COMPARE(m_notifications->closed(), QList<uint>{m_notifications->shown().first().id});
+        QCOMPARE(m_notifications->shown().size(), 1);
+    }
+
+    // The first refresh at start can fail too (gcloud cannot list the
+    // projects): the item says so from the start, without a notification,
+    // since a start is no background work the user did not see begin.
+    void aFailedFirstRefreshNeedsAttention()
+    {
+        cleanup();
+        QFile flag(failureFlag());
+        QVERIFY(flag.open(QIODevice::WriteOnly));
+        flag.close();
+        init();
+        QTRY_COMPARE_WITH_TIMEOUT(panelProperty("Status").toString(),
+                                  QStringLiteral("NeedsAttention"), 10000);
+        QVERIFY(panelToolTip().description.contains(QStringLiteral("network is unreachable")));
+        QCOMPARE(m_notifications->shown().size(), 0);
     }
 };
 

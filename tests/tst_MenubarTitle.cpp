@@ -99,6 +99,113 @@ private slots:
         QCOMPARE(MenubarTitle::title(context, format), expected);
     }
 
+    void configurationFormats_data()
+    {
+        using F = MenubarDisplayFormat;
+        QTest::addColumn<QString>("configuration");
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<MenubarDisplayFormat>("format");
+        QTest::addColumn<QString>("expected");
+        const QString name21 = QStringLiteral("a-configuration-of-21");
+        QCOMPARE(name21.size(), 21);
+
+        QTest::newRow("configuration") << "prod"
+                                       << "acme-prod" << F::iconAndConfiguration << " prod";
+        QTest::newRow("configuration of 21 cut to 19 and the ellipsis")
+            << name21 << "p" << F::iconAndConfiguration << " " + name21.left(19) + ellipsis;
+        QTest::newRow("configuration and project")
+            << "prod"
+            << "acme-prod" << F::iconAndConfigurationAndProject << " prod | acme-prod";
+        QTest::newRow("each piece cut at 15")
+            << name21 << "project-of-sixteen" << F::iconAndConfigurationAndProject
+            << " " + name21.left(14) + ellipsis + " | project-of-six" + ellipsis;
+        QTest::newRow("no project: the configuration alone")
+            << "prod"
+            << "" << F::iconAndConfigurationAndProject << " prod";
+        QTest::newRow("a line break in a name stays on the line")
+            << "two\nlines"
+            << "" << F::iconAndConfiguration << " two\\nlines";
+    }
+
+    void configurationFormats()
+    {
+        QFETCH(QString, configuration);
+        QFETCH(QString, project);
+        QFETCH(MenubarDisplayFormat, format);
+        AuthContext withName =
+            context(project.isEmpty() ? std::nullopt : std::optional(project), {});
+        withName.activeConfigurationName = SourcedValue{configuration, ValueSource::configuration};
+        QTEST(MenubarTitle::title(withName, format), "expected");
+    }
+
+    void customTemplateAndRuleLabel_data()
+    {
+        using F = MenubarDisplayFormat;
+        QTest::addColumn<MenubarDisplayFormat>("format");
+        QTest::addColumn<QString>("templateText"); // empty: none (it did not parse)
+        QTest::addColumn<bool>("ruleApplies");
+        QTest::addColumn<QString>("label");
+
+        QTest::newRow("no rule") << F::iconAndProject << "" << false << "acme-prod";
+        QTest::newRow("the rule's label first")
+            << F::iconAndProject << "" << true << "PROD acme-prod";
+        QTest::newRow("icon only still says it") << F::iconOnly << "" << true << "PROD";
+        QTest::newRow("configuration and project")
+            << F::iconAndConfigurationAndProject << "" << true << "PROD prod | acme-prod";
+        QTest::newRow("a template")
+            << F::custom << "{configuration}/{project}" << false << "prod/acme-prod";
+        QTest::newRow("a template, the rule's label first")
+            << F::custom << "{configuration}/{project}" << true << "PROD prod/acme-prod";
+        QTest::newRow("a template that places the rule itself")
+            << F::custom << "{project} {rule}" << true << "acme-prod PROD";
+        QTest::newRow("a template that places the rule, none applies")
+            << F::custom << "{project} {rule}" << false << "acme-prod";
+        QTest::newRow("a template longer than 40 is cut")
+            << F::custom << "{project}-{project}-{project}-{project}-{project}" << false
+            << "acme-prod-acme-prod-acme-prod-acme-prod" + ellipsis;
+        QTest::newRow("no template that parses: the project")
+            << F::custom << "" << false << "acme-prod";
+    }
+
+    void customTemplateAndRuleLabel()
+    {
+        QFETCH(MenubarDisplayFormat, format);
+        QFETCH(QString, templateText);
+        QFETCH(bool, ruleApplies);
+        QFETCH(QString, label);
+        AuthContext current = context(QStringLiteral("acme-prod"), {});
+        current.activeConfigurationName = SourcedValue{"prod", ValueSource::configuration};
+        current.properties.project = SourcedValue{"acme-prod", ValueSource::configuration};
+        const std::optional<ContextRuleMatch> rule =
+            ruleApplies
+                ? ContextRuleMatch::first({ContextRule::suggested()}, RuleSubject::of(current))
+                : std::nullopt;
+        QCOMPARE(rule.has_value(), ruleApplies);
+        const auto custom = ContextTemplate::parse(templateText);
+        const ContextTemplate *parsed =
+            templateText.isEmpty() || !custom ? nullptr : &custom.value();
+        QCOMPARE(MenubarTitle::label(current, format, parsed, rule), label);
+        QCOMPARE(MenubarTitle::toolTip(label), label);
+    }
+
+    void toolTipSaysWhyAndWhatFailed()
+    {
+        QCOMPARE(MenubarTitle::toolTip(QString()), QStringLiteral("Corvel"));
+        AuthContext current;
+        current.properties.project = SourcedValue{"acme-prod", ValueSource::configuration};
+        const auto rule =
+            ContextRuleMatch::first({ContextRule::suggested()}, RuleSubject::of(current));
+        QCOMPARE(MenubarTitle::toolTipDescription(std::nullopt, std::nullopt), QString());
+        QCOMPARE(MenubarTitle::toolTipDescription(rule, std::nullopt),
+                 QStringLiteral("Project acme-prod matches the rule *prod*"));
+        const AppError offline = AppError::commandFailed(
+            1, QStringLiteral("ERROR: (gcloud.projects.list) network down\nmore advice\n"));
+        QCOMPARE(MenubarTitle::toolTipDescription(rule, offline),
+                 QStringLiteral("Project acme-prod matches the rule *prod*\nThe last refresh "
+                                "failed: gcloud command failed (exit 1): ERROR: "
+                                "(gcloud.projects.list) network down"));
+    }
+
     void iconFollowsImpersonation_data()
     {
         QTest::addColumn<AuthContext>("context");

@@ -17,6 +17,7 @@
 #include "TarnwickUI/Spinner.h"
 #include "TarnwickUI/SymbolLabel.h"
 #include "TarnwickUI/Symbols.h"
+#include "TarnwickUI/Theme.h"
 #include "support/AwaitTask.h"
 #include "support/TempGCloudDir.h"
 #include "support/ViewFixtures.h"
@@ -601,6 +602,27 @@ private slots:
             ->verticalScrollBar()
             ->setValue(child<QScrollArea>(popup, "scrollArea")->verticalScrollBar()->maximum());
         saveScreenshot(popup, QStringLiteral("popup-rich-scrolled"));
+    }
+
+    // The context card in the colour and label of the rule that applies, in
+    // both schemes.
+    void screenshotGuardedContext()
+    {
+        StateHarness h;
+        h.settings.setContextRules({ContextRule::suggested()});
+        fillRichContext(h);
+        for (const Theme::Scheme scheme : {Theme::Scheme::light, Theme::Scheme::dark}) {
+            Theme::setScheme(scheme);
+            auto light = qScopeGuard([] { Theme::setScheme(Theme::Scheme::light); });
+            PopupView popup(h.state, m_clipboard, {});
+            ViewFixtures::show(popup);
+            QTRY_VERIFY(!h.state.isLoading());
+            verifySymbolsAreKnown(popup);
+            verifyAccessibleNames(popup);
+            saveScreenshot(popup, scheme == Theme::Scheme::dark
+                                      ? QStringLiteral("popup-guarded-dark")
+                                      : QStringLiteral("popup-guarded"));
+        }
     }
 
     void screenshotErrorBanner()

@@ -25,15 +25,31 @@ private slots:
     void storedClipboardDelayLoads_data();
     void storedClipboardDelayLoads();
     void equalAssignmentWritesButDoesNotSignal();
+    void rulesTemplateAndNotificationsAreReadBackAfterARestart();
+    void unreadableRulesLoadAsNone_data();
+    void unreadableRulesLoadAsNone();
 };
 
 void tst_SettingsStore::displayFormatValues()
 {
     const QList<MenubarDisplayFormat> all = MenubarDisplayFormats::allCases();
     QCOMPARE(all, (QList{MenubarDisplayFormat::iconOnly, MenubarDisplayFormat::iconAndProject,
-                         MenubarDisplayFormat::iconAndProjectAndAccount}));
-    const QStringList raw{"icon_only", "icon_and_project", "icon_and_project_and_account"};
-    const QStringList labels{"Icon only", "Icon + Project", "Icon + Project + Account"};
+                         MenubarDisplayFormat::iconAndProjectAndAccount,
+                         MenubarDisplayFormat::iconAndConfiguration,
+                         MenubarDisplayFormat::iconAndConfigurationAndProject,
+                         MenubarDisplayFormat::custom}));
+    const QStringList raw{"icon_only",
+                          "icon_and_project",
+                          "icon_and_project_and_account",
+                          "icon_and_configuration",
+                          "icon_and_configuration_and_project",
+                          "custom"};
+    const QStringList labels{"Icon only",
+                             "Icon + Project",
+                             "Icon + Project + Account",
+                             "Icon + Configuration",
+                             "Icon + Configuration + Project",
+                             "Custom template"};
     for (qsizetype i = 0; i < all.size(); ++i) {
         QCOMPARE(MenubarDisplayFormats::rawValue(all[i]), raw[i]);
         QCOMPARE(MenubarDisplayFormats::label(all[i]), labels[i]);
@@ -54,6 +70,10 @@ void tst_SettingsStore::freshPreferencesGiveTheDefaults()
     QCOMPARE(store.refreshIntervalMinutes(), 5);
     QCOMPARE(store.clipboardClearSeconds(), 30);
     QCOMPARE(store.gcloudTimeLimitSeconds(), 60);
+    QCOMPARE(store.labelTemplate(), "{configuration}:{project}");
+    QCOMPARE(store.contextRules(), QList<ContextRule>{});
+    for (NotificationKind kind : NotificationKinds::allCases)
+        QVERIFY(store.notifies(kind));
     // Loading writes nothing.
     QVERIFY(!QFile::exists(file.filePath()));
 }
@@ -299,6 +319,70 @@ void tst_SettingsStore::equalAssignmentWritesButDoesNotSignal()
     // An empty path is a different value from no path.
     store.setGcloudPathOverride(QString());
     QCOMPARE(path.count(), 2);
+}
+
+void tst_SettingsStore::rulesTemplateAndNotificationsAreReadBackAfterARestart()
+{
+    TempPreferences file;
+    auto preferences = file.open();
+    SettingsStore store(*preferences);
+    QSignalSpy rulesChanged(&store, &SettingsStoring::contextRulesChanged);
+    QSignalSpy notificationsChanged(&store, &SettingsStoring::notificationsChanged);
+    const QList<ContextRule> rules{
+        ContextRule::suggested(),
+        ContextRule{.target = ContextRule::Target::configuration,
+                    .pattern = "staging",
+                    .color = RuleColor::yellow,
+                    .label = "STG",
+                    .confirmSwitch = false},
+    };
+    store.setContextRules(rules);
+    store.setContextRules(rules);
+    QCOMPARE(rulesChanged.count(), 1);
+    store.setLabelTemplate("{rule} {project}");
+    store.setNotifies(NotificationKind::guardedContextEntered, false);
+    store.setNotifies(NotificationKind::signInCompleted, true);
+    QCOMPARE(notificationsChanged.count(), 1);
+
+    auto fresh = file.open();
+    const SettingsStore restarted(*fresh);
+    QCOMPARE(restarted.contextRules(), rules);
+    QCOMPARE(restarted.labelTemplate(), "{rule} {project}");
+    QVERIFY(restarted.notifies(NotificationKind::refreshFailed));
+    QVERIFY(!restarted.notifies(NotificationKind::guardedContextEntered));
+    QVERIFY(restarted.notifies(NotificationKind::signInCompleted));
+    // The rules are stored as JSON, order kept.
+    QCOMPARE(fresh->dataForKey(SettingsStore::contextRulesKey), ContextRule::encode(rules));
+
+    // No rules is an empty list, not a missing key.
+    store.setContextRules({});
+    auto emptied = file.open();
+    QCOMPARE(emptied->dataForKey(SettingsStore::contextRulesKey), QByteArray("[]"));
+}
+
+void tst_SettingsStore::unreadableRulesLoadAsNone_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::newRow("not JSON") << QVariant(QByteArray("[{"));
+    QTest::newRow("an object, not an array") << QVariant(QByteArray("{}"));
+    QTest::newRow("one rule of two unreadable")
+        << QVariant(QByteArray(R"([{"target":"project","pattern":"*prod*","color":"red"},)"
+                               R"({"target":"project","pattern":"x","color":"mauve"}])"));
+    QTest::newRow("a string, not data") << QVariant(QStringLiteral("[]"));
+    QTest::newRow("a number") << QVariant(3);
+}
+
+void tst_SettingsStore::unreadableRulesLoadAsNone()
+{
+    QFETCH(QVariant, stored);
+    TempPreferences file;
+    file.open()->setObject(SettingsStore::contextRulesKey, stored);
+    auto preferences = file.open();
+    QCOMPARE(SettingsStore(*preferences).contextRules(), QList<ContextRule>{});
+    // Hand-written garbage, bypassing the type tags, too.
+    file.writeRaw(SettingsStore::contextRulesKey, QStringLiteral("rules!"));
+    auto damaged = file.open();
+    QCOMPARE(SettingsStore(*damaged).contextRules(), QList<ContextRule>{});
 }
 
 QTEST_GUILESS_MAIN(tst_SettingsStore)

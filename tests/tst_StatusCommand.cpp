@@ -1,6 +1,8 @@
 #include "CLI/GCloudConfigReader.h"
 #include "CLI/GCloudInstallation.h"
+#include "GCloudStateManager/SettingsStore.h"
 #include "TempGCloudDir.h"
+#include "TempPreferences.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -150,6 +152,7 @@ private slots:
     void formatShowsFieldsAndTheirSources();
     void lineReadsOnlyTheActiveConfiguration();
     void missingDirectoryIsOneLine();
+    void theRuleThatAppliesIsReported();
 
 private:
     // Configurations default, dev and prod (active) made by the real gcloud,
@@ -386,7 +389,8 @@ void tst_StatusCommand::agreesWithGcloud()
     const QJsonObject ours = QJsonDocument::fromJson(status.stdOut).object();
     QCOMPARE(QStringList(ours.keys()),
              (QStringList{"account", "accounts", "activeConfiguration", "adc", "configurations",
-                          "impersonatedServiceAccount", "project", "region", "sources", "zone"}));
+                          "impersonatedServiceAccount", "project", "region", "rule", "sources",
+                          "zone"}));
 
     // The active configuration as gcloud reports it.
     const auto list = dir.gcloud({"config", "list", "--format=json"});
@@ -587,6 +591,64 @@ void tst_StatusCommand::missingDirectoryIsOneLine()
                      qPrintable(run.stdErr));
         }
     }
+}
+
+void tst_StatusCommand::theRuleThatAppliesIsReported()
+{
+    TempGCloudDir dir;
+    dir.writeActiveConfig("work");
+    dir.writeConfiguration("work", "[core]\nproject = acme-prod\naccount = me@example.com\n");
+    TempPreferences preferences;
+    QProcessEnvironment environment = dir.environment();
+    environment.insert("CORVEL_PREFERENCES_FILE", preferences.filePath());
+    const auto rule = [&] {
+        return QJsonDocument::fromJson(runStatus(environment, {"status", "--json"}).stdOut)["rule"];
+    };
+    // No settings file: no rule.
+    QVERIFY(rule().isNull());
+
+    {
+        auto file = preferences.open();
+        SettingsStore settings(*file);
+        settings.setContextRules({
+            ContextRule{.target = ContextRule::Target::configuration,
+                        .pattern = "staging",
+                        .color = RuleColor::yellow,
+                        .label = "STG",
+                        .confirmSwitch = false},
+            ContextRule::suggested(),
+        });
+    }
+    QCOMPARE(rule().toObject(), (QJsonObject{
+                                    {"index", 1},
+                                    {"target", "project"},
+                                    {"pattern", "*prod*"},
+                                    {"value", "acme-prod"},
+                                    {"label", "PROD"},
+                                    {"color", "red"},
+                                    {"confirm", true},
+                                }));
+    // --format shows the same rule, from the same settings.
+    const auto format = [&](const QString &text) {
+        return QString::fromUtf8(runStatus(environment, {"status", "--format", text}).stdOut);
+    };
+    QCOMPARE(format("[{rule}] {rule_color} {rule_match}:{project}"),
+             QString("[PROD] red acme-prod:acme-prod\n"));
+    // The shell's prompt too; it then asks again when the settings change.
+    QTemporaryDir stamps;
+    const auto prompt = runStatus(
+        environment, {"status", "--prompt", stamps.filePath("stamp"), "--format", "{rule}"});
+    QCOMPARE(prompt.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(prompt.stdOut).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), "PROD");
+    QVERIFY2(lines.contains(preferences.filePath()), qPrintable(lines.join(u' ')));
+    // The environment decides what gcloud uses, and so what matches.
+    environment.insert("CLOUDSDK_CORE_PROJECT", "acme-dev");
+    QVERIFY(rule().isNull());
+    QCOMPARE(format("{rule} {project}"), QString("acme-dev\n"));
+    environment.insert("CLOUDSDK_ACTIVE_CONFIG_NAME", "staging");
+    QCOMPARE(rule()["label"].toString(), "STG");
+    QCOMPARE(format("{rule} {rule.source}"), QString("STG environment\n"));
 }
 
 QTEST_GUILESS_MAIN(tst_StatusCommand)

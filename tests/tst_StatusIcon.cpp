@@ -92,6 +92,60 @@ private slots:
         QCOMPARE(image.pixelColor(12, 22).alpha(), 0);
         QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
     }
+
+    // A rule's colour reaches every panel as it is: by a name no host
+    // recolours, whatever the scheme, with pixmaps in the same colour.
+    void aRuleColourGoesToEveryHost()
+    {
+        using Scheme = DesktopColorScheme::Scheme;
+        for (bool recolours : {true, false}) {
+            for (const auto preference : {std::optional<Scheme>(), std::optional(Scheme::dark),
+                                          std::optional(Scheme::light)}) {
+                const StatusIcon::Look look =
+                    StatusIcon::choose("corvel", recolours, preference, RuleColor::red);
+                QCOMPARE(look.iconName, QString("corvel-red"));
+                QCOMPARE(look.pixmaps, StatusIcon::Drawing::twoTone);
+                QCOMPARE(look.tint, std::optional(RuleColor::red));
+            }
+        }
+        QCOMPARE(StatusIcon::choose("corvel-impersonating", true, std::nullopt, RuleColor::blue)
+                     .iconName,
+                 QString("corvel-impersonating-blue"));
+    }
+
+    void everyRuleColourIsShippedAndDrawnInItsColour()
+    {
+        QColor previous;
+        for (RuleColor color : RuleColors::allCases()) {
+            for (const char *base : {"corvel", "corvel-impersonating"}) {
+                const QString name =
+                    QString::fromLatin1(base) + u'-' + RuleColors::stringValue(color);
+                QVERIFY2(!StatusIcon::source(name).isEmpty(), qPrintable(name));
+            }
+            const QImage image =
+                StatusIcon::render("corvel", StatusIcon::Drawing::twoTone, 24, color);
+            const QColor body = image.pixelColor(12, 16);
+            // Opaque, in the dark outline, and a colour of its own.
+            QCOMPARE(body.alpha(), 255);
+            QCOMPARE(image.pixelColor(12, 19), QColor(0x1c, 0x1c, 0x1c));
+            QVERIFY(body != previous && body.hsvSaturation() > 100);
+            previous = body;
+        }
+        QCOMPARE(StatusIcon::render("corvel", StatusIcon::Drawing::twoTone, 24, RuleColor::red)
+                     .pixelColor(12, 16),
+                 QColor(0xe0, 0x1b, 0x24));
+    }
+
+    void theAttentionIconIsShippedForEveryHost()
+    {
+        QCOMPARE(StatusIcon::attention(true).iconName, QString("corvel-attention-symbolic"));
+        QCOMPARE(StatusIcon::attention(false).iconName, QString("corvel-attention"));
+        QVERIFY(StatusIcon::source("corvel-attention-symbolic").contains("ColorScheme-Text"));
+        const QImage image =
+            StatusIcon::render(StatusIcon::attentionBaseName, StatusIcon::Drawing::twoTone, 24);
+        QCOMPARE(image.pixelColor(12, 9), QColor(0xf5, 0xc2, 0x11));  // the amber cloud
+        QCOMPARE(image.pixelColor(12, 13), QColor(0x1c, 0x1c, 0x1c)); // its mark
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_StatusIcon)

@@ -39,6 +39,7 @@ public slots:
     void newIcon() { received << QStringLiteral("NewIcon"); }
     void newToolTip() { received << QStringLiteral("NewToolTip"); }
     void newLabel(const QString &label, const QString &) { labels << label; }
+    void newStatus(const QString &status) { received << QStringLiteral("NewStatus ") + status; }
     void layoutUpdated(uint revision, int parent)
     {
         received << QStringLiteral("LayoutUpdated %1 %2").arg(revision).arg(parent);
@@ -343,6 +344,52 @@ private slots:
         QTRY_COMPARE(recorder.received.count("NewIcon"), 1);
         m_item->setToolTip(QStringLiteral("beta"));
         QTRY_COMPARE(recorder.received.count("NewToolTip"), 2);
+    }
+
+    // A context rule's colour, whatever the host: by a name of our theme and
+    // in the pixmaps; the tooltip's two parts as a panel reads them.
+    void wearsTheRulesColourEverywhere()
+    {
+        ProcessName gnome("gnome-shell");
+        startRegistered();
+        QTRY_COMPARE(m_item->host(), TrayHost::Kind::gnomeShell);
+        QCOMPARE(itemProperty("IconName").toString(), QStringLiteral("corvel-symbolic"));
+        m_item->setTint(RuleColor::red);
+        QCOMPARE(itemProperty("IconName").toString(), QStringLiteral("corvel-red"));
+        QCOMPARE(middleOf(qdbus_cast<SniPixmapList>(itemProperty("IconPixmap"))),
+                 QColor(0xe0, 0x1b, 0x24));
+        m_item->setToolTip(QStringLiteral("PROD acme-prod"),
+                           QStringLiteral("Project acme-prod matches the rule *prod*"));
+        const auto toolTip = qdbus_cast<SniToolTip>(itemProperty("ToolTip"));
+        QCOMPARE(toolTip.title, QStringLiteral("PROD acme-prod"));
+        QCOMPARE(toolTip.description, QStringLiteral("Project acme-prod matches the rule *prod*"));
+        QCOMPARE(toolTip.iconName, QStringLiteral("corvel-red"));
+        m_item->setTint(std::nullopt);
+        QCOMPARE(itemProperty("IconName").toString(), QStringLiteral("corvel-symbolic"));
+    }
+
+    void needsAttentionWithItsIconUntilToldOtherwise()
+    {
+        startRegistered();
+        SignalRecorder recorder;
+        QVERIFY(m_watcher->connection().connect(m_item->serviceName(), StatusItem::itemObjectPath(),
+                                                itemInterface, "NewStatus", &recorder,
+                                                SLOT(newStatus(QString))));
+        QCOMPARE(itemProperty("Status").toString(), QStringLiteral("Active"));
+        // Ready before it is needed, for hosts that read it once.
+        QCOMPARE(itemProperty("AttentionIconName").toString(), QStringLiteral("corvel-attention"));
+        const auto pixmaps = qdbus_cast<SniPixmapList>(itemProperty("AttentionIconPixmap"));
+        QCOMPARE(pixmaps.size(), 6);
+        QCOMPARE(middleOf(pixmaps), QColor(0x1c, 0x1c, 0x1c)); // the exclamation mark
+
+        m_item->setNeedsAttention(true);
+        QCOMPARE(itemProperty("Status").toString(), QStringLiteral("NeedsAttention"));
+        QTRY_COMPARE(recorder.received, QStringList{"NewStatus NeedsAttention"});
+        m_item->setNeedsAttention(true);
+        m_item->setNeedsAttention(false);
+        QCOMPARE(itemProperty("Status").toString(), QStringLiteral("Active"));
+        QTRY_COMPARE(recorder.received,
+                     (QStringList{"NewStatus NeedsAttention", "NewStatus Active"}));
     }
 
     void activateReportsThePoint_data()

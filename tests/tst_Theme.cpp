@@ -1,7 +1,8 @@
 // The theme's colours in both schemes, measured as WCAG measures them: every
 // text colour at 4.5:1 or more against each background it is drawn on, every
-// control's outline and the focus ring at 3:1; and a check box and a field
-// drawn by the style, whose outlines must show on the window in both schemes.
+// control's outline and the focus ring at 3:1, the context card in each
+// rule's tint included; and a check box and a field drawn by the style, whose
+// outlines must show on the window in both schemes.
 #include "TarnwickUI/ProminentButton.h"
 #include "TarnwickUI/Theme.h"
 
@@ -151,6 +152,45 @@ private slots:
         const double onButton = contrast(Qt::white, Theme::color(Color::accentFill));
         if (onButton < 4.5)
             failures.append(QStringLiteral("default button text: %1:1").arg(onButton, 0, 'f', 2));
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    }
+
+    // A context rule's tint on the context card (and on the switch's question,
+    // which wears the same), in each colour: the card's texts stay readable,
+    // the label filled with the rule's colour reads on its fill, and the
+    // rule's colour, as the card's border and the editor's swatch, shows on
+    // the card and on the window.
+    void ruleTintsKeepEveryTextReadable_data() { everyColourMeetsItsContrast_data(); }
+
+    void ruleTintsKeepEveryTextReadable()
+    {
+        QFETCH(Theme::Scheme, scheme);
+        Theme::setScheme(scheme);
+        const QColor window = Theme::color(Color::windowBackground);
+        const QColor plainCard = opaque({{Color::cardBackground}});
+        QStringList failures;
+        const auto check = [&](const QString &what, double measured, double minimum) {
+            if (measured < minimum)
+                failures.append(QStringLiteral("%1: %2:1, below %3:1")
+                                    .arg(what)
+                                    .arg(measured, 0, 'f', 2)
+                                    .arg(minimum));
+        };
+        for (RuleColor rule : RuleColors::allCases()) {
+            const QString name = RuleColors::stringValue(rule);
+            const QColor card = Theme::ruleCardBackground(rule);
+            QCOMPARE(card.alpha(), 255);
+            QVERIFY2(card != plainCard, qPrintable(name + QStringLiteral(": no tint")));
+            for (Color text : {Color::primary, Color::secondary, Color::orange, Color::accent})
+                check(QStringLiteral("text colour %1 on the %2 card").arg(int(text)).arg(name),
+                      contrast(over(Theme::color(text), card), card), 4.5);
+            const QColor mark = Theme::ruleColor(rule);
+            check(QStringLiteral("the %1 label").arg(name),
+                  contrast(Theme::ruleLabelText(rule), mark), 4.5);
+            check(QStringLiteral("the %1 border on its card").arg(name), contrast(mark, card), 3);
+            check(QStringLiteral("the %1 swatch on the window").arg(name), contrast(mark, window),
+                  3);
+        }
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
     }
 

@@ -91,6 +91,10 @@ const QStringList data = {
     "(gcloud.auth.print-identity-token) Reauthentication failed.",
     "https://corvel.dev",
     "corvel.dev",
+    "PROD",
+    "*prod*",
+    // The stored label template: the names of its fields are the syntax.
+    "{configuration}:{project}",
 };
 
 void fill(StateHarness &h)
@@ -106,6 +110,8 @@ void fill(StateHarness &h)
                          deployer, true};
     h.favorites.pin(QStringLiteral("shop-prod-4821"));
     h.recents.recordUsage(QStringLiteral("shop-staging-17"));
+    // The context card's label and the rule in the settings.
+    h.settings.setContextRules({ContextRule::suggested()});
     h.serviceAccounts.add(
         {deployer, QStringLiteral("shop-prod-4821"), QStringLiteral("Production deployer")});
     h.serviceAccounts.add({QStringLiteral("reader@shop-prod-4821.iam.gserviceaccount.com"),
@@ -125,7 +131,8 @@ void fill(StateHarness &h)
 // Texts German keeps as they are: a name, abbreviations, and words German
 // uses as English does.
 const QStringList keptAsTheyAre = {"Corvel",  "ADC",      "CLI",    "gcloud CLI",
-                                   "Details", "Region: ", "%1, %2", " s"};
+                                   "Details", "Region: ", "%1, %2", "%1 %2: %3",
+                                   " s",      "Region",   "Zone",   "Orange"};
 
 struct Text {
     QString where;

@@ -2,6 +2,49 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>ADCDrift</name>
+    <message>
+        <source>none</source>
+        <translation>niemanden</translation>
+    </message>
+    <message>
+        <source>ADC impersonates %1, gcloud %2</source>
+        <translation>ADC agiert als %1, gcloud als %2</translation>
+    </message>
+    <message>
+        <source>ADC impersonates %1, gcloud no one</source>
+        <translation>ADC agiert als %1, gcloud als niemand</translation>
+    </message>
+    <message>
+        <source>ADC quota project is %1, not %2</source>
+        <translation>ADC-Kontingentprojekt %1 statt %2</translation>
+    </message>
+    <message>
+        <source>%2: code runs as %1</source>
+        <translation>%2: Code läuft als %1</translation>
+    </message>
+    <message>
+        <source>a service account</source>
+        <translation>ein Dienstkonto</translation>
+    </message>
+    <message>
+        <source>%1 names %2: no usable credentials</source>
+        <translation>%1 nennt %2: keine verwendbaren Anmeldedaten</translation>
+    </message>
+    <message>
+        <source>Set quota to %1</source>
+        <translation>Kontingent auf %1 setzen</translation>
+    </message>
+    <message>
+        <source>Impersonate the same for ADC</source>
+        <translation>Für ADC dieselbe Identität übernehmen</translation>
+    </message>
+    <message>
+        <source>Sign in ADC as yourself</source>
+        <translation>ADC mit dem eigenen Konto anmelden</translation>
+    </message>
+</context>
+<context>
     <name>ADCManagerView</name>
     <message>
         <source>Run ADC Login (opens browser)</source>
@@ -184,6 +227,18 @@
         <source>Corvel was started with %1 set. gcloud started with the same environment uses it whatever its configuration says: switching here changes the configuration only.</source>
         <translation>Corvel wurde mit gesetztem %1 gestartet. Ein gcloud, das mit derselben Umgebung startet, verwendet diesen Wert unabhängig von seiner Konfiguration: Ein Wechsel hier ändert nur die Konfiguration.</translation>
     </message>
+    <message>
+        <source>Region</source>
+        <translation>Region</translation>
+    </message>
+    <message>
+        <source>Zone</source>
+        <translation>Zone</translation>
+    </message>
+    <message>
+        <source>%1 %2 matches the rule %3</source>
+        <translation>%1 %2 passt zur Regel %3</translation>
+    </message>
 </context>
 <context>
     <name>AppDelegate</name>
@@ -230,7 +285,7 @@
 <context>
     <name>AuthStateManager</name>
     <message>
-        <source>Client libraries in Corvel's environment keep using "%1": %2 is set</source>
+        <source>Client libraries in Corvel&apos;s environment keep using &quot;%1&quot;: %2 is set</source>
         <translation>Clientbibliotheken in der Umgebung von Corvel verwenden weiterhin „%1“: %2 ist gesetzt</translation>
     </message>
 </context>
@@ -314,6 +369,171 @@
     <message>
         <source>active</source>
         <translation>aktiv</translation>
+    </message>
+</context>
+<context>
+    <name>ContextNotifier</name>
+    <message>
+        <source>Corvel could not refresh the gcloud context</source>
+        <translation>Corvel konnte den gcloud-Kontext nicht aktualisieren</translation>
+    </message>
+    <message>
+        <source>configuration %1</source>
+        <translation>Konfiguration %1</translation>
+    </message>
+    <message>
+        <source>project %1</source>
+        <translation>Projekt %1</translation>
+    </message>
+    <message>
+        <source>account %1</source>
+        <translation>Konto %1</translation>
+    </message>
+    <message>
+        <source>gcloud is now in %1</source>
+        <translation>gcloud ist jetzt in %1</translation>
+    </message>
+    <message>
+        <source>Changed outside Corvel: %1. %2 %3 matches %4.</source>
+        <translation>Außerhalb von Corvel geändert: %1. %2 %3 passt zu %4.</translation>
+    </message>
+    <message>
+        <source>Signed in</source>
+        <translation>Angemeldet</translation>
+    </message>
+    <message>
+        <source>Application Default Credentials now impersonate %1.</source>
+        <translation>Die Standardanmeldedaten für Anwendungen agieren jetzt als %1.</translation>
+    </message>
+    <message>
+        <source>Application Default Credentials are ready.</source>
+        <translation>Die Standardanmeldedaten für Anwendungen sind bereit.</translation>
+    </message>
+    <message>
+        <source>Open Corvel</source>
+        <translation>Corvel öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>ContextRule</name>
+    <message>
+        <source>Configuration</source>
+        <translation>Konfiguration</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Projekt</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>Konto</translation>
+    </message>
+</context>
+<context>
+    <name>ContextRulesEditor</name>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Move Up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Move Down</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>Add the Suggested Rule</source>
+        <translation>Vorgeschlagene Regel hinzufügen</translation>
+    </message>
+    <message>
+        <source>Ask before switching into it from the popup</source>
+        <translation>Vor einem Wechsel dorthin im Popup nachfragen</translation>
+    </message>
+    <message>
+        <source>Context rules</source>
+        <translation>Kontextregeln</translation>
+    </message>
+    <message>
+        <source>The first rule whose pattern matches gives the status item and the popup its colour and label. Patterns are shell globs, letter case ignored: * any text, ? one character, [abc] one of a set.</source>
+        <translation>Die erste Regel, deren Muster passt, gibt dem Symbol in der Leiste und dem Popup ihre Farbe und Bezeichnung. Muster sind Shell-Globs ohne Unterscheidung von Groß- und Kleinschreibung: * beliebiger Text, ? ein Zeichen, [abc] eines der Zeichen.</translation>
+    </message>
+    <message>
+        <source>Match</source>
+        <translation>Gilt für</translation>
+    </message>
+    <message>
+        <source>Pattern</source>
+        <translation>Muster</translation>
+    </message>
+    <message>
+        <source>Colour</source>
+        <translation>Farbe</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Bezeichnung</translation>
+    </message>
+    <message>
+        <source>Try a configuration, project or account</source>
+        <translation>Konfiguration, Projekt oder Konto ausprobieren</translation>
+    </message>
+    <message>
+        <source>Try a name against the rules</source>
+        <translation>Einen Namen an den Regeln ausprobieren</translation>
+    </message>
+    <message>
+        <source>(no pattern)</source>
+        <translation>(kein Muster)</translation>
+    </message>
+    <message>
+        <source>asks first</source>
+        <translation>fragt vorher</translation>
+    </message>
+    <message>
+        <source>%1 %2: %3</source>
+        <translation>%1 %2: %3</translation>
+    </message>
+    <message>
+        <source>No rule matches &quot;%1&quot;.</source>
+        <translation>Keine Regel passt zu „%1“.</translation>
+    </message>
+    <message>
+        <source>Rule %1 matches &quot;%2&quot; as a configuration name: %3</source>
+        <translation>Regel %1 passt zu „%2“ als Name einer Konfiguration: %3</translation>
+    </message>
+    <message>
+        <source>Rule %1 matches &quot;%2&quot; as a project id: %3</source>
+        <translation>Regel %1 passt zu „%2“ als Projekt-ID: %3</translation>
+    </message>
+    <message>
+        <source>Rule %1 matches &quot;%2&quot; as an account: %3</source>
+        <translation>Regel %1 passt zu „%2“ als Konto: %3</translation>
+    </message>
+    <message>
+        <source>Add a rule</source>
+        <translation>Regel hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove the rule</source>
+        <translation>Regel entfernen</translation>
+    </message>
+    <message>
+        <source>Move the rule up</source>
+        <translation>Regel nach oben verschieben</translation>
+    </message>
+    <message>
+        <source>Move the rule down</source>
+        <translation>Regel nach unten verschieben</translation>
+    </message>
+    <message>
+        <source>Add the suggested rule</source>
+        <translation>Die vorgeschlagene Regel hinzufügen</translation>
     </message>
 </context>
 <context>
@@ -507,6 +727,38 @@
         <source>Network time limit</source>
         <translation>Zeitlimit im Netz</translation>
     </message>
+    <message>
+        <source>Label template</source>
+        <translation>Vorlage der Beschriftung</translation>
+    </message>
+    <message>
+        <source>Context Rules</source>
+        <translation>Kontextregeln</translation>
+    </message>
+    <message>
+        <source>Notifications</source>
+        <translation>Benachrichtigungen</translation>
+    </message>
+    <message>
+        <source>When a background refresh fails</source>
+        <translation>Wenn eine Aktualisierung im Hintergrund fehlschlägt</translation>
+    </message>
+    <message>
+        <source>When gcloud is switched elsewhere into a context a rule marks</source>
+        <translation>Wenn gcloud anderswo in einen markierten Kontext wechselt</translation>
+    </message>
+    <message>
+        <source>When a sign-in completes</source>
+        <translation>Wenn eine Anmeldung abgeschlossen ist</translation>
+    </message>
+    <message>
+        <source>This template cannot be used (%1); the status item shows the project.</source>
+        <translation>Diese Vorlage kann nicht verwendet werden (%1); die Leiste zeigt das Projekt.</translation>
+    </message>
+    <message>
+        <source>Fields: %1, and {FIELD.source}. A field with no value is left out with the text before it.</source>
+        <translation>Felder: %1 und {FELD.source}. Ein Feld ohne Wert entfällt samt dem Text davor.</translation>
+    </message>
 </context>
 <context>
     <name>MenubarDisplayFormat</name>
@@ -521,6 +773,29 @@
     <message>
         <source>Icon + Project + Account</source>
         <translation>Symbol + Projekt + Konto</translation>
+    </message>
+    <message>
+        <source>Icon + Configuration</source>
+        <translation>Symbol + Konfiguration</translation>
+    </message>
+    <message>
+        <source>Icon + Configuration + Project</source>
+        <translation>Symbol + Konfiguration + Projekt</translation>
+    </message>
+    <message>
+        <source>Custom template</source>
+        <translation>Eigene Vorlage</translation>
+    </message>
+</context>
+<context>
+    <name>MenubarTitle</name>
+    <message>
+        <source>%1 %2 matches the rule %3</source>
+        <translation>%1 %2 passt zur Regel %3</translation>
+    </message>
+    <message>
+        <source>The last refresh failed: %1</source>
+        <translation>Die letzte Aktualisierung ist fehlgeschlagen: %1</translation>
     </message>
 </context>
 <context>
@@ -566,7 +841,7 @@
         <translation>Fügen Sie einer Leiste das Applet „XApp-Status“ hinzu: Rechtsklick auf die Leiste, Applets, „XApp Status Applet“.</translation>
     </message>
     <message>
-        <source>Run a bar with a tray, such as waybar with its "tray" module (on Debian and Ubuntu: sudo apt install waybar).</source>
+        <source>Run a bar with a tray, such as waybar with its &quot;tray&quot; module (on Debian and Ubuntu: sudo apt install waybar).</source>
         <translation>Starten Sie eine Leiste mit Infobereich, etwa waybar mit seinem Modul „tray“ (unter Debian und Ubuntu: sudo apt install waybar).</translation>
     </message>
     <message>
@@ -574,7 +849,7 @@
         <translation>i3bar zeigt Symbole im Infobereich nur auf dem primären Bildschirm: Machen Sie einen Bildschirm zum primären (xrandr --output NAME --primary) oder setzen Sie tray_output im Block „bar“.</translation>
     </message>
     <message>
-        <source>Run a panel or bar with a tray that shows StatusNotifierItems, such as waybar with its "tray" module.</source>
+        <source>Run a panel or bar with a tray that shows StatusNotifierItems, such as waybar with its &quot;tray&quot; module.</source>
         <translation>Starten Sie eine Leiste mit Infobereich, der StatusNotifierItems zeigt, etwa waybar mit seinem Modul „tray“.</translation>
     </message>
     <message>
@@ -712,8 +987,35 @@
         <translation>aktiv</translation>
     </message>
     <message>
-        <source>The gcloud path must be a full path, starting with "/".</source>
+        <source>The gcloud path must be a full path, starting with &quot;/&quot;.</source>
         <translation>Der Pfad zu gcloud muss vollständig sein und mit „/“ beginnen.</translation>
+    </message>
+</context>
+<context>
+    <name>RuleColor</name>
+    <message>
+        <source>Red</source>
+        <translation>Rot</translation>
+    </message>
+    <message>
+        <source>Orange</source>
+        <translation>Orange</translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation>Gelb</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Grün</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Blau</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Lila</translation>
     </message>
 </context>
 <context>
@@ -850,6 +1152,48 @@
     <message>
         <source>Corvel menu</source>
         <translation>Corvel-Menü</translation>
+    </message>
+</context>
+<context>
+    <name>SwitchConfirmation</name>
+    <message>
+        <source>Switch</source>
+        <translation>Wechseln</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Switch to %1?</source>
+        <translation>Zu %1 wechseln?</translation>
+    </message>
+    <message>
+        <source>%1 %2 matches %3, which asks first.</source>
+        <translation>%1 %2 passt zu %3; diese Regel fragt vorher nach.</translation>
+    </message>
+    <message>
+        <source>Cancel the switch</source>
+        <translation>Wechsel abbrechen</translation>
+    </message>
+    <message>
+        <source>Switch to %1</source>
+        <translation>Zu %1 wechseln</translation>
+    </message>
+</context>
+<context>
+    <name>SwitchGuard</name>
+    <message>
+        <source>project %1</source>
+        <translation>Projekt %1</translation>
+    </message>
+    <message>
+        <source>account %1</source>
+        <translation>Konto %1</translation>
+    </message>
+    <message>
+        <source>configuration %1</source>
+        <translation>Konfiguration %1</translation>
     </message>
 </context>
 </TS>

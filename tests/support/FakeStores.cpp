@@ -101,3 +101,29 @@ void InMemorySettingsStore::setGcloudTimeLimitSeconds(qint64 value)
     if (std::exchange(m_timeLimit, value) != value)
         emit gcloudTimeLimitSecondsChanged();
 }
+
+void InMemorySettingsStore::setLabelTemplate(const QString &value)
+{
+    ++writes;
+    if (std::exchange(m_labelTemplate, value) != value)
+        emit labelTemplateChanged();
+}
+
+void InMemorySettingsStore::setContextRules(const QList<ContextRule> &rules)
+{
+    ++writes;
+    if (std::exchange(m_contextRules, rules) != rules)
+        emit contextRulesChanged();
+}
+
+void InMemorySettingsStore::setNotifies(NotificationKind kind, bool shown)
+{
+    ++writes;
+    const bool changed = shown == m_muted.contains(kind);
+    if (shown)
+        m_muted.remove(kind);
+    else
+        m_muted.insert(kind);
+    if (changed)
+        emit notificationsChanged();
+}

@@ -108,6 +108,12 @@ public:
     void setClipboardClearSeconds(qint64 value) override;
     qint64 gcloudTimeLimitSeconds() const override { return m_timeLimit; }
     void setGcloudTimeLimitSeconds(qint64 value) override;
+    QString labelTemplate() const override { return m_labelTemplate; }
+    void setLabelTemplate(const QString &value) override;
+    QList<ContextRule> contextRules() const override { return m_contextRules; }
+    void setContextRules(const QList<ContextRule> &rules) override;
+    bool notifies(NotificationKind kind) const override { return !m_muted.contains(kind); }
+    void setNotifies(NotificationKind kind, bool shown) override;
 
     int writes = 0;
 
@@ -118,4 +124,7 @@ private:
     qint64 m_refreshInterval = 5;
     qint64 m_clipboardClear = 30;
     qint64 m_timeLimit = 60;
+    QString m_labelTemplate = defaultLabelTemplate;
+    QList<ContextRule> m_contextRules;
+    QSet<NotificationKind> m_muted;
 };

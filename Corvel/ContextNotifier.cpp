@@ -1,0 +1,95 @@
+#include "Corvel/ContextNotifier.h"
+
+#include "Corvel/DesktopNotification.h"
+#include "GCloudStateManager/AuthStateManager.h"
+#include "GCloudStateManager/SettingsStoring.h"
+#include "Models/ContextRuleMatch.h"
+
+ContextNotifier::ContextNotifier(AuthStateManager &stateManager, SettingsStoring &settings,
+                                 QObject *parent)
+    : QObject(parent), m_state(stateManager), m_settings(settings)
+{
+    connect(&m_state, &AuthStateManager::backgroundRefreshFailed, this,
+            [this](const AppError &error) {
+                show(NotificationKind::refreshFailed, refreshFailed(error));
+            });
+    // A success makes the news of the failure old.
+    connect(&m_state, &AuthStateManager::lastRefreshErrorChanged, this, [this] {
+        if (!m_state.lastRefreshError() &&
+            m_notifications.contains(NotificationKind::refreshFailed))
+            m_notifications.value(NotificationKind::refreshFailed)->close();
+    });
+    connect(&m_state, &AuthStateManager::contextChangedOutside, this,
+            [this](const AuthContext &previous) {
+                const auto text = guardedContextEntered(previous, m_state.currentContext(),
+                                                        m_settings.contextRules());
+                if (text)
+                    show(NotificationKind::guardedContextEntered, *text);
+            });
+    connect(&m_state, &AuthStateManager::signInCompleted, this,
+            [this](const std::optional<QString> &serviceAccount) {
+                show(NotificationKind::signInCompleted, signInCompleted(serviceAccount));
+            });
+}
+
+ContextNotifier::Text ContextNotifier::refreshFailed(const AppError &error)
+{
+    // The first line: gcloud's advice below it is in the popup.
+    return Text{tr("Corvel could not refresh the gcloud context"),
+                error.errorDescription().section(u'\n', 0, 0).trimmed()};
+}
+
+std::optional<ContextNotifier::Text>
+ContextNotifier::guardedContextEntered(const AuthContext &previous, const AuthContext &current,
+                                       const QList<ContextRule> &rules)
+{
+    const RuleSubject before = RuleSubject::of(previous);
+    const RuleSubject after = RuleSubject::of(current);
+    const std::optional<ContextRuleMatch> now = ContextRuleMatch::first(rules, after);
+    if (!now)
+        return std::nullopt;
+    const std::optional<ContextRuleMatch> then = ContextRuleMatch::first(rules, before);
+    // Still the same marked place: an ADC or region change is no news.
+    if (then && then->index == now->index && before == after)
+        return std::nullopt;
+
+    const QString mark =
+        now->rule.label.isEmpty() ? RuleColors::label(now->rule.color) : now->rule.label;
+    QStringList parts;
+    if (after.configuration)
+        parts.append(tr("configuration %1").arg(*after.configuration));
+    if (after.project)
+        parts.append(tr("project %1").arg(*after.project));
+    if (after.account)
+        parts.append(tr("account %1").arg(*after.account));
+    return Text{tr("gcloud is now in %1").arg(mark),
+                tr("Changed outside Corvel: %1. %2 %3 matches %4.")
+                    .arg(parts.join(QStringLiteral(", ")),
+                         ContextRule::targetLabel(now->rule.target), now->value,
+                         now->rule.pattern)};
+}
+
+ContextNotifier::Text ContextNotifier::signInCompleted(const std::optional<QString> &serviceAccount)
+{
+    if (serviceAccount)
+        return Text{tr("Signed in"),
+                    tr("Application Default Credentials now impersonate %1.").arg(*serviceAccount)};
+    return Text{tr("Signed in"), tr("Application Default Credentials are ready.")};
+}
+
+DesktopNotification *ContextNotifier::notification(NotificationKind kind)
+{
+    if (DesktopNotification *existing = m_notifications.value(kind))
+        return existing;
+    auto *created = new DesktopNotification(this);
+    connect(created, &DesktopNotification::activated, this, &ContextNotifier::openRequested);
+    m_notifications.insert(kind, created);
+    return created;
+}
+
+void ContextNotifier::show(NotificationKind kind, const Text &text)
+{
+    if (!m_settings.notifies(kind))
+        return;
+    notification(kind)->show(text.summary, text.body, tr("Open Corvel"));
+}
