@@ -4,25 +4,12 @@
 
 std::optional<QString> &ConfigProperties::value(GCloudProperty property)
 {
-    switch (property) {
-    case GCloudProperty::project:
-        return project;
-    case GCloudProperty::account:
-        return account;
-    case GCloudProperty::region:
-        return region;
-    case GCloudProperty::zone:
-        return zone;
-    case GCloudProperty::impersonateServiceAccount:
-        return impersonateServiceAccount;
-    }
-    Q_UNREACHABLE();
-    return project;
+    return GCloudProperties::member(*this, property);
 }
 
 const std::optional<QString> &ConfigProperties::value(GCloudProperty property) const
 {
-    return const_cast<ConfigProperties *>(this)->value(property);
+    return GCloudProperties::member(*this, property);
 }
 
 size_t qHash(const ConfigProperties &properties, size_t seed)

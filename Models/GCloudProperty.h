@@ -20,4 +20,24 @@ QString key(GCloudProperty property);
 // "CLOUDSDK_CORE_PROJECT" and so on.
 QString environmentVariable(GCloudProperty property);
 
+// The member for `property` of a record with one member per property, named
+// after it (ConfigProperties, ResolvedProperties); const when the record is.
+template <typename Record> auto &member(Record &record, GCloudProperty property)
+{
+    switch (property) {
+    case GCloudProperty::project:
+        return record.project;
+    case GCloudProperty::account:
+        return record.account;
+    case GCloudProperty::region:
+        return record.region;
+    case GCloudProperty::zone:
+        return record.zone;
+    case GCloudProperty::impersonateServiceAccount:
+        return record.impersonateServiceAccount;
+    }
+    Q_UNREACHABLE();
+    return record.project;
+}
+
 } // namespace GCloudProperties

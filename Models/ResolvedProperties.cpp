@@ -2,23 +2,10 @@
 
 std::optional<SourcedValue> &ResolvedProperties::value(GCloudProperty property)
 {
-    switch (property) {
-    case GCloudProperty::project:
-        return project;
-    case GCloudProperty::account:
-        return account;
-    case GCloudProperty::region:
-        return region;
-    case GCloudProperty::zone:
-        return zone;
-    case GCloudProperty::impersonateServiceAccount:
-        return impersonateServiceAccount;
-    }
-    Q_UNREACHABLE();
-    return project;
+    return GCloudProperties::member(*this, property);
 }
 
 const std::optional<SourcedValue> &ResolvedProperties::value(GCloudProperty property) const
 {
-    return const_cast<ResolvedProperties *>(this)->value(property);
+    return GCloudProperties::member(*this, property);
 }
