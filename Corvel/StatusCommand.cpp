@@ -92,23 +92,13 @@ QJsonValue ruleJson(const std::optional<ContextRuleMatch> &match)
     };
 }
 
-// The JSON key of each property, at the top level and in "sources".
+// The JSON key of each property, at the top level and in "sources": gcloud's
+// own key, but for the impersonated account, whose key predates the others.
 QString jsonKey(GCloudProperty property)
 {
-    switch (property) {
-    case GCloudProperty::project:
-        return QStringLiteral("project");
-    case GCloudProperty::account:
-        return QStringLiteral("account");
-    case GCloudProperty::region:
-        return QStringLiteral("region");
-    case GCloudProperty::zone:
-        return QStringLiteral("zone");
-    case GCloudProperty::impersonateServiceAccount:
-        return QStringLiteral("impersonatedServiceAccount");
-    }
-    Q_UNREACHABLE();
-    return QString();
+    return property == GCloudProperty::impersonateServiceAccount
+               ? QStringLiteral("impersonatedServiceAccount")
+               : GCloudProperties::key(property);
 }
 
 QJsonObject configurationJson(const Configuration &configuration)
