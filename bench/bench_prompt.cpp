@@ -16,6 +16,7 @@
 //   - `gcloud config get project` (20 prompts: it takes about a second).
 
 #include "BenchDirectories.h"
+#include "BenchProcess.h"
 #include "BenchReport.h"
 #include "Corvel/InitCommand.h"
 
@@ -27,15 +28,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -126,28 +121,11 @@ std::vector<double> timeInShell(const QString &shell, const QString &directory,
 // One whole `corvel status`, its output discarded.
 double spawnMs(const QString &program, const QStringList &arguments, const QString &directory)
 {
-    qputenv("CLOUDSDK_CONFIG", directory.toUtf8());
-    std::vector<QByteArray> storage{program.toLocal8Bit()};
-    for (const QString &argument : arguments)
-        storage.push_back(argument.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &part : storage)
-        argv.push_back(part.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        qFatal("cannot start %s", argv[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        qFatal("%s failed", argv[0]);
-    return double(timer.nsecsElapsed()) / 1e6;
+    const BenchProcess::Figures run =
+        BenchProcess::run(QStringList{program} + arguments, directory, BenchProcess::Errors::shown);
+    if (!run.succeeded)
+        qFatal("%s failed", qPrintable(program));
+    return run.ms;
 }
 
 double medianSpawnMs(int runs, const QString &program, const QStringList &arguments,

@@ -9,6 +9,7 @@
 // process against the same gcloud process, with both peak memories.
 
 #include "BenchDirectories.h"
+#include "BenchProcess.h"
 #include "BenchReport.h"
 #include "CLI/GCloudConfigReader.h"
 #include "GCloudStateManager/ContextLoader.h"
@@ -21,16 +22,9 @@
 
 #include <sqlite3.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -50,45 +44,11 @@ template <typename F> double medianMs(int runs, F &&f)
     return times[times.size() / 2];
 }
 
-struct ProcessFigures {
-    double ms = 0;
-    long peakKiB = 0;
-};
-
-// Runs a program to completion with CLOUDSDK_CONFIG set, its output discarded,
-// and measures its wall time and its own peak resident memory.
-ProcessFigures runOnce(const QStringList &command, const QString &configDir)
+BenchProcess::Figures medianProcess(int runs, const QStringList &command, const QString &configDir)
 {
-    qputenv("CLOUDSDK_CONFIG", configDir.toUtf8());
-    std::vector<QByteArray> storage;
-    for (const QString &part : command)
-        storage.push_back(part.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &part : storage)
-        argv.push_back(part.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    QElapsedTimer timer;
-    timer.start();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        qFatal("cannot start %s", argv[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    posix_spawn_file_actions_destroy(&actions);
-    return {double(timer.nsecsElapsed()) / 1e6, usage.ru_maxrss};
-}
-
-ProcessFigures medianProcess(int runs, const QStringList &command, const QString &configDir)
-{
-    std::vector<ProcessFigures> all;
+    std::vector<BenchProcess::Figures> all;
     for (int i = 0; i < runs; ++i)
-        all.push_back(runOnce(command, configDir));
+        all.push_back(BenchProcess::run(command, configDir, BenchProcess::Errors::discarded));
     std::sort(all.begin(), all.end(), [](auto a, auto b) { return a.ms < b.ms; });
     return all[all.size() / 2];
 }
@@ -151,9 +111,10 @@ int main(int argc, char **argv)
     }
     QTemporaryDir dir;
     makeDirectory(dir.path(), 10);
-    const ProcessFigures status = medianProcess(21, {corvel, "status"}, dir.path());
-    const ProcessFigures statusJson = medianProcess(21, {corvel, "status", "--json"}, dir.path());
-    const ProcessFigures list =
+    const BenchProcess::Figures status = medianProcess(21, {corvel, "status"}, dir.path());
+    const BenchProcess::Figures statusJson =
+        medianProcess(21, {corvel, "status", "--json"}, dir.path());
+    const BenchProcess::Figures list =
         medianProcess(5, {gcloud, "config", "list", "--format=json"}, dir.path());
     std::printf("Whole process, 10 configurations (median)\n");
     std::printf("%-34s %9.1f ms  peak %6ld KiB\n", "corvel status", status.ms, status.peakKiB);
