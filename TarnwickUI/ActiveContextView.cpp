@@ -188,9 +188,7 @@ void ActiveContextView::updateRule()
         m_ruleBadge = nullptr;
     }
     if (m_rule && !m_rule->rule.label.isEmpty()) {
-        m_ruleBadge = new StatusBadge(m_rule->rule.label, Theme::ruleColor(m_rule->rule.color),
-                                      std::nullopt, this);
-        m_ruleBadge->setFilled(Theme::ruleLabelText(m_rule->rule.color));
+        m_ruleBadge = StatusBadge::forRule(m_rule->rule, this);
         m_ruleBadge->setObjectName(QStringLiteral("ruleBadge"));
         m_header->addWidget(m_ruleBadge);
     }

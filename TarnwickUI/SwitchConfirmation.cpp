@@ -65,8 +65,7 @@ void SwitchConfirmation::showPending()
         m_badge = nullptr;
     }
     if (!rule.label.isEmpty()) {
-        m_badge = new StatusBadge(rule.label, Theme::ruleColor(rule.color), std::nullopt, this);
-        m_badge->setFilled(Theme::ruleLabelText(rule.color));
+        m_badge = StatusBadge::forRule(rule, this);
         m_badge->setObjectName(QStringLiteral("switchRuleBadge"));
         m_questionRow->insertWidget(0, m_badge, 0, Qt::AlignTop);
     }
