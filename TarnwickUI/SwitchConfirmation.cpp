@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 SwitchConfirmation::SwitchConfirmation(SwitchGuard &guard, QWidget *parent)
@@ -59,6 +58,7 @@ void SwitchConfirmation::showPending()
     if (!pending)
         return;
     const ContextRule &rule = pending->match.rule;
+    m_card = Theme::ruleCard(rule.color);
     if (m_badge) {
         m_badge->hide();
         m_badge->deleteLater();
@@ -118,10 +118,5 @@ void SwitchConfirmation::paintEvent(QPaintEvent *)
     if (!pending)
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    painter.fillPath(shape, Theme::ruleCardBackground(pending->match.rule.color));
-    painter.setPen(QPen(Theme::ruleColor(pending->match.rule.color), 1));
-    painter.drawPath(shape);
+    Theme::paintCard(painter, rect(), 6, m_card);
 }

@@ -4,6 +4,7 @@
 #include <QChildEvent>
 #include <QEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -275,6 +276,21 @@ QColor ruleCardBackground(RuleColor which)
     while (amount > 0.02 && !readable(mixed(amount)))
         amount -= 0.02;
     return mixed(amount);
+}
+
+CardColors ruleCard(RuleColor which)
+{
+    return {.background = ruleCardBackground(which), .border = ruleColor(which)};
+}
+
+void paintCard(QPainter &painter, const QRect &rect, qreal radius, const CardColors &colors)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.fillPath(card, colors.background);
+    painter.setPen(QPen(colors.border, 1));
+    painter.drawPath(card);
 }
 
 double contrastRatio(const QColor &foreground, const QColor &background)
