@@ -152,11 +152,6 @@ QFont font(TextStyle style, Weight weight)
     return result;
 }
 
-Scheme scheme()
-{
-    return currentScheme;
-}
-
 void setScheme(Scheme scheme)
 {
     currentScheme = scheme;

@@ -16,7 +16,6 @@ class QWidget;
 namespace Theme {
 
 enum class Scheme { light, dark };
-Scheme scheme();
 // Views built afterwards take the new scheme; the shell rebuilds the popup.
 void setScheme(Scheme scheme);
 
