@@ -73,7 +73,6 @@ void SwitchConfirmation::showPending()
     m_reason->setText(
         tr("%1 %2 matches %3, which asks first.")
             .arg(ContextRule::targetLabel(rule.target), pending->match.value, rule.pattern));
-    m_switch->setText(tr("Switch"));
     m_switch->setAccessibleName(tr("Switch to %1").arg(pending->target));
     setAccessibleName(m_question->text() + u' ' + m_reason->text());
     update();
