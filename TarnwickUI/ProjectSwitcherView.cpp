@@ -11,7 +11,6 @@
 
 #include <QHash>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QScrollArea>
@@ -209,7 +208,7 @@ bool ProjectSwitcherView::focusFilter()
 {
     if (m_searchRow->isHidden())
         return false;
-    m_searchField->findChild<QLineEdit *>()->setFocus(Qt::PopupFocusReason);
+    m_searchField->focusText(Qt::PopupFocusReason);
     return true;
 }
 

@@ -87,6 +87,11 @@ void SearchField::setText(const QString &text)
     m_edit->setText(text);
 }
 
+void SearchField::focusText(Qt::FocusReason reason)
+{
+    m_edit->setFocus(reason);
+}
+
 void SearchField::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
