@@ -217,11 +217,7 @@ QCoro::Task<> AuthStateManager::loadProjects(bool force)
                 qCWarning(lcState).noquote() << saved.error().errorDescription();
             m_projectCacheFailed = !saved;
         }
-        const QSet<QString> pinned = m_favoritesStore.allPinned();
-        for (Project &project : *parsed)
-            project.isPinned = pinned.contains(project.id);
-        setProjects(*parsed);
-        setProjectsCachedAt(std::nullopt);
+        showProjects(*parsed, std::nullopt);
         m_projectCacheTime = m_clock.now();
     } else if (parsed.error().is<AppError::Cancelled>()) {
         // Stopped because Corvel quits: nothing to tell.
@@ -248,13 +244,20 @@ void AuthStateManager::showCachedProjects()
     auto cached = m_projectCache->load(*account);
     if (!cached || cached->projects.isEmpty())
         return;
+    showProjects(cached->projects, cached->fetchedAt);
+    // The active project now has its full record in the list: the context is
+    // built again from the files as just read.
+    loadContext(Reader::operation, ContextChanges{});
+}
+
+void AuthStateManager::showProjects(QList<Project> projects,
+                                    const std::optional<QDateTime> &cachedAt)
+{
     const QSet<QString> pinned = m_favoritesStore.allPinned();
-    for (Project &project : cached->projects)
+    for (Project &project : projects)
         project.isPinned = pinned.contains(project.id);
-    setProjects(cached->projects);
-    setProjectsCachedAt(cached->fetchedAt);
-    // The active project now has its full record in the list.
-    loadContext();
+    setProjects(projects);
+    setProjectsCachedAt(cachedAt);
 }
 
 RunOptions AuthStateManager::networkRun() const
