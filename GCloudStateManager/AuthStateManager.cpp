@@ -30,10 +30,10 @@ AuthStateManager::AuthStateManager(GCloudExecutor &executor,
                                    ServiceAccountStoring &serviceAccountStore,
                                    SettingsStoring &settingsStore, const Clock &clock,
                                    QObject *parent)
-    : QObject(parent), m_executor(executor), m_configReader(configReader),
-      m_cachedReader(configReader), m_fileWatcher(fileWatcher), m_favoritesStore(favoritesStore),
-      m_recentStore(recentStore), m_serviceAccountStore(serviceAccountStore),
-      m_settingsStore(settingsStore), m_clock(clock), m_currentContext(AuthContext::empty)
+    : QObject(parent), m_executor(executor), m_cachedReader(configReader),
+      m_fileWatcher(fileWatcher), m_favoritesStore(favoritesStore), m_recentStore(recentStore),
+      m_serviceAccountStore(serviceAccountStore), m_settingsStore(settingsStore), m_clock(clock),
+      m_currentContext(AuthContext::empty)
 {
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { periodicReload(); });
@@ -314,7 +314,7 @@ void AuthStateManager::stopWatching()
 void AuthStateManager::armRefreshTimer()
 {
     const qint64 minutes =
-        SettingsStore::clampedRefreshInterval(m_settingsStore.refreshIntervalMinutes());
+        SettingsStore::refreshInterval.clamped(m_settingsStore.refreshIntervalMinutes());
     m_refreshTimer.start(m_minuteLength * minutes);
 }
 

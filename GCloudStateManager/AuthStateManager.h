@@ -204,7 +204,6 @@ private:
     void setIsLoading(bool isLoading);
 
     GCloudExecutor &m_executor;
-    const GCloudConfigReading &m_configReader;
     // What was last read of the reader's files, for the partial re-reads.
     CachedConfigReader m_cachedReader;
     std::shared_ptr<const GCloudDirectoryScope> m_watchScope;
