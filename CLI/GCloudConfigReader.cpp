@@ -3,6 +3,7 @@
 #include "CLI/GCloudInstallation.h"
 #include "CLI/INIParser.h"
 #include "CLI/LocalFile.h"
+#include "Models/AuthContext.h"
 #include "Models/CodePointOrder.h"
 #include "Models/Logging.h"
 
@@ -170,8 +171,7 @@ QString GCloudConfigReader::path(const QString &relative) const
 
 std::expected<ActiveConfigName, AppError> GCloudConfigReader::readActiveConfigName() const
 {
-    const QString fromEnvironment =
-        m_environment.value(QStringLiteral("CLOUDSDK_ACTIVE_CONFIG_NAME"));
+    const QString fromEnvironment = m_environment.value(AuthContext::activeConfigurationVariable);
     if (!fromEnvironment.isEmpty())
         return ActiveConfigName{{fromEnvironment, ValueSource::environment}, false};
 

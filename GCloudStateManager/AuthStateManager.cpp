@@ -395,7 +395,7 @@ void AuthStateManager::reportEnvironmentOverride(Changed changed)
     switch (changed) {
     case Changed::configuration:
         report(QStringLiteral("using configuration"), context.activeConfigurationName,
-               QStringLiteral("CLOUDSDK_ACTIVE_CONFIG_NAME"));
+               AuthContext::activeConfigurationVariable);
         return;
     case Changed::project:
         report(QStringLiteral("using project"), context.properties.project,
