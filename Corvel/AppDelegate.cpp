@@ -88,9 +88,11 @@ void AppDelegate::applicationWillTerminate()
 
 void AppDelegate::followColorScheme()
 {
-    m_colorScheme = new DesktopColorScheme(this);
-    Theme::setScheme(themeScheme(m_colorScheme->preference()));
-    connect(m_colorScheme, &DesktopColorScheme::changed, this,
+    // The status item's watcher of the desktop's preference: the popup and
+    // the icon follow the same one.
+    const DesktopColorScheme *colorScheme = m_statusItem->colorScheme();
+    Theme::setScheme(themeScheme(colorScheme->preference()));
+    connect(colorScheme, &DesktopColorScheme::changed, this,
             [this](std::optional<DesktopColorScheme::Scheme> preference) {
                 Theme::setScheme(themeScheme(preference));
                 // The manager window takes it when it next opens; the popup at
