@@ -54,9 +54,7 @@ int run(const QString &stampPath, const ContextTemplate &format)
     std::optional<QString> problem = ConfigDirectoryCheck::problem(reader.configDirectory());
     LoadedContext loaded;
     if (!problem) {
-        const bool readADC = format.uses(ContextTemplate::Field::adcType) ||
-                             format.uses(ContextTemplate::Field::quotaProject);
-        loaded = ContextLoader::loadActive(reader, readADC);
+        loaded = ContextLoader::loadActive(reader, format.usesADC());
         if (loaded.error)
             problem = loaded.error->errorDescription();
     }
@@ -65,8 +63,7 @@ int run(const QString &stampPath, const ContextTemplate &format)
     std::optional<ContextRuleMatch> rule;
     if (format.usesRules() && loaded.context) {
         preferences.emplace();
-        rule = ContextRuleMatch::first(SettingsStore::loadContextRules(*preferences),
-                                       RuleSubject::of(*loaded.context));
+        rule = ruleFor(*loaded.context, *preferences);
     }
     const QString label = loaded.context ? format.render(*loaded.context, rule) : QString();
     const auto activeName = reader.readActiveConfigName();
@@ -81,6 +78,12 @@ int run(const QString &stampPath, const ContextTemplate &format)
     if (problem)
         return CommandLine::failure(commandName, *problem);
     return 0;
+}
+
+std::optional<ContextRuleMatch> ruleFor(const AuthContext &context, const Preferences &preferences)
+{
+    return ContextRuleMatch::first(SettingsStore::loadContextRules(preferences),
+                                   RuleSubject::of(context));
 }
 
 QStringList variables()
