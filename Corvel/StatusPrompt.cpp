@@ -43,6 +43,17 @@ QStringList watchedFiles(const GCloudConfigReader &reader, const QString &active
     return files;
 }
 
+// The configuration whose file the label depends on: the loaded context's,
+// else read on its own (the load failed, or never ran).
+QString activeConfigName(const GCloudConfigReader &reader,
+                         const std::optional<AuthContext> &context)
+{
+    if (context && context->activeConfigurationName)
+        return context->activeConfigurationName->value;
+    const auto activeName = reader.readActiveConfigName();
+    return activeName ? activeName->name.value : QStringLiteral("default");
+}
+
 } // namespace
 
 int run(const QString &stampPath, const ContextTemplate &format)
@@ -66,9 +77,8 @@ int run(const QString &stampPath, const ContextTemplate &format)
         rule = ruleFor(*loaded.context, *preferences);
     }
     const QString label = loaded.context ? format.render(*loaded.context, rule) : QString();
-    const auto activeName = reader.readActiveConfigName();
-    const QString name = activeName ? activeName->name.value : QStringLiteral("default");
-    QStringList files = watchedFiles(reader, name, loaded.context);
+    QStringList files =
+        watchedFiles(reader, activeConfigName(reader, loaded.context), loaded.context);
     if (preferences) {
         const QFileInfo settings(preferences->fileName());
         files.append(settings.exists() ? settings.filePath() : settings.absolutePath());
