@@ -39,6 +39,17 @@ Theme::Scheme themeScheme(std::optional<DesktopColorScheme::Scheme> preference)
                                                           : Theme::Scheme::light;
 }
 
+// Moves the window so that a frame of the size sits in the middle of the
+// primary screen's free area, also where no window manager places it.
+void centreOnPrimaryScreen(QWidget *window, QSize size)
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size);
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+}
+
 QList<ScreenArea> screenAreas()
 {
     QList<ScreenArea> areas;
@@ -170,12 +181,7 @@ void AppDelegate::reportNoTrayHost()
             m_noTrayHostWindow->close();
             showPopupAsWindow();
         });
-        // Centred, also where no window manager places it.
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect frame(QPoint(), m_noTrayHostWindow->sizeHint());
-            frame.moveCenter(screen->availableGeometry().center());
-            m_noTrayHostWindow->move(frame.topLeft());
-        }
+        centreOnPrimaryScreen(m_noTrayHostWindow.get(), m_noTrayHostWindow->sizeHint());
     }
     m_noTrayHostWindow->show();
     m_noTrayHostWindow->raise();
@@ -246,14 +252,11 @@ void AppDelegate::showPopupAsWindow()
     QSize size = popupSize;
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         // Room for the window manager's title bar too, so the footer shows.
-        const QRect available = screen->availableGeometry();
-        size =
-            PopupPlacement::windowSize(popupSize, available.size(), titleBarAllowance,
-                                       m_popup->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-        QRect frame(QPoint(), size);
-        frame.moveCenter(available.center());
-        m_popup->move(frame.topLeft());
+        size = PopupPlacement::windowSize(
+            popupSize, screen->availableGeometry().size(), titleBarAllowance,
+            m_popup->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     }
+    centreOnPrimaryScreen(m_popup.get(), size);
     m_popup->setFixedSize(size);
     const bool wasShown = isPopupShown();
     m_popup->show();
@@ -307,11 +310,7 @@ void AppDelegate::openManagerWindow()
     window->setWindowTitle(tr("Corvel"));
     window->setAccessibleName(tr("Corvel"));
     window->resize(managerWindowSize);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), managerWindowSize);
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    centreOnPrimaryScreen(window.get(), managerWindowSize);
     window->installEventFilter(this);
     // It closes from the keyboard as a dialog does: Escape, and Ctrl+W with
     // whatever else the platform binds to closing.
