@@ -10,6 +10,7 @@
 #include "Corvel/PopupWindow.h"
 #include "Corvel/SecretClipboard.h"
 #include "Corvel/StatusItem.h"
+#include "Corvel/ThemeScheme.h"
 #include "Models/Logging.h"
 #include "TarnwickUI/ManagerWindowView.h"
 #include "TarnwickUI/PopupView.h"
@@ -29,14 +30,6 @@ namespace {
 bool onWayland()
 {
     return QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
-}
-
-// The popup is dark where the desktop prefers dark; light where it prefers
-// light or says nothing (Qt's own palette is light).
-Theme::Scheme themeScheme(std::optional<DesktopColorScheme::Scheme> preference)
-{
-    return preference == DesktopColorScheme::Scheme::dark ? Theme::Scheme::dark
-                                                          : Theme::Scheme::light;
 }
 
 // Moves the window so that a frame of the size sits in the middle of the
@@ -102,10 +95,10 @@ void AppDelegate::followColorScheme()
     // The status item's watcher of the desktop's preference: the popup and
     // the icon follow the same one.
     const DesktopColorScheme *colorScheme = m_statusItem->colorScheme();
-    Theme::setScheme(themeScheme(colorScheme->preference()));
+    Theme::setScheme(ThemeScheme::forPreference(colorScheme->preference()));
     connect(colorScheme, &DesktopColorScheme::changed, this,
             [this](std::optional<DesktopColorScheme::Scheme> preference) {
-                Theme::setScheme(themeScheme(preference));
+                Theme::setScheme(ThemeScheme::forPreference(preference));
                 // The manager window takes it when it next opens; the popup at
                 // once, or when it closes, so that nothing changes under the
                 // user's hand.
