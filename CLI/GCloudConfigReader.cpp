@@ -3,6 +3,7 @@
 #include "CLI/GCloudInstallation.h"
 #include "CLI/INIParser.h"
 #include "CLI/LocalFile.h"
+#include "Models/AuthContext.h"
 #include "Models/CodePointOrder.h"
 #include "Models/Logging.h"
 
@@ -170,8 +171,7 @@ QString GCloudConfigReader::path(const QString &relative) const
 
 std::expected<ActiveConfigName, AppError> GCloudConfigReader::readActiveConfigName() const
 {
-    const QString fromEnvironment =
-        m_environment.value(QStringLiteral("CLOUDSDK_ACTIVE_CONFIG_NAME"));
+    const QString fromEnvironment = m_environment.value(AuthContext::activeConfigurationVariable);
     if (!fromEnvironment.isEmpty())
         return ActiveConfigName{{fromEnvironment, ValueSource::environment}, false};
 
@@ -266,12 +266,17 @@ ConfigProperties GCloudConfigReader::readEnvironmentProperties() const
     return result;
 }
 
+QString GCloudConfigReader::adcFileInUse() const
+{
+    const QString named = m_environment.value(ADCState::environmentVariable);
+    return named.isEmpty() ? path(adcFile) : named;
+}
+
 std::expected<ADCState, AppError> GCloudConfigReader::readADCState() const
 {
-    // The client libraries take the file this names before gcloud's own; an
-    // empty value counts as unset, as most of them treat it.
+    // The client libraries take the file the environment names before gcloud's own.
     const QString named = m_environment.value(ADCState::environmentVariable);
-    const QString file = named.isEmpty() ? path(adcFile) : named;
+    const QString file = adcFileInUse();
     const ValueSource source =
         named.isEmpty() ? ValueSource::configuration : ValueSource::environment;
 

@@ -47,6 +47,10 @@ public:
     // The installation's properties file readInstallationProperties() reads,
     // absent when no gcloud was found.
     std::optional<QString> installationPropertiesFile() const { return m_installationProperties; }
+    // The ADC file readADCState() reads: the one GOOGLE_APPLICATION_CREDENTIALS
+    // names (an empty value counts as unset, as most client libraries treat
+    // it), else gcloud's own.
+    QString adcFileInUse() const;
 
     // gcloud's choice in this environment: $CLOUDSDK_CONFIG unless it is
     // empty, else ~/.config/gcloud under $HOME.

@@ -1,5 +1,7 @@
 #include "CLI/GCloudInstallation.h"
 
+#include "CLI/GCloudPathResolver.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -8,13 +10,12 @@ namespace GCloudInstallation {
 std::optional<QString> findOnPath(const QString &searchPath)
 {
     for (const QString &directory : searchPath.split(u':', Qt::SkipEmptyParts)) {
-        // A relative entry would make the directory the user happens to be
-        // in decide what Corvel shows; the commands never run such a gcloud.
-        if (!QDir::isAbsolutePath(directory))
-            continue;
-        const QFileInfo candidate(directory + QStringLiteral("/gcloud"));
-        if (candidate.isFile() && candidate.isExecutable())
-            return candidate.filePath();
+        // The check refuses a relative entry: it would make the directory the
+        // user happens to be in decide what Corvel shows, and the commands
+        // never run such a gcloud.
+        const QString candidate = directory + QStringLiteral("/gcloud");
+        if (GCloudPathResolver::isExecutableFile(candidate))
+            return candidate;
     }
     return std::nullopt;
 }

@@ -15,16 +15,6 @@
 
 namespace {
 
-// The platform's "may the current user execute this file" check; a missing
-// path, a directory or a relative path fails it.
-bool isExecutableFile(const QString &path)
-{
-    if (!GCloudPathResolver::isAbsolutePath(path))
-        return false;
-    const QFileInfo info(path);
-    return info.isFile() && info.isExecutable();
-}
-
 bool isHorizontalSpace(QChar ch)
 {
     return ch == QLatin1Char('\t') || ch.category() == QChar::Separator_Space;
@@ -123,6 +113,14 @@ QStringList GCloudPathResolver::fixedCandidates()
 bool GCloudPathResolver::isAbsolutePath(const QString &path)
 {
     return !path.startsWith(QLatin1Char(':')) && QDir::isAbsolutePath(path);
+}
+
+bool GCloudPathResolver::isExecutableFile(const QString &path)
+{
+    if (!isAbsolutePath(path))
+        return false;
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
 }
 
 std::expected<QString, AppError> GCloudPathResolver::resolve() const

@@ -46,6 +46,9 @@ public:
     // different file depending on the directory Corvel was started from.
     // Qt's resource paths (":/...") name no file on disk.
     static bool isAbsolutePath(const QString &path);
+    // The platform's "may the current user execute this file" check; a
+    // missing path, a directory or a relative path fails it.
+    static bool isExecutableFile(const QString &path);
 
     // The gcloud path a start-up file line points at, after "~" expansion and
     // before the executable test; absent when the line names no SDK directory.

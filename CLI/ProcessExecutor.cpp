@@ -1,6 +1,7 @@
 #include "CLI/ProcessExecutor.h"
 
 #include "CLI/SignInUrl.h"
+#include "Models/ADCState.h"
 #include "Models/Logging.h"
 
 #include <QCoroFuture>
@@ -81,7 +82,7 @@ public:
             return m_promise.future();
         }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("GOOGLE_APPLICATION_CREDENTIALS"));
+        environment.remove(ADCState::environmentVariable);
         m_process.setProcessEnvironment(environment);
         m_process.setStandardInputFile(QProcess::nullDevice());
 

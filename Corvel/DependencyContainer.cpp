@@ -2,19 +2,6 @@
 
 #include <QTimer>
 
-namespace {
-
-// The credentials file the reader reads instead of gcloud's own when the
-// environment names one (an empty value counts as unset, as the reader has
-// it); it may lie anywhere, so its folder is watched too.
-std::optional<QString> adcFileNamedByTheEnvironment()
-{
-    const QString named = qEnvironmentVariable(qPrintable(ADCState::environmentVariable));
-    return named.isEmpty() ? std::nullopt : std::optional(named);
-}
-
-} // namespace
-
 DependencyContainer::DependencyContainer()
     : m_settingsStore(m_preferences),
       m_pathResolver(std::make_shared<GCloudPathResolver>(m_settingsStore.gcloudPathOverride())),
@@ -22,8 +9,9 @@ DependencyContainer::DependencyContainer()
       m_executor(m_pathResolver, m_browserAuthHandler),
       // The gcloud the commands run decides the installation's properties.
       m_configReader(GCloudConfigReader::Setup{.gcloudPath = m_settingsStore.gcloudPathOverride()}),
+      // The ADC file may lie anywhere: its folder is watched too.
       m_watchScope(std::make_shared<GCloudDirectoryScope>(m_configReader.configDirectory(),
-                                                          adcFileNamedByTheEnvironment())),
+                                                          m_configReader.adcFileInUse())),
       m_fileWatcher(m_watchScope->watchedDirectories(), fileWatchDebounce, m_watchScope),
       m_favoritesStore(m_preferences), m_recentStore(m_preferences),
       m_serviceAccountStore(m_preferences),

@@ -30,10 +30,10 @@ AuthStateManager::AuthStateManager(GCloudExecutor &executor,
                                    ServiceAccountStoring &serviceAccountStore,
                                    SettingsStoring &settingsStore, const Clock &clock,
                                    QObject *parent)
-    : QObject(parent), m_executor(executor), m_configReader(configReader),
-      m_cachedReader(configReader), m_fileWatcher(fileWatcher), m_favoritesStore(favoritesStore),
-      m_recentStore(recentStore), m_serviceAccountStore(serviceAccountStore),
-      m_settingsStore(settingsStore), m_clock(clock), m_currentContext(AuthContext::empty)
+    : QObject(parent), m_executor(executor), m_cachedReader(configReader),
+      m_fileWatcher(fileWatcher), m_favoritesStore(favoritesStore), m_recentStore(recentStore),
+      m_serviceAccountStore(serviceAccountStore), m_settingsStore(settingsStore), m_clock(clock),
+      m_currentContext(AuthContext::empty)
 {
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { periodicReload(); });
@@ -217,11 +217,7 @@ QCoro::Task<> AuthStateManager::loadProjects(bool force)
                 qCWarning(lcState).noquote() << saved.error().errorDescription();
             m_projectCacheFailed = !saved;
         }
-        const QSet<QString> pinned = m_favoritesStore.allPinned();
-        for (Project &project : *parsed)
-            project.isPinned = pinned.contains(project.id);
-        setProjects(*parsed);
-        setProjectsCachedAt(std::nullopt);
+        showProjects(*parsed, std::nullopt);
         m_projectCacheTime = m_clock.now();
     } else if (parsed.error().is<AppError::Cancelled>()) {
         // Stopped because Corvel quits: nothing to tell.
@@ -248,13 +244,20 @@ void AuthStateManager::showCachedProjects()
     auto cached = m_projectCache->load(*account);
     if (!cached || cached->projects.isEmpty())
         return;
+    showProjects(cached->projects, cached->fetchedAt);
+    // The active project now has its full record in the list: the context is
+    // built again from the files as just read.
+    loadContext(Reader::operation, ContextChanges{});
+}
+
+void AuthStateManager::showProjects(QList<Project> projects,
+                                    const std::optional<QDateTime> &cachedAt)
+{
     const QSet<QString> pinned = m_favoritesStore.allPinned();
-    for (Project &project : cached->projects)
+    for (Project &project : projects)
         project.isPinned = pinned.contains(project.id);
-    setProjects(cached->projects);
-    setProjectsCachedAt(cached->fetchedAt);
-    // The active project now has its full record in the list.
-    loadContext();
+    setProjects(projects);
+    setProjectsCachedAt(cachedAt);
 }
 
 RunOptions AuthStateManager::networkRun() const
@@ -311,7 +314,7 @@ void AuthStateManager::stopWatching()
 void AuthStateManager::armRefreshTimer()
 {
     const qint64 minutes =
-        SettingsStore::clampedRefreshInterval(m_settingsStore.refreshIntervalMinutes());
+        SettingsStore::refreshInterval.clamped(m_settingsStore.refreshIntervalMinutes());
     m_refreshTimer.start(m_minuteLength * minutes);
 }
 
@@ -392,7 +395,7 @@ void AuthStateManager::reportEnvironmentOverride(Changed changed)
     switch (changed) {
     case Changed::configuration:
         report(QStringLiteral("using configuration"), context.activeConfigurationName,
-               QStringLiteral("CLOUDSDK_ACTIVE_CONFIG_NAME"));
+               AuthContext::activeConfigurationVariable);
         return;
     case Changed::project:
         report(QStringLiteral("using project"), context.properties.project,

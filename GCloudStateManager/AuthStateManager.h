@@ -169,6 +169,8 @@ private:
     RunOptions networkRun() const;
     // Until the first listing answers, shows the list saved for this account.
     void showCachedProjects();
+    // Shows a project list, pins marked; `cachedAt` when it is a saved one.
+    void showProjects(QList<Project> projects, const std::optional<QDateTime> &cachedAt);
     void setProjectsCachedAt(const std::optional<QDateTime> &time);
 
     // The one way this object runs gcloud: a command the user's value makes
@@ -202,7 +204,6 @@ private:
     void setIsLoading(bool isLoading);
 
     GCloudExecutor &m_executor;
-    const GCloudConfigReading &m_configReader;
     // What was last read of the reader's files, for the partial re-reads.
     CachedConfigReader m_cachedReader;
     std::shared_ptr<const GCloudDirectoryScope> m_watchScope;

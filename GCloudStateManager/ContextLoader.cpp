@@ -41,11 +41,6 @@ ResolvedProperties resolve(const ConfigProperties &environment, const ConfigProp
     return resolved;
 }
 
-std::optional<QString> valueOf(const std::optional<SourcedValue> &sourced)
-{
-    return sourced ? std::optional(sourced->value) : std::nullopt;
-}
-
 // The parts of the context that follow from the resolved values alone.
 AuthContext resolvedContext(const ActiveConfigName &active, const ResolvedProperties &resolved,
                             const ADCState &adcState, const QList<Project> &knownProjects)
@@ -71,10 +66,18 @@ readLegacyFor(const GCloudConfigReading &reader, const ActiveConfigName &active)
 {
     if (!active.isImplicit)
         return std::optional<ConfigProperties>();
-    const auto read = reader.readLegacyProperties();
-    if (!read)
-        return std::unexpected(read.error());
-    return std::optional<ConfigProperties>(*read);
+    return reader.readLegacyProperties();
+}
+
+// A configuration's properties: those of the legacy file when it stands for
+// the active configuration, else those of the configuration's own file.
+std::expected<ConfigProperties, AppError>
+fileProperties(const GCloudConfigReading &reader, const QString &activeName,
+               const std::optional<ConfigProperties> &legacy, const QString &name)
+{
+    if (legacy && name == activeName)
+        return *legacy;
+    return reader.readConfigProperties(name);
 }
 
 // The properties gcloud uses now: the active configuration's file (or the
@@ -83,8 +86,8 @@ std::expected<ResolvedProperties, AppError>
 readResolved(const GCloudConfigReading &reader, const ActiveConfigName &active,
              const std::optional<ConfigProperties> &legacy)
 {
-    const auto activeFile = legacy ? std::expected<ConfigProperties, AppError>(*legacy)
-                                   : reader.readConfigProperties(active.name.value);
+    const QString &name = active.name.value;
+    const auto activeFile = fileProperties(reader, name, legacy, name);
     if (!activeFile)
         return std::unexpected(activeFile.error());
     const auto installation = reader.readInstallationProperties();
@@ -121,11 +124,6 @@ LoadedContext load(const GCloudConfigReading &reader, const QList<Project> &know
         loaded.error = legacy.error();
         return loaded;
     }
-    const auto fileProperties = [&](const QString &name) {
-        return *legacy && name == activeName ? std::expected<ConfigProperties, AppError>(**legacy)
-                                             : reader.readConfigProperties(name);
-    };
-
     const auto resolvedRead = readResolved(reader, *active, *legacy);
     if (!resolvedRead) {
         loaded.error = resolvedRead.error();
@@ -141,7 +139,7 @@ LoadedContext load(const GCloudConfigReading &reader, const QList<Project> &know
     QList<Configuration> configurations;
     configurations.reserve(names->size());
     for (const QString &name : *names) {
-        const auto properties = fileProperties(name);
+        const auto properties = fileProperties(reader, activeName, *legacy, name);
         if (!properties) {
             loaded.error = properties.error();
             return loaded;

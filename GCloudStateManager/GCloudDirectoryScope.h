@@ -24,7 +24,7 @@ public:
         notRead,
     };
 
-    // adcFile: where the ADC file is read from when it is not gcloud's own
+    // adcFile: where the ADC file is read from; absent means gcloud's own
     // (application_default_credentials.json in the directory).
     explicit GCloudDirectoryScope(const QString &configDirectory,
                                   const std::optional<QString> &adcFile = std::nullopt);

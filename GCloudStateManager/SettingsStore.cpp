@@ -67,11 +67,6 @@ QList<ContextRule> SettingsStore::loadContextRules(const Preferences &defaults)
     return ContextRule::decode(*stored).value_or(QList<ContextRule>());
 }
 
-qint64 SettingsStore::clampedRefreshInterval(qint64 stored)
-{
-    return refreshInterval.clamped(stored);
-}
-
 void SettingsStore::setLaunchAtLogin(bool value)
 {
     m_defaults.setObject(launchAtLoginKey, value);

@@ -76,10 +76,6 @@ public:
     // its value cannot be read.
     static QList<ContextRule> loadContextRules(const Preferences &defaults);
 
-    // What a stored interval loads as: 0 (also a missing or unreadable value)
-    // means 5, anything else is held to the range.
-    static qint64 clampedRefreshInterval(qint64 stored);
-
 private:
     Preferences &m_defaults;
     bool m_launchAtLogin;

@@ -4,11 +4,6 @@
 
 namespace {
 
-std::optional<QString> valueOf(const std::optional<SourcedValue> &sourced)
-{
-    return sourced ? std::optional(sourced->value) : std::nullopt;
-}
-
 // E-mail addresses compare without letter case, as Google treats them.
 bool sameAddress(const std::optional<QString> &a, const std::optional<QString> &b)
 {

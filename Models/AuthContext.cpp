@@ -6,7 +6,7 @@ QStringList AuthContext::environmentOverrides() const
 {
     QStringList names;
     if (activeConfigurationName && activeConfigurationName->isFromEnvironment())
-        names.append(QStringLiteral("CLOUDSDK_ACTIVE_CONFIG_NAME"));
+        names.append(activeConfigurationVariable);
     for (GCloudProperty property : GCloudProperties::all) {
         const auto &value = properties.value(property);
         if (value && value->isFromEnvironment())

@@ -39,4 +39,8 @@ struct AuthContext {
 
     // The state before the first load.
     static const AuthContext empty;
+
+    // The variable gcloud takes the configuration's name from before active_config.
+    static inline const QString activeConfigurationVariable =
+        QStringLiteral("CLOUDSDK_ACTIVE_CONFIG_NAME");
 };

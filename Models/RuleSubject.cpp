@@ -2,11 +2,6 @@
 
 namespace {
 
-std::optional<QString> valueOf(const std::optional<SourcedValue> &sourced)
-{
-    return sourced ? std::optional(sourced->value) : std::nullopt;
-}
-
 bool fromEnvironment(const std::optional<SourcedValue> &sourced)
 {
     return sourced && sourced->isFromEnvironment();
