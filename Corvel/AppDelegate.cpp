@@ -10,6 +10,7 @@
 #include "Corvel/PopupWindow.h"
 #include "Corvel/SecretClipboard.h"
 #include "Corvel/StatusItem.h"
+#include "Corvel/ThemeScheme.h"
 #include "Models/Logging.h"
 #include "TarnwickUI/ManagerWindowView.h"
 #include "TarnwickUI/PopupView.h"
@@ -31,12 +32,15 @@ bool onWayland()
     return QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
 }
 
-// The popup is dark where the desktop prefers dark; light where it prefers
-// light or says nothing (Qt's own palette is light).
-Theme::Scheme themeScheme(std::optional<DesktopColorScheme::Scheme> preference)
+// Moves the window so that a frame of the size sits in the middle of the
+// primary screen's free area, also where no window manager places it.
+void centreOnPrimaryScreen(QWidget *window, QSize size)
 {
-    return preference == DesktopColorScheme::Scheme::dark ? Theme::Scheme::dark
-                                                          : Theme::Scheme::light;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size);
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
 }
 
 QList<ScreenArea> screenAreas()
@@ -88,11 +92,13 @@ void AppDelegate::applicationWillTerminate()
 
 void AppDelegate::followColorScheme()
 {
-    m_colorScheme = new DesktopColorScheme(this);
-    Theme::setScheme(themeScheme(m_colorScheme->preference()));
-    connect(m_colorScheme, &DesktopColorScheme::changed, this,
+    // The status item's watcher of the desktop's preference: the popup and
+    // the icon follow the same one.
+    const DesktopColorScheme *colorScheme = m_statusItem->colorScheme();
+    Theme::setScheme(ThemeScheme::forPreference(colorScheme->preference()));
+    connect(colorScheme, &DesktopColorScheme::changed, this,
             [this](std::optional<DesktopColorScheme::Scheme> preference) {
-                Theme::setScheme(themeScheme(preference));
+                Theme::setScheme(ThemeScheme::forPreference(preference));
                 // The manager window takes it when it next opens; the popup at
                 // once, or when it closes, so that nothing changes under the
                 // user's hand.
@@ -168,12 +174,7 @@ void AppDelegate::reportNoTrayHost()
             m_noTrayHostWindow->close();
             showPopupAsWindow();
         });
-        // Centred, also where no window manager places it.
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect frame(QPoint(), m_noTrayHostWindow->sizeHint());
-            frame.moveCenter(screen->availableGeometry().center());
-            m_noTrayHostWindow->move(frame.topLeft());
-        }
+        centreOnPrimaryScreen(m_noTrayHostWindow.get(), m_noTrayHostWindow->sizeHint());
     }
     m_noTrayHostWindow->show();
     m_noTrayHostWindow->raise();
@@ -244,14 +245,11 @@ void AppDelegate::showPopupAsWindow()
     QSize size = popupSize;
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         // Room for the window manager's title bar too, so the footer shows.
-        const QRect available = screen->availableGeometry();
-        size =
-            PopupPlacement::windowSize(popupSize, available.size(), titleBarAllowance,
-                                       m_popup->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-        QRect frame(QPoint(), size);
-        frame.moveCenter(available.center());
-        m_popup->move(frame.topLeft());
+        size = PopupPlacement::windowSize(
+            popupSize, screen->availableGeometry().size(), titleBarAllowance,
+            m_popup->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     }
+    centreOnPrimaryScreen(m_popup.get(), size);
     m_popup->setFixedSize(size);
     const bool wasShown = isPopupShown();
     m_popup->show();
@@ -305,11 +303,7 @@ void AppDelegate::openManagerWindow()
     window->setWindowTitle(tr("Corvel"));
     window->setAccessibleName(tr("Corvel"));
     window->resize(managerWindowSize);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), managerWindowSize);
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    centreOnPrimaryScreen(window.get(), managerWindowSize);
     window->installEventFilter(this);
     // It closes from the keyboard as a dialog does: Escape, and Ctrl+W with
     // whatever else the platform binds to closing.

@@ -13,7 +13,6 @@
 
 class ContextNotifier;
 class DependencyContainer;
-class DesktopColorScheme;
 class DesktopNotification;
 class EventMonitor;
 class MenubarIconManager;
@@ -74,6 +73,7 @@ private:
     void setUpPopup();
     // A new view in the popup, in the theme's current scheme.
     void buildPopupView();
+    // After the status item is built: it follows the item's colour scheme.
     void followColorScheme();
     void setUpStatusButton();
     QCoro::Task<> reloadAndUpdateIcon();
@@ -99,7 +99,6 @@ private:
     std::unique_ptr<NoTrayHostWindow> m_noTrayHostWindow;
     bool m_reportedNoTrayHost = false;
     QElapsedTimer m_sinceOutsideClose;
-    DesktopColorScheme *m_colorScheme = nullptr;
     // The desktop changed its scheme while the popup was open: the view is
     // built anew once it closes.
     bool m_viewOutdated = false;

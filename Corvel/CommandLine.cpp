@@ -1,5 +1,7 @@
 #include "Corvel/CommandLine.h"
 
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -103,6 +105,14 @@ int finishOutput(int status)
         message += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
     printError(message + u'\n');
     return status == 0 ? 1 : status;
+}
+
+std::optional<QString> runningExecutable()
+{
+    const QString target = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    if (target.isEmpty())
+        return std::nullopt;
+    return target;
 }
 
 } // namespace CommandLine

@@ -9,7 +9,7 @@
 
 // What every command of the command line shares: GNU-style usage errors (one
 // line on standard error, exit status 2, never the whole usage), the help
-// option, and output to the standard streams.
+// option, output to the standard streams, and where the running program is.
 namespace CommandLine {
 
 // Exit status of a usage error (unknown option, missing or extra argument).
@@ -38,5 +38,9 @@ void printError(const QString &text);
 // Flushes standard output; when anything written to it was lost (a full disk,
 // a closed descriptor) says so in one line and turns a success into status 1.
 int finishOutput(int status);
+
+// The running executable's path, from /proc (no application object needed);
+// absent where /proc does not tell.
+std::optional<QString> runningExecutable();
 
 } // namespace CommandLine

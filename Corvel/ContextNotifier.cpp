@@ -1,6 +1,7 @@
 #include "Corvel/ContextNotifier.h"
 
 #include "Corvel/DesktopNotification.h"
+#include "Corvel/ErrorText.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/SettingsStoring.h"
 #include "Models/ContextRuleMatch.h"
@@ -34,9 +35,7 @@ ContextNotifier::ContextNotifier(AuthStateManager &stateManager, SettingsStoring
 
 ContextNotifier::Text ContextNotifier::refreshFailed(const AppError &error)
 {
-    // The first line: gcloud's advice below it is in the popup.
-    return Text{tr("Corvel could not refresh the gcloud context"),
-                error.errorDescription().section(u'\n', 0, 0).trimmed()};
+    return Text{tr("Corvel could not refresh the gcloud context"), ErrorText::firstLine(error)};
 }
 
 std::optional<ContextNotifier::Text>

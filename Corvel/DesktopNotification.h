@@ -18,8 +18,6 @@ public:
     void show(const QString &summary, const QString &body, const QString &actionLabel);
     // Withdraws it, if it is still shown.
     void close();
-    // The server's id for it while shown, else 0.
-    uint id() const { return m_id; }
 
 signals:
     void activated();

@@ -5,7 +5,6 @@
 #include "Corvel/StatusPrompt.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 namespace InitCommand {
 
@@ -64,8 +63,7 @@ QString quoted(const QString &shell, QString text)
 // The running executable, so the integration calls this very program.
 QString programPath()
 {
-    const QString target = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    return target.isEmpty() ? QStringLiteral("corvel") : target;
+    return CommandLine::runningExecutable().value_or(QStringLiteral("corvel"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Corvel/MenubarTitle.h"
 
+#include "Corvel/ErrorText.h"
 #include "Corvel/StatusItem.h"
 
 #include <QCoreApplication>
@@ -85,10 +86,8 @@ QString toolTipDescription(const std::optional<ContextRuleMatch> &rule,
                               ContextTemplate::oneLine(rule->value), rule->rule.pattern));
     }
     if (refreshError) {
-        // Its first line: gcloud's advice below it is in the popup.
-        const QString what = refreshError->errorDescription().section(u'\n', 0, 0).trimmed();
         lines.append(QCoreApplication::translate("MenubarTitle", "The last refresh failed: %1")
-                         .arg(shortened(what, 160)));
+                         .arg(shortened(ErrorText::firstLine(*refreshError), 160)));
     }
     return lines.join(u'\n');
 }

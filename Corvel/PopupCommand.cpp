@@ -5,6 +5,7 @@
 #include "Corvel/DependencyContainer.h"
 #include "Corvel/DesktopColorScheme.h"
 #include "Corvel/SecretClipboard.h"
+#include "Corvel/ThemeScheme.h"
 #include "Corvel/Translations.h"
 #include "TarnwickUI/PopupView.h"
 #include "TarnwickUI/Theme.h"
@@ -57,10 +58,8 @@ int run(int &argc, char **argv, const QStringList &arguments)
     Translations::install(app);
     // The scheme of the platform palette: the portal's answer would come
     // after the popup is built.
-    Theme::setScheme(DesktopColorScheme::fromPalette(QGuiApplication::palette()) ==
-                             DesktopColorScheme::Scheme::dark
-                         ? Theme::Scheme::dark
-                         : Theme::Scheme::light);
+    Theme::setScheme(
+        ThemeScheme::forPreference(DesktopColorScheme::fromPalette(QGuiApplication::palette())));
 
     DependencyContainer container;
     AuthStateManager &state = container.stateManager();

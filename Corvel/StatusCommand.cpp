@@ -279,16 +279,13 @@ int run(const QStringList &arguments)
         CommandLine::printBytes(document);
         return 0;
     }
-    const bool readADC = label && (label->uses(ContextTemplate::Field::adcType) ||
-                                   label->uses(ContextTemplate::Field::quotaProject));
-    const LoadedContext loaded = ContextLoader::loadActive(reader, readADC);
+    const LoadedContext loaded = ContextLoader::loadActive(reader, label && label->usesADC());
     if (loaded.error)
         return CommandLine::failure(commandName, loaded.error->errorDescription());
     std::optional<ContextRuleMatch> rule;
     if (label && label->usesRules()) {
         const Preferences preferences;
-        rule = ContextRuleMatch::first(SettingsStore::loadContextRules(preferences),
-                                       RuleSubject::of(*loaded.context));
+        rule = StatusPrompt::ruleFor(*loaded.context, preferences);
     }
     CommandLine::print(
         (label ? label->render(*loaded.context, rule) : statusLine(*loaded.context)) + u'\n');

@@ -50,6 +50,9 @@ public:
     void setIconName(const QString &name);
     // What the host is told and drawn, for the host and scheme of the moment.
     const StatusIcon::Look &look() const { return m_look; }
+    // The desktop's light or dark preference the icon follows, for others to
+    // follow too (one portal watcher serves the whole program).
+    DesktopColorScheme *colorScheme() const { return m_colorScheme; }
     // The colour of the context rule that applies, which the icon wears.
     std::optional<RuleColor> tint() const { return m_tint; }
     void setTint(std::optional<RuleColor> tint);

@@ -43,6 +43,17 @@ QStringList watchedFiles(const GCloudConfigReader &reader, const QString &active
     return files;
 }
 
+// The configuration whose file the label depends on: the loaded context's,
+// else read on its own (the load failed, or never ran).
+QString activeConfigName(const GCloudConfigReader &reader,
+                         const std::optional<AuthContext> &context)
+{
+    if (context && context->activeConfigurationName)
+        return context->activeConfigurationName->value;
+    const auto activeName = reader.readActiveConfigName();
+    return activeName ? activeName->name.value : QStringLiteral("default");
+}
+
 } // namespace
 
 int run(const QString &stampPath, const ContextTemplate &format)
@@ -54,9 +65,7 @@ int run(const QString &stampPath, const ContextTemplate &format)
     std::optional<QString> problem = ConfigDirectoryCheck::problem(reader.configDirectory());
     LoadedContext loaded;
     if (!problem) {
-        const bool readADC = format.uses(ContextTemplate::Field::adcType) ||
-                             format.uses(ContextTemplate::Field::quotaProject);
-        loaded = ContextLoader::loadActive(reader, readADC);
+        loaded = ContextLoader::loadActive(reader, format.usesADC());
         if (loaded.error)
             problem = loaded.error->errorDescription();
     }
@@ -65,13 +74,11 @@ int run(const QString &stampPath, const ContextTemplate &format)
     std::optional<ContextRuleMatch> rule;
     if (format.usesRules() && loaded.context) {
         preferences.emplace();
-        rule = ContextRuleMatch::first(SettingsStore::loadContextRules(*preferences),
-                                       RuleSubject::of(*loaded.context));
+        rule = ruleFor(*loaded.context, *preferences);
     }
     const QString label = loaded.context ? format.render(*loaded.context, rule) : QString();
-    const auto activeName = reader.readActiveConfigName();
-    const QString name = activeName ? activeName->name.value : QStringLiteral("default");
-    QStringList files = watchedFiles(reader, name, loaded.context);
+    QStringList files =
+        watchedFiles(reader, activeConfigName(reader, loaded.context), loaded.context);
     if (preferences) {
         const QFileInfo settings(preferences->fileName());
         files.append(settings.exists() ? settings.filePath() : settings.absolutePath());
@@ -81,6 +88,12 @@ int run(const QString &stampPath, const ContextTemplate &format)
     if (problem)
         return CommandLine::failure(commandName, *problem);
     return 0;
+}
+
+std::optional<ContextRuleMatch> ruleFor(const AuthContext &context, const Preferences &preferences)
+{
+    return ContextRuleMatch::first(SettingsStore::loadContextRules(preferences),
+                                   RuleSubject::of(context));
 }
 
 QStringList variables()

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class Preferences;
+
 // `corvel status --prompt STAMP`, what the shell integration runs when
 // something may have changed: prints the label on the first line and then
 // the files it depends on, one a line (the shell tests those against the
@@ -18,6 +20,10 @@ namespace StatusPrompt {
 inline const QString defaultFormat = QStringLiteral("{configuration}:{project}");
 
 int run(const QString &stampPath, const ContextTemplate &format);
+
+// The context rule in Corvel's settings that applies to the context, for a
+// label that shows one (--prompt and --format alike).
+std::optional<ContextRuleMatch> ruleFor(const AuthContext &context, const Preferences &preferences);
 
 // The environment variables the answer depends on: the shell asks again when
 // one of them is set, changed or unset.

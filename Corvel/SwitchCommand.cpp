@@ -6,6 +6,7 @@
 #include "Corvel/CommandLine.h"
 #include "Corvel/ConfigDirectoryCheck.h"
 #include "Corvel/SavedProjectList.h"
+#include "Models/GCloudProperty.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -105,7 +106,7 @@ const Switch projectSwitch{
     QStringLiteral("project"),
     QStringLiteral("ID"),
     QStringLiteral("project"),
-    QStringLiteral("CLOUDSDK_CORE_PROJECT"),
+    GCloudProperties::environmentVariable(GCloudProperty::project),
     checkProject,
     GCloudCommand::setProject,
 };
@@ -113,7 +114,7 @@ const Switch accountSwitch{
     QStringLiteral("account"),
     QStringLiteral("EMAIL"),
     QStringLiteral("account"),
-    QStringLiteral("CLOUDSDK_CORE_ACCOUNT"),
+    GCloudProperties::environmentVariable(GCloudProperty::account),
     checkAccount,
     GCloudCommand::setAccount,
 };

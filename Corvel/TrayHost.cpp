@@ -41,23 +41,4 @@ bool recoloursSymbolicIcons(Kind kind)
     return false;
 }
 
-QString displayName(Kind kind)
-{
-    switch (kind) {
-    case Kind::gnomeShell:
-        return QStringLiteral("GNOME Shell");
-    case Kind::xfce:
-        return QStringLiteral("the XFCE panel");
-    case Kind::plasma:
-        return QStringLiteral("Plasma");
-    case Kind::lxqt:
-        return QStringLiteral("the LXQt panel");
-    case Kind::waybar:
-        return QStringLiteral("waybar");
-    case Kind::unknown:
-        break;
-    }
-    return QStringLiteral("an unknown tray host");
-}
-
 } // namespace TrayHost

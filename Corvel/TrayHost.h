@@ -28,7 +28,4 @@ bool takesPrimaryClickForMenu(Kind kind);
 // Other hosts draw an icon as its file or pixmap has it.
 bool recoloursSymbolicIcons(Kind kind);
 
-// For the log: "GNOME Shell", "the XFCE panel", ...
-QString displayName(Kind kind);
-
 } // namespace TrayHost

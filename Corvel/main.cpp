@@ -84,7 +84,7 @@ constexpr QtOption qtOptions[] = {
 // The executable's own directory, from /proc (no application object exists).
 QString executableDirectory()
 {
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+    return QFileInfo(CommandLine::runningExecutable().value_or(QString())).absolutePath();
 }
 
 // An argv for C code, owning its strings.

@@ -148,6 +148,11 @@ bool ContextTemplate::usesRules() const
                        [](const Reference &reference) { return isRuleField(reference.field); });
 }
 
+bool ContextTemplate::usesADC() const
+{
+    return uses(Field::adcType) || uses(Field::quotaProject);
+}
+
 QString ContextTemplate::oneLine(const QString &text)
 {
     QString shown;

@@ -48,6 +48,9 @@ public:
     bool uses(Field field) const;
     // Whether it shows anything of the context rules, which live in Corvel's settings.
     bool usesRules() const;
+    // Whether it shows anything of the ADC (its type, the quota project), which
+    // costs a read of the credentials file.
+    bool usesADC() const;
 
     // The name written between the braces: "project", "quota_project".
     static QString name(Field field);

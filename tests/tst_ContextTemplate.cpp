@@ -108,6 +108,9 @@ void tst_ContextTemplate::saysWhatItReads()
     QVERIFY(!plain.uses(ContextTemplate::Field::adcType));
     QVERIFY(!plain.uses(ContextTemplate::Field::quotaProject));
     QVERIFY(ContextTemplate::parse("{adc.source}").value().uses(ContextTemplate::Field::adcType));
+    QVERIFY(!plain.usesADC());
+    QVERIFY(ContextTemplate::parse("{adc.source}")->usesADC());
+    QVERIFY(ContextTemplate::parse("[{quota_project}]")->usesADC());
 }
 
 void tst_ContextTemplate::keepsTheLabelOnOneLine()

@@ -37,7 +37,6 @@ private slots:
         QCOMPARE(TrayHost::fromProcessName(processName), kind);
         QCOMPARE(TrayHost::takesPrimaryClickForMenu(kind), takesLeftClickForMenu);
         QCOMPARE(TrayHost::recoloursSymbolicIcons(kind), recolours);
-        QVERIFY(!TrayHost::displayName(kind).isEmpty());
     }
 };
 
