@@ -103,7 +103,7 @@ QStringList variables()
         // The gcloud on it decides which installation's properties apply.
         QStringLiteral("PATH"),
         QStringLiteral("CLOUDSDK_CONFIG"),
-        QStringLiteral("CLOUDSDK_ACTIVE_CONFIG_NAME"),
+        AuthContext::activeConfigurationVariable,
         ADCState::environmentVariable,
         // Where Corvel's settings, and so the context rules, are.
         QStringLiteral("CORVEL_PREFERENCES_FILE"),

@@ -6,6 +6,7 @@
 #include "Corvel/CommandLine.h"
 #include "Corvel/ConfigDirectoryCheck.h"
 #include "Corvel/SavedProjectList.h"
+#include "Models/AuthContext.h"
 #include "Models/GCloudProperty.h"
 
 #include <QCoreApplication>
@@ -98,7 +99,7 @@ const Switch useSwitch{
     QStringLiteral("use"),
     QStringLiteral("NAME"),
     QStringLiteral("configuration"),
-    QStringLiteral("CLOUDSDK_ACTIVE_CONFIG_NAME"),
+    AuthContext::activeConfigurationVariable,
     checkConfiguration,
     GCloudCommand::activateConfiguration,
 };
