@@ -109,3 +109,13 @@ QString AppError::headline() const
     return QCoreApplication::translate("AppError", "gcloud command failed (exit %1)")
         .arg(failed->exitCode);
 }
+
+QString AppError::details() const
+{
+    const auto *failed = as<CommandFailed>();
+    if (!failed)
+        return errorDescription();
+    return QCoreApplication::translate("AppError", "gcloud command failed (exit %1)")
+               .arg(failed->exitCode) +
+           QStringLiteral(":\n") + failed->stderrText;
+}

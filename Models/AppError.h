@@ -60,6 +60,9 @@ public:
     // line, without the marker: gcloud's stderr often opens with WARNING
     // lines that say nothing about the failure.
     QString headline() const;
+    // The whole text, as the error banner's details show it: for a failed
+    // gcloud command, gcloud's own output starts on a line of its own.
+    QString details() const;
 
     bool operator==(const AppError &) const = default;
 

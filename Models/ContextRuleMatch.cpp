@@ -14,9 +14,6 @@ std::optional<ContextRuleMatch> ContextRuleMatch::first(const QList<ContextRule>
 std::optional<ContextRuleMatch> ContextRuleMatch::firstForName(const QList<ContextRule> &rules,
                                                                const QString &name)
 {
-    for (qsizetype i = 0; i < rules.size(); ++i) {
-        if (rules[i].matches(name))
-            return ContextRuleMatch{.index = i, .rule = rules[i], .value = name};
-    }
-    return std::nullopt;
+    // The name as every target's value.
+    return first(rules, RuleSubject{.configuration = name, .project = name, .account = name});
 }

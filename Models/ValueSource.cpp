@@ -1,7 +1,5 @@
 #include "Models/ValueSource.h"
 
-#include <array>
-
 namespace ValueSources {
 
 QString stringValue(ValueSource source)
@@ -16,17 +14,6 @@ QString stringValue(ValueSource source)
     }
     Q_UNREACHABLE();
     return QString();
-}
-
-std::optional<ValueSource> fromString(const QString &text)
-{
-    constexpr std::array all{ValueSource::environment, ValueSource::configuration,
-                             ValueSource::installation};
-    for (ValueSource source : all) {
-        if (stringValue(source) == text)
-            return source;
-    }
-    return std::nullopt;
 }
 
 } // namespace ValueSources

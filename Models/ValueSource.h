@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <optional>
-
 // Where a value of the active context comes from, in the order gcloud looks:
 // an environment variable of the process, gcloud's configuration directory
 // (active_config, the active configuration's file, the ADC file there), or the
@@ -13,6 +11,4 @@ enum class ValueSource { environment, configuration, installation };
 
 namespace ValueSources {
 QString stringValue(ValueSource source);
-// Exact, case-sensitive match of the string value.
-std::optional<ValueSource> fromString(const QString &text);
 } // namespace ValueSources

@@ -13,8 +13,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-AccountSwitcherView::AccountSwitcherView(AuthStateManager &stateManager, QWidget *parent)
-    : QWidget(parent), m_state(stateManager), m_rowsLayout(new QVBoxLayout),
+AccountSwitcherView::AccountSwitcherView(AuthStateManager &stateManager, SwitchGuard &guard,
+                                         QWidget *parent)
+    : QWidget(parent), m_state(stateManager), m_guard(guard), m_rowsLayout(new QVBoxLayout),
       m_emptyText(new QLabel(tr("No authenticated accounts"), this))
 {
     m_emptyText->setObjectName(QStringLiteral("emptyText"));
@@ -74,11 +75,6 @@ RowButton *AccountSwitcherView::makeRow(const Account &account)
             new StatusBadge(tr("active"), Theme::color(Theme::Color::green), std::nullopt, row));
 
     const QString target = account.email;
-    connect(row, &RowButton::clicked, this, [this, target] {
-        if (m_guard)
-            m_guard->switchAccount(target);
-        else
-            m_state.switchAccount(target);
-    });
+    connect(row, &RowButton::clicked, this, [this, target] { m_guard.switchAccount(target); });
     return row;
 }

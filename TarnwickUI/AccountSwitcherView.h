@@ -16,20 +16,20 @@ class SwitchGuard;
 class AccountSwitcherView : public QWidget {
     Q_OBJECT
 public:
-    explicit AccountSwitcherView(AuthStateManager &stateManager, QWidget *parent = nullptr);
+    // Switches pass through the guard, which may ask first.
+    AccountSwitcherView(AuthStateManager &stateManager, SwitchGuard &guard,
+                        QWidget *parent = nullptr);
 
     // In the order of the state's accounts.
     const QList<RowButton *> &rows() const { return m_rows; }
-    // Switches pass through the guard, which may ask first; without one they run at once.
-    void setSwitchGuard(SwitchGuard *guard) { m_guard = guard; }
 
 private:
     void rebuildRows();
     RowButton *makeRow(const Account &account);
 
     AuthStateManager &m_state;
+    SwitchGuard &m_guard;
     QVBoxLayout *m_rowsLayout;
     QList<RowButton *> m_rows;
     QLabel *m_emptyText;
-    SwitchGuard *m_guard = nullptr;
 };

@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -182,15 +181,15 @@ void ActiveContextView::updateRule()
     if (rule == m_rule)
         return;
     m_rule = rule;
+    if (m_rule)
+        m_ruleCard = Theme::ruleCard(m_rule->rule.color);
     if (m_ruleBadge) {
         m_ruleBadge->hide();
         m_ruleBadge->deleteLater();
         m_ruleBadge = nullptr;
     }
     if (m_rule && !m_rule->rule.label.isEmpty()) {
-        m_ruleBadge = new StatusBadge(m_rule->rule.label, Theme::ruleColor(m_rule->rule.color),
-                                      std::nullopt, this);
-        m_ruleBadge->setFilled(Theme::ruleLabelText(m_rule->rule.color));
+        m_ruleBadge = StatusBadge::forRule(m_rule->rule, this);
         m_ruleBadge->setObjectName(QStringLiteral("ruleBadge"));
         m_header->addWidget(m_ruleBadge);
     }
@@ -275,16 +274,9 @@ QCoro::Task<> ActiveContextView::copyIdentityToken()
 void ActiveContextView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    if (m_rule) {
-        // The rule's colour, opaque and faint enough for every text on it.
-        painter.fillPath(card, Theme::ruleCardBackground(m_rule->rule.color));
-        painter.setPen(QPen(Theme::ruleColor(m_rule->rule.color), 1));
-    } else {
-        painter.fillPath(card, Theme::color(Theme::Color::cardBackground));
-        painter.setPen(QPen(Theme::color(Theme::Color::separator), 1));
-    }
-    painter.drawPath(card);
+    // With a rule, the rule's colour, opaque and faint enough for every text on it.
+    Theme::paintCard(painter, rect(), 8,
+                     m_rule ? m_ruleCard
+                            : Theme::CardColors{Theme::color(Theme::Color::cardBackground),
+                                                Theme::color(Theme::Color::separator)});
 }

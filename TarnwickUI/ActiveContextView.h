@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/ContextRuleMatch.h"
+#include "TarnwickUI/Theme.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -73,6 +74,8 @@ private:
     StatusBadge *m_ruleBadge = nullptr;
     QHBoxLayout *m_header;
     std::optional<ContextRuleMatch> m_rule;
+    // The card's colours while m_rule applies.
+    Theme::CardColors m_ruleCard;
     QWidget *m_overrides;
     ElidedLabel *m_overridesText;
     QToolButton *m_copyButton;

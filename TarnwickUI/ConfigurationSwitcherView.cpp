@@ -13,10 +13,11 @@
 #include <QVBoxLayout>
 
 ConfigurationSwitcherView::ConfigurationSwitcherView(AuthStateManager &stateManager,
+                                                     SwitchGuard &guard,
                                                      std::function<void()> onOpenManager,
                                                      QWidget *parent)
-    : QWidget(parent), m_state(stateManager), m_onOpenManager(std::move(onOpenManager)),
-      m_rowsLayout(new QVBoxLayout),
+    : QWidget(parent), m_state(stateManager), m_guard(guard),
+      m_onOpenManager(std::move(onOpenManager)), m_rowsLayout(new QVBoxLayout),
       m_manageButton(new QPushButton(tr("Manage Configurations..."), this))
 {
     m_manageButton->setObjectName(QStringLiteral("manageButton"));
@@ -88,11 +89,7 @@ RowButton *ConfigurationSwitcherView::makeRow(const Configuration &configuration
             new StatusBadge(tr("active"), Theme::color(Theme::Color::green), std::nullopt, row));
 
     const QString target = configuration.name;
-    connect(row, &RowButton::clicked, this, [this, target] {
-        if (m_guard)
-            m_guard->activateConfiguration(target);
-        else
-            m_state.activateConfiguration(target);
-    });
+    connect(row, &RowButton::clicked, this,
+            [this, target] { m_guard.activateConfiguration(target); });
     return row;
 }

@@ -19,22 +19,21 @@ class SwitchGuard;
 class ConfigurationSwitcherView : public QWidget {
     Q_OBJECT
 public:
-    ConfigurationSwitcherView(AuthStateManager &stateManager, std::function<void()> onOpenManager,
-                              QWidget *parent = nullptr);
+    // Switches pass through the guard, which may ask first.
+    ConfigurationSwitcherView(AuthStateManager &stateManager, SwitchGuard &guard,
+                              std::function<void()> onOpenManager, QWidget *parent = nullptr);
 
     // In the order of the state's configurations.
     const QList<RowButton *> &rows() const { return m_rows; }
-    // Switches pass through the guard, which may ask first; without one they run at once.
-    void setSwitchGuard(SwitchGuard *guard) { m_guard = guard; }
 
 private:
     void rebuildRows();
     RowButton *makeRow(const Configuration &configuration);
 
     AuthStateManager &m_state;
+    SwitchGuard &m_guard;
     std::function<void()> m_onOpenManager;
     QVBoxLayout *m_rowsLayout;
     QList<RowButton *> m_rows;
     QPushButton *m_manageButton;
-    SwitchGuard *m_guard = nullptr;
 };

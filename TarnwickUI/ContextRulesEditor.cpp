@@ -298,9 +298,12 @@ void ContextRulesEditor::store(const QList<ContextRule> &rules, int selected)
         const QSignalBlocker blocker(m_list);
         m_list->setCurrentRow(-1);
     }
+    // A real change comes back through contextRulesChanged, which syncs the
+    // list; the store signals nothing else, and then the list syncs here.
+    const bool changes = m_settings.contextRules() != rules;
     m_settings.setContextRules(rules);
-    // The store signals only a real change; the list follows the selection either way.
-    syncFromStore();
+    if (!changes)
+        syncFromStore();
     m_list->setCurrentRow(selected);
 }
 

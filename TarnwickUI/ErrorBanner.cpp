@@ -6,7 +6,6 @@
 #include "TarnwickUI/Symbols.h"
 #include "TarnwickUI/Theme.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,10 +25,11 @@ constexpr int detailsMaximumHeight = 150;
 ErrorBanner::ErrorBanner(const AppError &error, std::function<void()> onDismiss,
                          std::function<void()> onRetry, QWidget *parent)
     : QWidget(parent), m_error(error), m_onDismiss(std::move(onDismiss)),
-      m_onRetry(std::move(onRetry)),
-      m_message(new ElidedLabel(error.headline(), Qt::ElideRight, this)),
-      m_dismiss(new QToolButton(this))
+      m_onRetry(std::move(onRetry))
 {
+    const QString headline = error.headline();
+    m_message = new ElidedLabel(headline, Qt::ElideRight, this);
+    m_dismiss = new QToolButton(this);
     m_message->setObjectName(QStringLiteral("message"));
     m_dismiss->setObjectName(QStringLiteral("dismissButton"));
     auto *column = new QVBoxLayout(this);
@@ -58,15 +58,9 @@ ErrorBanner::ErrorBanner(const AppError &error, std::function<void()> onDismiss,
                  Theme::Color::primary);
     layout->addWidget(m_message, 1);
 
-    // The whole text, when it says more than the first line; gcloud's own
-    // output starts on a line of its own.
-    const auto *failed = error.as<AppError::CommandFailed>();
-    const QString whole =
-        failed ? QCoreApplication::translate("AppError", "gcloud command failed (exit %1)")
-                         .arg(failed->exitCode) +
-                     QStringLiteral(":\n") + failed->stderrText
-               : error.errorDescription();
-    if (whole.trimmed() != error.headline()) {
+    // The whole text, when it says more than the first line.
+    const QString whole = error.details();
+    if (whole.trimmed() != headline) {
         m_details = new SmallButton(tr("Details"), this);
         m_details->setObjectName(QStringLiteral("detailsButton"));
         m_details->setCheckable(true);
@@ -118,7 +112,7 @@ ErrorBanner::ErrorBanner(const AppError &error, std::function<void()> onDismiss,
     connect(m_dismiss, &QToolButton::clicked, this, [this] { m_onDismiss(); });
     layout->addWidget(m_dismiss, 0, Qt::AlignTop);
 
-    setAccessibleName(error.headline());
+    setAccessibleName(headline);
     setAccessibleDescription(whole);
 }
 

@@ -34,9 +34,9 @@ private:
     AppError m_error;
     std::function<void()> m_onDismiss;
     std::function<void()> m_onRetry;
-    ElidedLabel *m_message;
+    ElidedLabel *m_message = nullptr;
     SmallButton *m_details = nullptr;
     QPlainTextEdit *m_detailsText = nullptr;
     SmallButton *m_retry = nullptr;
-    QToolButton *m_dismiss;
+    QToolButton *m_dismiss = nullptr;
 };

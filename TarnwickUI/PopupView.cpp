@@ -125,14 +125,11 @@ PopupView::PopupView(AuthStateManager &stateManager, SecretClipboarding &clipboa
         if (m_onOpenManager)
             m_onOpenManager();
     };
-    m_projects = new ProjectSwitcherView(m_state, content);
-    m_accounts = new AccountSwitcherView(m_state, content);
-    m_configurations = new ConfigurationSwitcherView(m_state, openManager, content);
+    m_projects = new ProjectSwitcherView(m_state, *m_switchGuard, content);
+    m_accounts = new AccountSwitcherView(m_state, *m_switchGuard, content);
+    m_configurations = new ConfigurationSwitcherView(m_state, *m_switchGuard, openManager, content);
     m_impersonation = new ImpersonationView(m_state, content);
     m_adc = new ADCStatusView(m_state, content);
-    m_projects->setSwitchGuard(m_switchGuard);
-    m_accounts->setSwitchGuard(m_switchGuard);
-    m_configurations->setSwitchGuard(m_switchGuard);
     for (QWidget *section : std::initializer_list<QWidget *>{
              m_projects, m_accounts, m_configurations, m_impersonation, m_adc}) {
         m_column->addWidget(Theme::divider(content));

@@ -11,7 +11,6 @@
 
 #include <QHash>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QScrollArea>
@@ -31,8 +30,9 @@ QLabel *caption(const QString &text, QWidget *parent)
 
 } // namespace
 
-ProjectSwitcherView::ProjectSwitcherView(AuthStateManager &stateManager, QWidget *parent)
-    : QWidget(parent), m_state(stateManager), m_searchRow(new QWidget(this)),
+ProjectSwitcherView::ProjectSwitcherView(AuthStateManager &stateManager, SwitchGuard &guard,
+                                         QWidget *parent)
+    : QWidget(parent), m_state(stateManager), m_guard(guard), m_searchRow(new QWidget(this)),
       m_searchField(new SearchField(tr("Filter projects..."), m_searchRow)),
       m_region(new QScrollArea(this)), m_pinnedModel(new ProjectListModel(true, this)),
       m_recentModel(new ProjectListModel(false, this)),
@@ -91,12 +91,7 @@ ProjectSwitcherView::ProjectSwitcherView(AuthStateManager &stateManager, QWidget
     layout->addWidget(m_emptyText);
 
     for (ProjectListView *list : {m_pinnedList, m_recentList, m_otherList}) {
-        connect(list, &ProjectListView::projectClicked, this, [this](const QString &projectId) {
-            if (m_guard)
-                m_guard->switchProject(projectId);
-            else
-                m_state.switchProject(projectId);
-        });
+        connect(list, &ProjectListView::projectClicked, &m_guard, &SwitchGuard::switchProject);
         connect(list, &ProjectListView::contextMenuRequested, this,
                 &ProjectSwitcherView::showContextMenu);
         connect(list, &ProjectListView::leaveRequested, this,
@@ -213,7 +208,7 @@ bool ProjectSwitcherView::focusFilter()
 {
     if (m_searchRow->isHidden())
         return false;
-    m_searchField->findChild<QLineEdit *>()->setFocus(Qt::PopupFocusReason);
+    m_searchField->focusText(Qt::PopupFocusReason);
     return true;
 }
 

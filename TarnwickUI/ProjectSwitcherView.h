@@ -23,7 +23,9 @@ class SwitchGuard;
 class ProjectSwitcherView : public QWidget {
     Q_OBJECT
 public:
-    explicit ProjectSwitcherView(AuthStateManager &stateManager, QWidget *parent = nullptr);
+    // Switches pass through the guard, which may ask first.
+    ProjectSwitcherView(AuthStateManager &stateManager, SwitchGuard &guard,
+                        QWidget *parent = nullptr);
 
     // The filter field appears when there are more projects than this.
     static constexpr int filterThreshold = 5;
@@ -36,8 +38,6 @@ public:
     // The row's context menu, with its one item "Pin" or "Unpin"; the caller
     // shows and owns it.
     QMenu *contextMenuFor(const QString &projectId);
-    // Switches pass through the guard, which may ask first; without one they run at once.
-    void setSwitchGuard(SwitchGuard *guard) { m_guard = guard; }
 
 signals:
     // The project list has grown long enough for the filter.
@@ -56,6 +56,7 @@ private:
     void moveFocus(ProjectListView *from, int direction);
 
     AuthStateManager &m_state;
+    SwitchGuard &m_guard;
     QString m_searchText;
     // The projects' ids and names in lower case, refreshed with the list, so
     // a keystroke in the filter does not lower-case ten thousand names again.
@@ -76,5 +77,4 @@ private:
     QLabel *m_emptyText;
     // Says that the list shown is the one saved at an earlier run.
     QLabel *m_cachedNote;
-    SwitchGuard *m_guard = nullptr;
 };

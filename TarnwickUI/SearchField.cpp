@@ -25,7 +25,6 @@ SearchField::SearchField(const QString &placeholder, QWidget *parent)
     layout->addWidget(
         new SymbolLabel(QStringLiteral("magnifyingglass"), secondary, calloutSize, this));
 
-    m_edit->setObjectName(QStringLiteral("searchEdit"));
     m_edit->installEventFilter(this);
     m_edit->setFrame(false);
     m_edit->setPlaceholderText(placeholder);
@@ -41,7 +40,6 @@ SearchField::SearchField(const QString &placeholder, QWidget *parent)
     m_clear->setAutoRaise(true);
     m_clear->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), secondary));
     m_clear->setIconSize(QSize(calloutSize, calloutSize));
-    m_clear->setObjectName(QStringLiteral("searchClearButton"));
     m_clear->setToolTip(tr("Clear the filter"));
     m_clear->setAccessibleName(tr("Clear the filter"));
     m_clear->setFocusPolicy(Qt::NoFocus);
@@ -87,6 +85,11 @@ QString SearchField::text() const
 void SearchField::setText(const QString &text)
 {
     m_edit->setText(text);
+}
+
+void SearchField::focusText(Qt::FocusReason reason)
+{
+    m_edit->setFocus(reason);
 }
 
 void SearchField::paintEvent(QPaintEvent *)

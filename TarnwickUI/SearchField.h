@@ -17,6 +17,9 @@ public:
 
     QString text() const;
     void setText(const QString &text);
+    // Puts the keyboard focus in the text. (Not a focus proxy: the field would
+    // then report the focus as its own to assistive technology as well.)
+    void focusText(Qt::FocusReason reason);
 
 signals:
     void textChanged(const QString &text);

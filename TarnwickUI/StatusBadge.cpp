@@ -1,5 +1,6 @@
 #include "TarnwickUI/StatusBadge.h"
 
+#include "Models/ContextRule.h"
 #include "TarnwickUI/Symbols.h"
 #include "TarnwickUI/Theme.h"
 
@@ -29,6 +30,13 @@ StatusBadge::StatusBadge(const QString &text, const QColor &color,
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(text);
+}
+
+StatusBadge *StatusBadge::forRule(const ContextRule &rule, QWidget *parent)
+{
+    auto *badge = new StatusBadge(rule.label, Theme::ruleColor(rule.color), std::nullopt, parent);
+    badge->setFilled(Theme::ruleLabelText(rule.color));
+    return badge;
 }
 
 void StatusBadge::setFilled(const QColor &text)

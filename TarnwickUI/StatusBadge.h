@@ -7,6 +7,7 @@
 #include <optional>
 
 class QPainter;
+struct ContextRule;
 
 // A small capsule label tinted with one colour: the green "active" mark and
 // the "configured" mark of the ADC section; or filled with the colour, as a
@@ -16,6 +17,8 @@ class StatusBadge : public QWidget {
 public:
     StatusBadge(const QString &text, const QColor &color,
                 const std::optional<QString> &icon = std::nullopt, QWidget *parent = nullptr);
+    // A context rule's label, filled with the rule's colour.
+    static StatusBadge *forRule(const ContextRule &rule, QWidget *parent);
 
     const QString &text() const { return m_text; }
     const QColor &color() const { return m_color; }

@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 SwitchConfirmation::SwitchConfirmation(SwitchGuard &guard, QWidget *parent)
@@ -59,14 +58,14 @@ void SwitchConfirmation::showPending()
     if (!pending)
         return;
     const ContextRule &rule = pending->match.rule;
+    m_card = Theme::ruleCard(rule.color);
     if (m_badge) {
         m_badge->hide();
         m_badge->deleteLater();
         m_badge = nullptr;
     }
     if (!rule.label.isEmpty()) {
-        m_badge = new StatusBadge(rule.label, Theme::ruleColor(rule.color), std::nullopt, this);
-        m_badge->setFilled(Theme::ruleLabelText(rule.color));
+        m_badge = StatusBadge::forRule(rule, this);
         m_badge->setObjectName(QStringLiteral("switchRuleBadge"));
         m_questionRow->insertWidget(0, m_badge, 0, Qt::AlignTop);
     }
@@ -74,7 +73,6 @@ void SwitchConfirmation::showPending()
     m_reason->setText(
         tr("%1 %2 matches %3, which asks first.")
             .arg(ContextRule::targetLabel(rule.target), pending->match.value, rule.pattern));
-    m_switch->setText(tr("Switch"));
     m_switch->setAccessibleName(tr("Switch to %1").arg(pending->target));
     setAccessibleName(m_question->text() + u' ' + m_reason->text());
     update();
@@ -119,10 +117,5 @@ void SwitchConfirmation::paintEvent(QPaintEvent *)
     if (!pending)
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    painter.fillPath(shape, Theme::ruleCardBackground(pending->match.rule.color));
-    painter.setPen(QPen(Theme::ruleColor(pending->match.rule.color), 1));
-    painter.drawPath(shape);
+    Theme::paintCard(painter, rect(), 6, m_card);
 }

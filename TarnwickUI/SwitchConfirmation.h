@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TarnwickUI/Theme.h"
+
 #include <QWidget>
 
 class ElidedLabel;
@@ -28,6 +30,8 @@ private:
     void showPending();
 
     SwitchGuard &m_guard;
+    // The colours of the waiting switch's rule.
+    Theme::CardColors m_card;
     StatusBadge *m_badge = nullptr;
     QHBoxLayout *m_questionRow;
     QLabel *m_question;

@@ -4,6 +4,7 @@
 #include <QChildEvent>
 #include <QEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -151,11 +152,6 @@ QFont font(TextStyle style, Weight weight)
     return result;
 }
 
-Scheme scheme()
-{
-    return currentScheme;
-}
-
 void setScheme(Scheme scheme)
 {
     currentScheme = scheme;
@@ -201,6 +197,16 @@ QColor colorIn(Scheme scheme, Color which)
         return dark ? QColor(0xff, 0xd6, 0x0a) : QColor(0x9a, 0x6b, 0x00);
     }
     return {};
+}
+
+// A translucent colour as it looks drawn over an opaque background.
+QColor over(const QColor &colour, const QColor &background)
+{
+    const double a = colour.alphaF();
+    const auto channel = [a](double top, double below) { return float(top * a + below * (1 - a)); };
+    return QColor::fromRgbF(channel(colour.redF(), background.redF()),
+                            channel(colour.greenF(), background.greenF()),
+                            channel(colour.blueF(), background.blueF()));
 }
 
 } // namespace
@@ -249,14 +255,7 @@ QColor ruleCardBackground(RuleColor which)
     // allows: the card says "careful" without taking the contrast from what
     // it says.
     const QColor tint = ruleColor(which);
-    const QColor window = color(Color::windowBackground);
-    const QColor glass = color(Color::cardBackground);
-    const auto over = [&](double from, double below) {
-        return below + (from - below) * glass.alphaF();
-    };
-    const QColor base = QColor::fromRgbF(float(over(glass.redF(), window.redF())),
-                                         float(over(glass.greenF(), window.greenF())),
-                                         float(over(glass.blueF(), window.blueF())));
+    const QColor base = over(color(Color::cardBackground), color(Color::windowBackground));
     const auto mixed = [&](double amount) {
         const auto channel = [amount](int from, int to) {
             return int(std::lround(from + (to - from) * amount));
@@ -277,6 +276,21 @@ QColor ruleCardBackground(RuleColor which)
     return mixed(amount);
 }
 
+CardColors ruleCard(RuleColor which)
+{
+    return {.background = ruleCardBackground(which), .border = ruleColor(which)};
+}
+
+void paintCard(QPainter &painter, const QRect &rect, qreal radius, const CardColors &colors)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.fillPath(card, colors.background);
+    painter.setPen(QPen(colors.border, 1));
+    painter.drawPath(card);
+}
+
 double contrastRatio(const QColor &foreground, const QColor &background)
 {
     const auto luminance = [](const QColor &c) {
@@ -285,13 +299,7 @@ double contrastRatio(const QColor &foreground, const QColor &background)
         };
         return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
     };
-    // A translucent colour is what it looks like over the background.
-    const double a = foreground.alphaF();
-    const QColor drawn =
-        QColor::fromRgbF(float(foreground.redF() * a + background.redF() * (1 - a)),
-                         float(foreground.greenF() * a + background.greenF() * (1 - a)),
-                         float(foreground.blueF() * a + background.blueF() * (1 - a)));
-    const double l1 = luminance(drawn);
+    const double l1 = luminance(over(foreground, background));
     const double l2 = luminance(background);
     return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
 }

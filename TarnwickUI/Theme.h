@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QPalette>
 
+class QPainter;
 class QWidget;
 
 // The popup's look in one place: the named text styles and colours the views
@@ -15,7 +16,6 @@ class QWidget;
 namespace Theme {
 
 enum class Scheme { light, dark };
-Scheme scheme();
 // Views built afterwards take the new scheme; the shell rebuilds the popup.
 void setScheme(Scheme scheme);
 
@@ -70,6 +70,17 @@ QColor ruleLabelText(RuleColor color);
 // the rule's colour, opaque, with the card's text of every colour (primary,
 // secondary, orange, the accent of its button) readable on it (4.5:1).
 QColor ruleCardBackground(RuleColor color);
+
+// A card's fill and its one-pixel edge.
+struct CardColors {
+    QColor background;
+    QColor border;
+};
+// A card while a rule applies: its background above, edged in the rule's
+// colour. The background is searched for: take it once per rule, not per paint.
+CardColors ruleCard(RuleColor color);
+// Fills and edges a card with rounded corners just inside rect.
+void paintCard(QPainter &painter, const QRect &rect, qreal radius, const CardColors &colors);
 
 // The palette of the scheme, for the Fusion style.
 QPalette palette(Scheme scheme);

@@ -25,6 +25,7 @@ private slots:
     void appErrorTexts();
     void appErrorHeadline_data();
     void appErrorHeadline();
+    void appErrorDetails();
     void appErrorEquality();
     void resultSuccess();
 };
@@ -208,6 +209,15 @@ void tst_Models::appErrorHeadline()
 {
     QFETCH(AppError, error);
     QTEST(error.headline(), "headline");
+}
+
+// gcloud's output on a line of its own, as it came; other cases as described.
+void tst_Models::appErrorDetails()
+{
+    QCOMPARE(AppError::commandFailed(2, "WARNING: old\nERROR: offline\n").details(),
+             QStringLiteral("gcloud command failed (exit 2):\nWARNING: old\nERROR: offline\n"));
+    const AppError unreadable = AppError::configFileUnreadable("/c/active_config");
+    QCOMPARE(unreadable.details(), unreadable.errorDescription());
 }
 
 void tst_Models::appErrorEquality()

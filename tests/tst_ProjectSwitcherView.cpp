@@ -4,6 +4,7 @@
 #include "TarnwickUI/ProjectListView.h"
 #include "TarnwickUI/ProjectSwitcherView.h"
 #include "TarnwickUI/SearchField.h"
+#include "TarnwickUI/SwitchGuard.h"
 #include "support/AwaitTask.h"
 #include "support/ViewFixtures.h"
 
@@ -94,7 +95,8 @@ private slots:
         for (auto it = recents.crbegin(); it != recents.crend(); ++it)
             h.recents.recordUsage(*it);
         ViewFixtures::loadProjects(h, fiveProjects);
-        ProjectSwitcherView view(h.state);
+        SwitchGuard guard(h.state);
+        ProjectSwitcherView view(h.state, guard);
         ViewFixtures::show(view);
 
         const Groups groups = groupsOf(view);
@@ -115,7 +117,8 @@ private slots:
     {
         StateHarness h;
         ViewFixtures::loadProjects(h, fiveProjects);
-        ProjectSwitcherView view(h.state);
+        SwitchGuard guard(h.state);
+        ProjectSwitcherView view(h.state, guard);
         ViewFixtures::show(view);
         auto *searchField = child<SearchField>(view, "searchField");
         QVERIFY(!searchField->isVisible());
@@ -158,7 +161,8 @@ private slots:
         QFETCH(QString, typed);
         StateHarness h;
         ViewFixtures::loadProjects(h, fiveProjects + ProjectList{{"prod-api", "Production API"}});
-        ProjectSwitcherView view(h.state);
+        SwitchGuard guard(h.state);
+        ProjectSwitcherView view(h.state, guard);
         ViewFixtures::show(view);
         QTest::keyClicks(child<QLineEdit>(child<SearchField>(view, "searchField"), "searchEdit"),
                          typed);
@@ -170,7 +174,8 @@ private slots:
         StateHarness h;
         h.recents.recordUsage(QStringLiteral("charlie-3"));
         ViewFixtures::loadProjects(h, fiveProjects);
-        ProjectSwitcherView view(h.state);
+        SwitchGuard guard(h.state);
+        ProjectSwitcherView view(h.state, guard);
         ViewFixtures::show(view);
 
         std::unique_ptr<QMenu> menu(view.contextMenuFor(QStringLiteral("charlie-3")));
@@ -195,7 +200,8 @@ private slots:
         StateHarness h;
         h.reader.active().project = QStringLiteral("bravo-2");
         ViewFixtures::loadProjects(h, fiveProjects);
-        ProjectSwitcherView view(h.state);
+        SwitchGuard guard(h.state);
+        ProjectSwitcherView view(h.state, guard);
         ViewFixtures::show(view);
 
         const auto activeRows = [&] {
@@ -232,7 +238,8 @@ private slots:
         h.executor.answer(GCloudCommand::listProjects(),
                           {.outcome = GCloudResult{0, projectListJson({}), {}},
                            .delay = std::chrono::milliseconds(200)});
-        ProjectSwitcherView view(h.state);
+        SwitchGuard guard(h.state);
+        ProjectSwitcherView view(h.state, guard);
         ViewFixtures::show(view);
         auto reload = h.state.reload();
         QVERIFY(h.state.isLoading());
@@ -253,7 +260,8 @@ private slots:
                                        {"bravo-2", "Bravo Team"},
                                        {"charlie-3", "charlie-3"},
                                        {"delta-4", ""}});
-        ProjectSwitcherView view(h.state);
+        SwitchGuard guard(h.state);
+        ProjectSwitcherView view(h.state, guard);
         ViewFixtures::show(view);
         const QAbstractItemModel *model = child<ProjectListView>(view, "otherList")->model();
         const auto row = [&](int number, int role) {
@@ -273,7 +281,8 @@ private slots:
     {
         StateHarness h;
         ViewFixtures::loadProjects(h, ViewFixtures::numberedProjects(10000));
-        ProjectSwitcherView view(h.state);
+        SwitchGuard guard(h.state);
+        ProjectSwitcherView view(h.state, guard);
         ViewFixtures::show(view);
         QCOMPARE(projectModel(child<ProjectListView>(view, "otherList"))->rowCount(), 10000);
         QVERIFY(view.findChildren<QWidget *>().size() < 60);

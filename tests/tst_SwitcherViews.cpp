@@ -5,6 +5,7 @@
 #include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/RowButton.h"
 #include "TarnwickUI/StatusBadge.h"
+#include "TarnwickUI/SwitchGuard.h"
 #include "TarnwickUI/SymbolLabel.h"
 #include "support/ViewFixtures.h"
 
@@ -37,7 +38,8 @@ private slots:
         h.reader.authenticatedAccounts = {robot, person};
         h.reader.active().account = person;
         ViewFixtures::loadProjects(h, {});
-        AccountSwitcherView view(h.state);
+        SwitchGuard guard(h.state);
+        AccountSwitcherView view(h.state, guard);
         ViewFixtures::show(view);
 
         QCOMPARE(view.rows().size(), 2);
@@ -59,7 +61,8 @@ private slots:
     {
         StateHarness h;
         ViewFixtures::loadProjects(h, {});
-        AccountSwitcherView view(h.state);
+        SwitchGuard guard(h.state);
+        AccountSwitcherView view(h.state, guard);
         ViewFixtures::show(view);
         QVERIFY(view.rows().isEmpty());
         QVERIFY(child<QLabel>(view, "emptyText")->isVisible());
@@ -74,7 +77,8 @@ private slots:
         h.reader.authenticatedAccounts = {person, robot};
         h.reader.active().account = person;
         ViewFixtures::loadProjects(h, {});
-        AccountSwitcherView view(h.state);
+        SwitchGuard guard(h.state);
+        AccountSwitcherView view(h.state, guard);
         ViewFixtures::show(view);
 
         h.executor.answer(GCloudCommand::setAccount(robot),
@@ -100,7 +104,8 @@ private slots:
         h.reader.activeName = QStringLiteral("default");
         ViewFixtures::loadProjects(h, {});
         int managerOpened = 0;
-        ConfigurationSwitcherView view(h.state, [&] { ++managerOpened; });
+        SwitchGuard guard(h.state);
+        ConfigurationSwitcherView view(h.state, guard, [&] { ++managerOpened; });
         ViewFixtures::show(view);
 
         QCOMPARE(view.rows().size(), 2);
@@ -127,7 +132,8 @@ private slots:
         h.reader.configurations[QStringLiteral("default")] = {};
         h.reader.configurations[QStringLiteral("scratch")] = {};
         ViewFixtures::loadProjects(h, {});
-        ConfigurationSwitcherView view(h.state, {});
+        SwitchGuard guard(h.state);
+        ConfigurationSwitcherView view(h.state, guard, {});
         ViewFixtures::show(view);
 
         h.executor.answer(GCloudCommand::activateConfiguration(QStringLiteral("scratch")),
@@ -146,7 +152,8 @@ private slots:
         StateHarness h;
         h.reader.authenticatedAccounts = {person, robot};
         ViewFixtures::loadProjects(h, {});
-        auto *view = new AccountSwitcherView(h.state);
+        SwitchGuard guard(h.state);
+        auto *view = new AccountSwitcherView(h.state, guard);
         ViewFixtures::show(*view);
         h.executor.answer(GCloudCommand::setAccount(robot),
                           {.delay = std::chrono::milliseconds(50),
@@ -165,7 +172,8 @@ private slots:
         StateHarness h;
         h.reader.authenticatedAccounts = {longEmail};
         ViewFixtures::loadProjects(h, {});
-        AccountSwitcherView view(h.state);
+        SwitchGuard guard(h.state);
+        AccountSwitcherView view(h.state, guard);
         view.setFixedWidth(376);
         ViewFixtures::show(view);
 
