@@ -181,8 +181,6 @@ void ActiveContextView::updateRule()
     if (rule == m_rule)
         return;
     m_rule = rule;
-    if (m_rule)
-        m_ruleCard = Theme::ruleCard(m_rule->rule.color);
     if (m_ruleBadge) {
         m_ruleBadge->hide();
         m_ruleBadge->deleteLater();
@@ -276,7 +274,7 @@ void ActiveContextView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     // With a rule, the rule's colour, opaque and faint enough for every text on it.
     Theme::paintCard(painter, rect(), 8,
-                     m_rule ? m_ruleCard
+                     m_rule ? Theme::ruleCard(m_rule->rule.color)
                             : Theme::CardColors{Theme::color(Theme::Color::cardBackground),
                                                 Theme::color(Theme::Color::separator)});
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Models/ContextRuleMatch.h"
-#include "TarnwickUI/Theme.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -74,8 +73,6 @@ private:
     StatusBadge *m_ruleBadge = nullptr;
     QHBoxLayout *m_header;
     std::optional<ContextRuleMatch> m_rule;
-    // The card's colours while m_rule applies.
-    Theme::CardColors m_ruleCard;
     QWidget *m_overrides;
     ElidedLabel *m_overridesText;
     QToolButton *m_copyButton;

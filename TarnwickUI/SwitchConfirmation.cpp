@@ -58,7 +58,6 @@ void SwitchConfirmation::showPending()
     if (!pending)
         return;
     const ContextRule &rule = pending->match.rule;
-    m_card = Theme::ruleCard(rule.color);
     if (m_badge) {
         m_badge->hide();
         m_badge->deleteLater();
@@ -117,5 +116,5 @@ void SwitchConfirmation::paintEvent(QPaintEvent *)
     if (!pending)
         return;
     QPainter painter(this);
-    Theme::paintCard(painter, rect(), 6, m_card);
+    Theme::paintCard(painter, rect(), 6, Theme::ruleCard(pending->match.rule.color));
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "TarnwickUI/Theme.h"
-
 #include <QWidget>
 
 class ElidedLabel;
@@ -30,8 +28,6 @@ private:
     void showPending();
 
     SwitchGuard &m_guard;
-    // The colours of the waiting switch's rule.
-    Theme::CardColors m_card;
     StatusBadge *m_badge = nullptr;
     QHBoxLayout *m_questionRow;
     QLabel *m_question;
