@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class NotificationServer;
 
 // One desktop notification over org.freedesktop.Notifications. Where no
@@ -23,11 +25,21 @@ signals:
     void activated();
 
 private:
+    struct Content {
+        QString summary;
+        QString body;
+        QString actionLabel;
+    };
+    void send(const Content &content);
+
     NotificationServer *m_server;
     uint m_id = 0;
-    // A Notify call is on its way; close() before its answer closes it then.
+    // A Notify call is on its way. What is asked for before its answer
+    // waits for it: the newest content is then sent in its place, or a
+    // close() closes it.
     bool m_pending = false;
     bool m_closeWhenShown = false;
+    std::optional<Content> m_next;
 };
 
 // The notification server's interface, so that its signals can be connected
