@@ -20,7 +20,9 @@ private slots:
         for (int run = 0; run < 3; ++run) {
             const auto result = awaitTask(executor.execute(GCloudCommand::version()));
             QVERIFY(result && result->isSuccess());
-            QCOMPARE(resolver.use_count(), 2);
+            // The lookup's worker thread lets go of its copy just after it
+            // hands over the path, so it may still hold it for a moment.
+            QTRY_COMPARE(resolver.use_count(), 2);
         }
     }
 };
