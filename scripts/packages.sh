@@ -27,9 +27,12 @@ test_packages=(
     zsh fish
 )
 # What tests/desktops/run-all needs beside the desktop kit's own packages: gjs
-# runs GNOME's notification server, which the kit's GNOME session lacks without it.
+# runs GNOME's notification server, which the kit's GNOME session lacks without
+# it; plasma-desktop holds the shell plasmashell loads (with plasma-workspace
+# alone it starts no panel: "starting invalid corona"); qt6-wayland is Corvel's
+# own platform plugin on sway (the package recommends it).
 desktop_packages=(
-    gjs
+    gjs plasma-desktop qt6-wayland
 )
 # What scripts/check adds: the formatter the checked-in .clang-format is read by
 # (Debian 12's clang-format, version 14).
