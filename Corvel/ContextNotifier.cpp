@@ -1,6 +1,6 @@
 #include "Corvel/ContextNotifier.h"
 
-#include "Corvel/DesktopNotification.h"
+#include "Desktop/DesktopNotification.h"
 #include "Corvel/ErrorText.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/SettingsStoring.h"

@@ -2,7 +2,7 @@
 
 #include "GCloudStateManager/AuthStateManager.h"
 #include "TarnwickUI/ElidedLabel.h"
-#include "TarnwickUI/SecretClipboarding.h"
+#include "Desktop/SecretClipboarding.h"
 #include "TarnwickUI/Spinner.h"
 #include "TarnwickUI/StatusBadge.h"
 #include "TarnwickUI/SymbolLabel.h"

@@ -8,7 +8,7 @@
 #include "TarnwickUI/ConfigurationEditorView.h"
 #include "TarnwickUI/ContextRulesEditor.h"
 #include "TarnwickUI/ErrorBanner.h"
-#include "TarnwickUI/LaunchingAtLogin.h"
+#include "Desktop/LaunchingAtLogin.h"
 #include "TarnwickUI/ServiceAccountManagerView.h"
 #include "TarnwickUI/Symbols.h"
 #include "TarnwickUI/Theme.h"

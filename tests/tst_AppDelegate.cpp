@@ -2,10 +2,10 @@
 // popup's toggle and outside-click closing, and the manager window's life.
 #include "Corvel/AppDelegate.h"
 #include "Corvel/DependencyContainer.h"
-#include "Corvel/EventMonitor.h"
+#include "Desktop/EventMonitor.h"
 #include "Corvel/NoTrayHostWindow.h"
 #include "Corvel/PopupWindow.h"
-#include "Corvel/StatusItem.h"
+#include "Desktop/StatusItem.h"
 #include "TarnwickUI/ManagerWindowView.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempGCloudDir.h"
