@@ -1,11 +1,11 @@
 #include "Corvel/TrayApplication.h"
 
 #include "Corvel/AppDelegate.h"
+#include "Corvel/SingleInstance.h"
+#include "Corvel/Translations.h"
 #include "Desktop/AppIdentity.h"
 #include "Desktop/PopupAccessibility.h"
-#include "Corvel/SingleInstance.h"
 #include "Desktop/StatusItem.h"
-#include "Corvel/Translations.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

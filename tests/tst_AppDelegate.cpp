@@ -2,9 +2,9 @@
 // popup's toggle and outside-click closing, and the manager window's life.
 #include "Corvel/AppDelegate.h"
 #include "Corvel/DependencyContainer.h"
-#include "Desktop/EventMonitor.h"
 #include "Corvel/NoTrayHostWindow.h"
 #include "Corvel/PopupWindow.h"
+#include "Desktop/EventMonitor.h"
 #include "Desktop/StatusItem.h"
 #include "TarnwickUI/ManagerWindowView.h"
 #include "support/PrivateSessionBus.h"

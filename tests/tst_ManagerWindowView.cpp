@@ -13,6 +13,7 @@
 #include "support/ViewFixtures.h"
 
 #include "Desktop/LaunchAtLogin.h"
+#include "Desktop/LaunchingAtLogin.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/ServiceAccountStore.h"
 #include "GCloudStateManager/SettingsStore.h"
@@ -20,7 +21,6 @@
 #include "TarnwickUI/ContextRulesEditor.h"
 #include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/ErrorBanner.h"
-#include "Desktop/LaunchingAtLogin.h"
 #include "TarnwickUI/ManagerWindowView.h"
 #include "TarnwickUI/ServiceAccountManagerView.h"
 #include "TarnwickUI/SmallButton.h"
