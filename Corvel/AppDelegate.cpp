@@ -11,6 +11,8 @@
 #include "Desktop/EventMonitor.h"
 #include "Desktop/SecretClipboard.h"
 #include "Desktop/StatusItem.h"
+#include "Desktop/SwayPlacement.h"
+#include "Desktop/WindowSystem.h"
 #include "Models/Logging.h"
 #include "TarnwickUI/ManagerWindowView.h"
 #include "TarnwickUI/PopupView.h"
@@ -27,10 +29,11 @@
 
 namespace {
 
-// Wayland lets no window grab the pointer or choose its position.
-bool onWayland()
+// Wayland lets no window grab the pointer or choose its position, and
+// through Xwayland the popup grabs nothing either.
+bool inWaylandSession()
 {
-    return QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+    return WindowSystem::kind() != WindowSystem::Kind::x11;
 }
 
 // Moves the window so that a frame of the size sits in the middle of the
@@ -79,7 +82,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     QPointer<AppDelegate> self(this);
     m_eventMonitor = new EventMonitor(
-        Qt::LeftButton | Qt::RightButton, onWayland(),
+        Qt::LeftButton | Qt::RightButton, inWaylandSession(),
         [self] {
             if (self)
                 self->closeOnOutsideClick();
@@ -114,7 +117,9 @@ void AppDelegate::followColorScheme()
 
 void AppDelegate::setUpPopup()
 {
-    m_popup = std::make_unique<PopupWindow>(!onWayland());
+    m_popup = std::make_unique<PopupWindow>(WindowSystem::kind());
+    if (WindowSystem::kind() == WindowSystem::Kind::wayland && SwayPlacement::available())
+        m_swayPlacement = new SwayPlacement(PopupWindow::desktopId(), this);
     m_popup->resize(popupSize);
     buildPopupView();
     // However the popup closes (the toggle, a press elsewhere, Escape), the
@@ -122,6 +127,8 @@ void AppDelegate::setUpPopup()
     connect(m_popup.get(), &PopupWindow::hidden, this, [this] {
         if (m_eventMonitor)
             m_eventMonitor->stop();
+        if (m_swayPlacement)
+            m_swayPlacement->cancel();
         if (std::exchange(m_viewOutdated, false))
             QTimer::singleShot(0, this, &AppDelegate::buildPopupView);
     });
@@ -158,7 +165,7 @@ void AppDelegate::setUpStatusButton()
 void AppDelegate::reportNoTrayHost()
 {
     const QString advice =
-        NoTrayHostWindow::advice(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), onWayland());
+        NoTrayHostWindow::advice(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), inWaylandSession());
     qCWarning(lcTray).noquote() << "no panel shows the tray icon (there is no "
                                    "StatusNotifierItem host and no system tray); still waiting."
                                 << advice;
@@ -226,6 +233,8 @@ void AppDelegate::showPopup(const PopupAnchor &anchor)
     m_popup->show();
     m_popup->raise();
     m_popup->activateWindow();
+    if (m_swayPlacement)
+        m_swayPlacement->place(placed.size());
     m_eventMonitor->start();
     reloadAndUpdateIcon();
 }

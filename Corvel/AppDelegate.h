@@ -20,6 +20,7 @@ class NoTrayHostWindow;
 class PopupWindow;
 class SecretClipboard;
 class StatusItem;
+class SwayPlacement;
 
 // The application itself: builds the system at launch, owns the status item,
 // the popup, the clipboard for secrets, the icon manager and the outside-click
@@ -94,6 +95,7 @@ private:
     // Outlives the popup, so a copied token is cleared with the popup closed.
     SecretClipboard *m_secretClipboard = nullptr;
     EventMonitor *m_eventMonitor = nullptr;
+    SwayPlacement *m_swayPlacement = nullptr;
     std::unique_ptr<QWidget> m_managerWindow;
     DesktopNotification *m_noTrayHostNotification = nullptr;
     std::unique_ptr<NoTrayHostWindow> m_noTrayHostWindow;

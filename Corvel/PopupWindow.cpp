@@ -7,10 +7,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-PopupWindow::PopupWindow(bool grabsPointer, QWidget *parent)
-    : QWidget(parent), m_scrollArea(new QScrollArea(this)),
-      m_popupFlags((grabsPointer ? Qt::Popup : Qt::Tool | Qt::WindowStaysOnTopHint) |
-                   Qt::FramelessWindowHint)
+PopupWindow::PopupWindow(WindowSystem::Kind kind, QWidget *parent)
+    : QWidget(parent), m_scrollArea(new QScrollArea(this)), m_kind(kind),
+      m_popupFlags(
+          (kind == WindowSystem::Kind::x11 ? Qt::Popup : Qt::Tool | Qt::WindowStaysOnTopHint) |
+          Qt::FramelessWindowHint)
 {
     setWindowFlags(m_popupFlags);
     setAccessibleName(tr("Corvel"));
@@ -51,6 +52,13 @@ QString PopupWindow::desktopId()
 
 void PopupWindow::setVisible(bool visible)
 {
+    // KWin lists a managed tool window as a task unless it asks not to be.
+    // The window manager drops the state when the window is withdrawn, so it
+    // is asked for again at each show.
+    if (visible && !isVisible() && !m_asWindow && m_kind == WindowSystem::Kind::xwayland) {
+        winId(); // the native window, so that its state is set before Qt maps it
+        WindowSystem::keepOffTaskbar(windowHandle());
+    }
     const QString popupId = desktopId();
     if (!visible || isVisible() || popupId.isEmpty()) {
         QWidget::setVisible(visible);

@@ -1,20 +1,24 @@
 #pragma once
 
+#include "Desktop/WindowSystem.h"
+
 #include <QWidget>
 
 class QScrollArea;
 
 // The frameless window the popup's view lives in. On X11 it is a Qt::Popup,
 // which grabs the pointer and keyboard while shown, so a press anywhere else
-// reaches us and closes it. Wayland lets no window grab or place itself;
-// there it is a plain frameless window that focus loss closes. Escape closes
-// it everywhere. Its size is fixed, so that tiling compositors (sway,
+// reaches us and closes it. Xwayland gives such an override-redirect window no
+// keyboard: there it is a managed tool window that asks for its position and
+// stays off the task bar, and focus loss closes it. Wayland lets no window
+// grab or place itself; there it is a plain frameless window that focus loss
+// closes. Escape closes it everywhere. Its size is fixed, so that tiling compositors (sway,
 // Hyprland) float it instead of tiling it, and it has an app_id and a title
 // of its own, so that their rules can tell it from the manager window.
 class PopupWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit PopupWindow(bool grabsPointer, QWidget *parent = nullptr);
+    explicit PopupWindow(WindowSystem::Kind kind, QWidget *parent = nullptr);
 
     // Takes ownership of the view. If the window ends up smaller than the view
     // (a small screen), the view scrolls.
@@ -42,6 +46,7 @@ protected:
 
 private:
     QScrollArea *m_scrollArea;
+    WindowSystem::Kind m_kind;
     Qt::WindowFlags m_popupFlags;
     bool m_asWindow = false;
 };

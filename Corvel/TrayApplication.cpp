@@ -6,6 +6,7 @@
 #include "Desktop/AppIdentity.h"
 #include "Desktop/PopupAccessibility.h"
 #include "Desktop/StatusItem.h"
+#include "Desktop/WindowSystem.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -71,6 +72,9 @@ int run(int &argc, char **argv)
         return 1;
     }
 
+    // On GNOME and Plasma Wayland sessions through Xwayland, where the popup
+    // can open by the icon and take the keyboard.
+    WindowSystem::choosePlatformFor(WindowSystem::sessionFromEnvironment());
     QApplication app(argc, argv);
     AppIdentity::apply();
     Translations::install(app);

@@ -124,20 +124,23 @@ QRect place(QSize popupSize, const PopupAnchor &anchor, QPoint cursor,
     // The part of the area past the panel on the anchor's side: the popup
     // stays inside it, so it covers neither the panel nor the anchor, and
     // shrinks to it when there is less room than it wants.
+    // Where a work area tells the panel's edge, the popup keeps a gap from it
+    // too, as the desktop's own applets' popovers do.
     QRect free = area;
     const int clearance = panel.beyondAnchor + gap;
+    const int panelGap = hasWorkArea ? gap : 0;
     switch (panel.edge) {
     case Edge::top:
-        free.setTop(std::max(area.top(), from.bottom() + 1 + clearance));
+        free.setTop(std::max(area.top() + panelGap, from.bottom() + 1 + clearance));
         break;
     case Edge::bottom:
-        free.setBottom(std::min(area.bottom(), from.top() - 1 - clearance));
+        free.setBottom(std::min(area.bottom() - panelGap, from.top() - 1 - clearance));
         break;
     case Edge::left:
-        free.setLeft(std::max(area.left(), from.right() + 1 + clearance));
+        free.setLeft(std::max(area.left() + panelGap, from.right() + 1 + clearance));
         break;
     case Edge::right:
-        free.setRight(std::min(area.right(), from.left() - 1 - clearance));
+        free.setRight(std::min(area.right() - panelGap, from.left() - 1 - clearance));
         break;
     }
     const QSize size = popupSize.boundedTo(free.size()).expandedTo(QSize(1, 1));

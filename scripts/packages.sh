@@ -2,7 +2,7 @@
 build_packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qcoro-qt6-dev libgl-dev
-    libsqlite3-dev libsimdjson-dev
+    libsqlite3-dev libsimdjson-dev libxcb1-dev
     qt6-qpa-plugins
     qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
     scdoc

@@ -38,17 +38,22 @@ private slots:
         QTest::addColumn<QRect>("icon");
         QTest::addColumn<QRect>("expected");
 
-        // Centred under or over the icon, a gap away from the panel.
-        QTest::newRow("top panel") << "top" << QRect(1500, 4, 24, 24) << QRect(1312, 32, 400, 750);
+        // Centred under or over the icon, a gap away from the panel (whose
+        // 32 pixels the icon's 24 do not fill).
+        QTest::newRow("top panel") << "top" << QRect(1500, 4, 24, 24) << QRect(1312, 36, 400, 750);
         QTest::newRow("bottom panel")
-            << "bottom" << QRect(1500, 1052, 24, 24) << QRect(1312, 1052 - 4 - 750, 400, 750);
+            << "bottom" << QRect(1500, 1052, 24, 24) << QRect(1312, 1048 - 4 - 750, 400, 750);
         QTest::newRow("left panel")
-            << "left" << QRect(4, 900, 24, 24) << QRect(32, 1080 - 750, 400, 750);
+            << "left" << QRect(4, 900, 24, 24) << QRect(36, 1080 - 750, 400, 750);
         QTest::newRow("right panel")
-            << "right" << QRect(1892, 200, 24, 24) << QRect(1892 - 4 - 400, 0, 400, 750);
+            << "right" << QRect(1892, 200, 24, 24) << QRect(1888 - 4 - 400, 0, 400, 750);
         // An icon in the top-right corner: the popup ends at the screen's edge.
         QTest::newRow("top-right corner")
-            << "top" << QRect(1896, 4, 24, 24) << QRect(1520, 32, 400, 750);
+            << "top" << QRect(1896, 4, 24, 24) << QRect(1520, 36, 400, 750);
+        // A click point in GNOME's top bar (as its AppIndicator extension sends
+        // it), half the bar's height from its edge.
+        QTest::newRow("click point in a top bar")
+            << "top" << QRect(1182, 16, 1, 1) << QRect(983, 36, 400, 750);
     }
 
     void opensAwayFromThePanel()
@@ -147,7 +152,7 @@ private slots:
         const QRect placed = PopupPlacement::place(
             popup, {.iconGeometry = std::nullopt, .activationPoint = QPoint(0, 0)}, QPoint(0, 0),
             {screen});
-        QCOMPARE(placed, QRect(0, 32, 400, 750));
+        QCOMPARE(placed, QRect(0, 36, 400, 750));
     }
 
     void popupLargerThanTheScreenIsShrunkToIt()
@@ -156,7 +161,7 @@ private slots:
         const QRect placed = PopupPlacement::place(
             popup, {.iconGeometry = QRect(990, 2, 22, 22), .activationPoint = std::nullopt},
             QPoint(), {small});
-        QCOMPARE(placed, QRect(624, 28, 400, 572));
+        QCOMPARE(placed, QRect(624, 31, 400, 569));
         QVERIFY(inside(placed, small));
 
         // No work area and the cursor near the bottom: the popup ends above
@@ -177,7 +182,7 @@ private slots:
         const QRect nearSeam = PopupPlacement::place(
             popup, {.iconGeometry = QRect(-26, 2, 22, 22), .activationPoint = std::nullopt},
             QPoint(), screens);
-        QCOMPARE(nearSeam, QRect(-400, 28, 400, 750));
+        QCOMPARE(nearSeam, QRect(-400, 32, 400, 750));
         QVERIFY(inside(nearSeam, left));
 
         const QRect middle = PopupPlacement::place(

@@ -153,7 +153,7 @@ void tst_SwitchGuard::thePopupAsksAndTheKeyboardAnswers()
     fill(h);
     h.settings.setContextRules({rule(ContextRule::Target::project, "*prod*", "PROD", true)});
     SecretClipboard clipboard;
-    PopupWindow window(false);
+    PopupWindow window(WindowSystem::Kind::wayland);
     auto *popup = new PopupView(h.state, clipboard, {});
     window.setView(popup);
     window.resize(PopupView::fixedSize);
