@@ -188,7 +188,7 @@ private slots:
         const QRect middle = PopupPlacement::place(
             popup, {.iconGeometry = std::nullopt, .activationPoint = QPoint(-640, 10)}, QPoint(),
             screens);
-        QCOMPARE(middle, QRect(-839, 28, 400, 750));
+        QCOMPARE(middle, QRect(-839, 32, 400, 750));
 
         // The primary screen's bottom panel opens upwards.
         const QRect primaryBottom = PopupPlacement::place(
