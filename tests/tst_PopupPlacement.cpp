@@ -194,7 +194,7 @@ private slots:
         const QRect primaryBottom = PopupPlacement::place(
             popup, {.iconGeometry = QRect(1800, 1050, 24, 24), .activationPoint = std::nullopt},
             QPoint(), screens);
-        QCOMPARE(primaryBottom, QRect(1520, 1040 - 750, 400, 750));
+        QCOMPARE(primaryBottom, QRect(1520, 1040 - 4 - 750, 400, 750));
         QVERIFY(inside(primaryBottom, primary));
     }
 
