@@ -9,6 +9,9 @@
 #include <QLocalSocket>
 #include <QtEndian>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // sway answers at once; a socket that does not is not waited on for long.
@@ -135,12 +138,11 @@ bool SwayPlacement::attempt()
         findWindow(QJsonDocument::fromJson(*tree).object(), m_appId);
     if (!landed)
         return false;
-    // Moved to the pointer, the window is centred on it.
-    const std::optional<QRect> target =
-        placeFor(landed->size(), landed->center(), QJsonDocument::fromJson(*outputs).array(),
-                 QJsonDocument::fromJson(*workspaces).array());
+    const std::optional<QRect> target = placeFor(*landed, QJsonDocument::fromJson(*outputs).array(),
+                                                 QJsonDocument::fromJson(*workspaces).array());
+    // Without a bar, by the pointer is where it is.
     if (!target) {
-        emit failed();
+        emit placed(*landed);
         return true;
     }
     request(Message::runCommand, window + " move absolute position " +
@@ -150,10 +152,11 @@ bool SwayPlacement::attempt()
     return true;
 }
 
-std::optional<QRect> SwayPlacement::placeFor(QSize size, QPoint pointer, const QJsonValue &outputs,
+std::optional<QRect> SwayPlacement::placeFor(QRect landed, const QJsonValue &outputs,
                                              const QJsonValue &workspaces)
 {
     QList<ScreenArea> screens;
+    const ScreenArea *current = nullptr;
     for (const QJsonValue &value : outputs.toArray()) {
         const QJsonObject output = value.toObject();
         if (!output.value(u"active").toBool(true))
@@ -170,7 +173,28 @@ std::optional<QRect> SwayPlacement::placeFor(QSize size, QPoint pointer, const Q
             screen.availableGeometry = screen.geometry;
         screens.append(screen);
     }
-    if (screens.isEmpty())
+    for (const ScreenArea &screen : std::as_const(screens)) {
+        if (screen.geometry.contains(landed.center()))
+            current = &screen;
+    }
+    if (!current)
         return std::nullopt;
-    return PopupPlacement::place(size, PopupAnchor{std::nullopt, pointer}, pointer, screens);
+
+    // The bar is on the side the workspace leaves most room on; the window
+    // moved to the pointer tells where along it the pointer was (kept inside
+    // the output as the popup is anyway).
+    const QRect &output = current->geometry;
+    const QRect &free = current->availableGeometry;
+    const int insets[] = {free.top() - output.top(), output.bottom() - free.bottom(),
+                          free.left() - output.left(), output.right() - free.right()};
+    const int deepest = int(std::max_element(std::begin(insets), std::end(insets)) - insets);
+    if (insets[deepest] <= 0)
+        return std::nullopt;
+    const QPoint along = landed.center();
+    const QPoint inBar[] = {{along.x(), free.top() - 1},
+                            {along.x(), free.bottom() + 1},
+                            {free.left() - 1, along.y()},
+                            {free.right() + 1, along.y()}};
+    const QPoint point = inBar[deepest];
+    return PopupPlacement::place(landed.size(), PopupAnchor{std::nullopt, point}, point, screens);
 }

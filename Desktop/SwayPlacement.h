@@ -13,7 +13,7 @@ class QJsonValue;
 // lets no Wayland client choose its position, through sway's IPC socket: once
 // sway has mapped the window it is moved to the pointer (which sway knows and
 // the client does not: the tray host's click point is relative to its own
-// widget), and from where it landed the pointer's position, the output and the
+// widget), and from where it landed along the bar, the output and the
 // workspace's free area (the output less the bars) give the place beside the
 // bar, where it is moved to.
 class SwayPlacement : public QObject {
@@ -31,9 +31,11 @@ public:
     void place(QSize size);
     void cancel();
 
-    // The rectangle (sway's logical pixels) the popup should take, from the
-    // pointer and sway's answers to get_outputs and get_workspaces.
-    static std::optional<QRect> placeFor(QSize size, QPoint pointer, const QJsonValue &outputs,
+    // The rectangle (sway's logical pixels) the popup should take beside the
+    // bar, from where sway put it when moved to the pointer (centred on it,
+    // and kept inside the output) and sway's answers to get_outputs and
+    // get_workspaces; nothing where the output has no bar.
+    static std::optional<QRect> placeFor(QRect landed, const QJsonValue &outputs,
                                          const QJsonValue &workspaces);
 
 signals:

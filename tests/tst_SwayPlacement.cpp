@@ -120,31 +120,41 @@ private:
 class tst_SwayPlacement : public QObject {
     Q_OBJECT
 private slots:
-    // The pointer on the icon in a bar: the popup opens under the bar, a
-    // gap away from it, centred on the pointer where the screen lets it.
+    // Moved to the pointer on the icon, the window landed centred on it and
+    // kept inside the output: the popup opens beside the bar, a gap away
+    // from it, where the pointer was along it.
     void placesBesideTheBarByThePointer_data()
     {
-        QTest::addColumn<QPoint>("pointer");
-        QTest::addColumn<QRect>("expected");
-        QTest::newRow("icon at the right end") << QPoint(1270, 14) << QRect(880, 31, 400, 750);
-        QTest::newRow("icon in the middle") << QPoint(640, 14) << QRect(441, 31, 400, 750);
+        QTest::addColumn<QByteArray>("workspace");
+        QTest::addColumn<QRect>("landed");
+        QTest::addColumn<std::optional<QRect>>("expected");
+        QTest::newRow("top bar, icon at the right end")
+            << workspaces << QRect(880, 0, 400, 750) << std::optional(QRect(880, 31, 400, 750));
+        QTest::newRow("top bar, icon in the middle")
+            << workspaces << QRect(440, 0, 400, 750) << std::optional(QRect(440, 31, 400, 750));
+        const QByteArray bottomBar =
+            R"([{"output":"HEADLESS-1","visible":true,"rect":{"x":0,"y":0,"width":1280,"height":770}}])";
+        QTest::newRow("bottom bar")
+            << bottomBar << QRect(880, 50, 400, 750) << std::optional(QRect(880, 16, 400, 750));
+        const QByteArray noBar =
+            R"([{"output":"HEADLESS-1","visible":true,"rect":{"x":0,"y":0,"width":1280,"height":800}}])";
+        QTest::newRow("no bar: where sway put it")
+            << noBar << QRect(880, 50, 400, 750) << std::optional<QRect>();
     }
 
     void placesBesideTheBarByThePointer()
     {
-        QFETCH(QPoint, pointer);
-        QFETCH(QRect, expected);
-        const std::optional<QRect> placed = SwayPlacement::placeFor(
-            QSize(400, 750), pointer, QJsonDocument::fromJson(outputs).array(),
-            QJsonDocument::fromJson(workspaces).array());
-        QVERIFY(placed);
-        QCOMPARE(*placed, expected);
+        QFETCH(QByteArray, workspace);
+        QFETCH(QRect, landed);
+        QFETCH(std::optional<QRect>, expected);
+        QCOMPARE(SwayPlacement::placeFor(landed, QJsonDocument::fromJson(outputs).array(),
+                                         QJsonDocument::fromJson(workspace).array()),
+                 expected);
     }
 
     void noOutputIsNoPlace()
     {
-        QVERIFY(
-            !SwayPlacement::placeFor(QSize(400, 750), QPoint(10, 10), QJsonArray(), QJsonArray()));
+        QVERIFY(!SwayPlacement::placeFor(QRect(0, 0, 400, 750), QJsonArray(), QJsonArray()));
     }
 
     // sway maps the window a moment after Qt shows it: the move to the
@@ -153,9 +163,9 @@ private slots:
     void waitsForTheWindowAndMovesItByThePointer()
     {
         QTemporaryDir directory;
-        // Mapped at the fourth try; centred on a pointer at (1270, 14).
-        FakeSway sway(directory.filePath(QStringLiteral("sway.sock")), 3,
-                      QRect(1270 - 200, 14 - 375, 400, 750));
+        // Mapped at the fourth try; moved to a pointer at (1270, 14), inside
+        // the output.
+        FakeSway sway(directory.filePath(QStringLiteral("sway.sock")), 3, QRect(880, 0, 400, 750));
         SwayPlacement placement(directory.filePath(QStringLiteral("sway.sock")), appId);
         QSignalSpy placed(&placement, &SwayPlacement::placed);
         placement.place(QSize(400, 750));
