@@ -35,7 +35,8 @@ void MenubarIconManager::update()
     m_statusItem.setTint(rule ? std::optional(rule->rule.color) : std::nullopt);
     // Panels put their own space between the icon and the label.
     m_statusItem.setLabel(label);
-    m_statusItem.setToolTip(MenubarTitle::toolTip(label),
-                            MenubarTitle::toolTipDescription(rule, failure));
+    m_statusItem.setToolTip(
+        MenubarTitle::toolTip(context, label, m_settingsStore.menubarDisplayFormat()),
+        MenubarTitle::toolTipDescription(rule, failure));
     m_statusItem.setNeedsAttention(failure.has_value());
 }

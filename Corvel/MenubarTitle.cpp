@@ -71,9 +71,19 @@ QString label(const AuthContext &context, MenubarDisplayFormat format,
     return text.isEmpty() ? prefix : prefix + u' ' + text;
 }
 
-QString toolTip(const QString &label)
+QString toolTip(const AuthContext &context, const QString &label, MenubarDisplayFormat format)
 {
-    return label.isEmpty() ? StatusItem::title() : label;
+    if (format != MenubarDisplayFormat::iconOnly && !label.isEmpty())
+        return label;
+    QString named = joined({context.activeProject ? context.activeProject->id : QString(),
+                            context.activeAccount ? context.activeAccount->email : QString()},
+                           projectAndAccountMaxLength)
+                        .mid(1);
+    if (named.isEmpty())
+        named = title(context, MenubarDisplayFormat::iconAndConfiguration).mid(1);
+    if (named.isEmpty())
+        return label.isEmpty() ? StatusItem::title() : label;
+    return label.isEmpty() ? named : label + u' ' + named;
 }
 
 QString toolTipDescription(const std::optional<ContextRuleMatch> &rule,

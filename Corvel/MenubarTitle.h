@@ -37,8 +37,10 @@ QString title(const AuthContext &context, MenubarDisplayFormat format,
 QString label(const AuthContext &context, MenubarDisplayFormat format,
               const ContextTemplate *custom, const std::optional<ContextRuleMatch> &rule);
 
-// The tooltip: the label, or "Corvel" when there is none.
-QString toolTip(const QString &label);
+// The tooltip names the context whatever the panel shows: the label, or, for
+// "Icon only" and an empty label, the project and account (else the
+// configuration) after the rule's label; "Corvel" when there is no context.
+QString toolTip(const AuthContext &context, const QString &label, MenubarDisplayFormat format);
 // Below it: why the rule applies, and what the last refresh failed on.
 QString toolTipDescription(const std::optional<ContextRuleMatch> &rule,
                            const std::optional<AppError> &refreshError);

@@ -171,7 +171,8 @@ private slots:
         SettingsStore &settings = m_container->settingsStore();
         settings.setMenubarDisplayFormat(MenubarDisplayFormat::iconOnly);
         QCOMPARE(m_item->label(), QString());
-        QCOMPARE(m_item->toolTip(), QStringLiteral("Corvel"));
+        // The tooltip still names the context.
+        QCOMPARE(m_item->toolTip(), QStringLiteral("first-project"));
 
         // No credentialed account here: the account piece stays empty.
         settings.setMenubarDisplayFormat(MenubarDisplayFormat::iconAndProjectAndAccount);
@@ -202,7 +203,7 @@ private slots:
         QTRY_COMPARE(panelLabel(), QStringLiteral("PROD acme-prod"));
         qInfo("guarded label %lld ms after gcloud exited", sinceActivate.elapsed());
         QCOMPARE(panelProperty("IconName").toString(), QStringLiteral("corvel-red"));
-        QCOMPARE(panelIconColour(), QColor(0xe0, 0x1b, 0x24));
+        QCOMPARE(panelIconColour(), QColor(0xf6, 0x61, 0x51));
         QVERIFY(plain != panelIconColour());
         QCOMPARE(panelToolTip().title, QStringLiteral("PROD acme-prod"));
         QCOMPARE(panelToolTip().description,

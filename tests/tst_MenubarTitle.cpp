@@ -185,12 +185,60 @@ private slots:
         const ContextTemplate *parsed =
             templateText.isEmpty() || !custom ? nullptr : &custom.value();
         QCOMPARE(MenubarTitle::label(current, format, parsed, rule), label);
-        QCOMPARE(MenubarTitle::toolTip(label), label);
+        if (format != MenubarDisplayFormat::iconOnly && !label.isEmpty())
+            QCOMPARE(MenubarTitle::toolTip(current, label, format), label);
+    }
+
+    // Whatever the panel shows beside the icon, the tooltip names the context.
+    void toolTipNamesTheContext_data()
+    {
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("configuration");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("toolTip");
+        QTest::newRow("icon only") << "acme-prod"
+                                   << "ada@example.com"
+                                   << "prod"
+                                   << ""
+                                   << "acme-prod | ada@example.com";
+        QTest::newRow("icon only, a rule's label") << "acme-prod"
+                                                   << ""
+                                                   << "prod"
+                                                   << "PROD"
+                                                   << "PROD acme-prod";
+        QTest::newRow("no project: the configuration") << ""
+                                                       << ""
+                                                       << "prod"
+                                                       << ""
+                                                       << "prod";
+        QTest::newRow("nothing at all") << ""
+                                        << ""
+                                        << ""
+                                        << ""
+                                        << "Corvel";
+    }
+
+    void toolTipNamesTheContext()
+    {
+        QFETCH(QString, project);
+        QFETCH(QString, account);
+        QFETCH(QString, configuration);
+        QFETCH(QString, label);
+        QFETCH(QString, toolTip);
+        AuthContext current = context(project, account);
+        if (!configuration.isEmpty())
+            current.activeConfigurationName =
+                SourcedValue{configuration, ValueSource::configuration};
+        QCOMPARE(MenubarTitle::toolTip(current, label, MenubarDisplayFormat::iconOnly), toolTip);
+        // A format that shows a label: the label.
+        QCOMPARE(MenubarTitle::toolTip(current, QStringLiteral("shown"),
+                                       MenubarDisplayFormat::iconAndProject),
+                 QStringLiteral("shown"));
     }
 
     void toolTipSaysWhyAndWhatFailed()
     {
-        QCOMPARE(MenubarTitle::toolTip(QString()), QStringLiteral("Corvel"));
         AuthContext current;
         current.properties.project = SourcedValue{"acme-prod", ValueSource::configuration};
         const auto rule =

@@ -2,10 +2,30 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 #include <optional>
 
 Q_DECLARE_METATYPE(std::optional<DesktopColorScheme::Scheme>)
 Q_DECLARE_METATYPE(StatusIcon::Drawing)
+
+namespace {
+
+// WCAG 2's contrast ratio.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) +
+               0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
 
 class tst_StatusIcon : public QObject {
     Q_OBJECT
@@ -130,10 +150,18 @@ private slots:
             QCOMPARE(image.pixelColor(12, 19), QColor(0x1c, 0x1c, 0x1c));
             QVERIFY(body != previous && body.hsvSaturation() > 100);
             previous = body;
+            // The colour itself stands out at 3:1 on the dark panels of the
+            // common desktops (Breeze Dark's, and a grey one a little
+            // lighter); on light ones the dark outline does.
+            for (const QColor panel : {QColor(0x31, 0x36, 0x3b), QColor(0x45, 0x45, 0x45)})
+                QVERIFY2(contrast(body, panel) >= 3.0,
+                         qPrintable(RuleColors::stringValue(color) + u' ' + panel.name()));
+            for (const QColor panel : {QColor(Qt::white), QColor(0xdc, 0xdc, 0xdc)})
+                QVERIFY(contrast(image.pixelColor(12, 19), panel) >= 3.0);
         }
         QCOMPARE(StatusIcon::render("corvel", StatusIcon::Drawing::twoTone, 24, RuleColor::red)
                      .pixelColor(12, 16),
-                 QColor(0xe0, 0x1b, 0x24));
+                 QColor(0xf6, 0x61, 0x51));
     }
 
     void theAttentionIconIsShippedForEveryHost()

@@ -357,7 +357,7 @@ private slots:
         m_item->setTint(RuleColor::red);
         QCOMPARE(itemProperty("IconName").toString(), QStringLiteral("corvel-red"));
         QCOMPARE(middleOf(qdbus_cast<SniPixmapList>(itemProperty("IconPixmap"))),
-                 QColor(0xe0, 0x1b, 0x24));
+                 QColor(0xf6, 0x61, 0x51));
         m_item->setToolTip(QStringLiteral("PROD acme-prod"),
                            QStringLiteral("Project acme-prod matches the rule *prod*"));
         const auto toolTip = qdbus_cast<SniToolTip>(itemProperty("ToolTip"));
