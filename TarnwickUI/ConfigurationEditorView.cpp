@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -131,6 +132,11 @@ QWidget *ConfigurationEditorView::makeRow(const Configuration &configuration)
         texts->addWidget(propertyLine(tr("Account: ") + *properties.account, row));
     if (properties.region)
         texts->addWidget(propertyLine(tr("Region: ") + *properties.region, row));
+    if (properties.zone)
+        texts->addWidget(propertyLine(tr("Zone: ") + *properties.zone, row));
+    if (properties.impersonateServiceAccount)
+        texts->addWidget(
+            propertyLine(tr("Impersonates: ") + *properties.impersonateServiceAccount, row));
     layout->addLayout(texts, 1);
 
     // The active configuration can be neither activated again nor deleted here.
@@ -147,11 +153,28 @@ QWidget *ConfigurationEditorView::makeRow(const Configuration &configuration)
         remove->setIcon(Symbols::icon(QStringLiteral("trash"), Theme::color(Theme::Color::red)));
         remove->setAccessibleName(tr("Delete configuration %1").arg(target));
         remove->setToolTip(tr("Delete configuration %1").arg(target));
-        connect(remove, &QToolButton::clicked, this,
-                [this, target] { m_state.deleteConfiguration(target); });
+        connect(remove, &QToolButton::clicked, this, [this, target] { confirmDelete(target); });
         layout->addWidget(remove);
     }
     return row;
+}
+
+void ConfigurationEditorView::confirmDelete(const QString &name)
+{
+    auto *question = new QMessageBox(
+        QMessageBox::Question, tr("Delete Configuration"),
+        tr("Delete the configuration %1? Its project, account and other properties are lost.")
+            .arg(name),
+        QMessageBox::Cancel, this);
+    question->setObjectName(QStringLiteral("deleteConfirmation"));
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    question->setWindowModality(Qt::WindowModal);
+    QPushButton *remove = question->addButton(tr("Delete"), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("confirmDeleteButton"));
+    question->setDefaultButton(QMessageBox::Cancel);
+    connect(remove, &QPushButton::clicked, this,
+            [this, name] { m_state.deleteConfiguration(name); });
+    question->open();
 }
 
 void ConfigurationEditorView::buildSheet()

@@ -28,6 +28,8 @@ private:
     void rebuildRows();
     QWidget *makeRow(const Configuration &configuration);
     void buildSheet();
+    // Deleting a configuration loses its properties: asked first, Cancel the default.
+    void confirmDelete(const QString &name);
     void openSheet();
     void cancelSheet();
     void create();

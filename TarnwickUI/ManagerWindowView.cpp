@@ -196,8 +196,8 @@ QWidget *ManagerWindowView::buildSettingsTab()
     for (MenubarDisplayFormat format : MenubarDisplayFormats::allCases())
         m_displayFormat->addItem(MenubarDisplayFormats::label(format),
                                  MenubarDisplayFormats::rawValue(format));
-    m_displayFormat->setAccessibleName(tr("Menubar Display"));
-    generalForm->addRow(bodyText(new QLabel(tr("Menubar Display"), general)), m_displayFormat);
+    m_displayFormat->setAccessibleName(tr("Panel label"));
+    generalForm->addRow(bodyText(new QLabel(tr("Panel label"), general)), m_displayFormat);
 
     // Used with "Custom template"; the same fields as `corvel status --format`.
     m_labelTemplate = bodyText(new QLineEdit(general));

@@ -14,6 +14,7 @@
 #include <QCoroTask>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -56,8 +57,8 @@ QStringList rowNames(const ConfigurationEditorView &view)
     return names;
 }
 
-// Three configurations: the active one with every property shown, one with a
-// project only, one with nothing set (the zone and impersonation stay hidden).
+// Three configurations: the active one with a project, account, region and
+// zone, one with a project only, one with a zone and an impersonated account.
 void fillConfigurations(StateHarness &h)
 {
     h.reader.activeName = QStringLiteral("default");
@@ -98,7 +99,7 @@ void tst_ConfigurationEditorView::rowsShowPropertiesAndOnlyInactiveOnesHaveButto
 
     QWidget *active = view.row(QStringLiteral("default"));
     QCOMPARE(texts(active), (QStringList{"default", "Project: p1", "Account: me@example.com",
-                                         "Region: europe-west1"}));
+                                         "Region: europe-west1", "Zone: europe-west1-b"}));
     const QList<StatusBadge *> badges = active->findChildren<StatusBadge *>();
     QCOMPARE(badges.size(), 1);
     QCOMPARE(badges[0]->text(), QStringLiteral("active"));
@@ -112,7 +113,9 @@ void tst_ConfigurationEditorView::rowsShowPropertiesAndOnlyInactiveOnesHaveButto
     QCOMPARE(buttonNames(work),
              (QStringList{"Activate configuration work", "Delete configuration work"}));
 
-    QCOMPARE(texts(view.row(QStringLiteral("bare"))), QStringList{"bare"});
+    QCOMPARE(
+        texts(view.row(QStringLiteral("bare"))),
+        (QStringList{"bare", "Zone: zone-only", "Impersonates: robot@p1.iam.gserviceaccount.com"}));
     QCOMPARE(buttonNames(view.row(QStringLiteral("bare"))),
              (QStringList{"Activate configuration bare", "Delete configuration bare"}));
 }
@@ -139,10 +142,22 @@ void tst_ConfigurationEditorView::activateAndDeleteRunGcloudAndTheListFollows()
     QCOMPARE(buttonNames(view.row(QStringLiteral("default"))),
              (QStringList{"Activate configuration default", "Delete configuration default"}));
 
-    // Deleting asks nothing: the command starts on the press.
-    QTest::mouseClick(
-        button(view.row(QStringLiteral("bare")), QStringLiteral("Delete configuration bare")),
-        Qt::LeftButton);
+    // Deleting asks first: Cancel (the default) deletes nothing, Delete does.
+    const auto askToDelete = [&] {
+        QTest::mouseClick(
+            button(view.row(QStringLiteral("bare")), QStringLiteral("Delete configuration bare")),
+            Qt::LeftButton);
+        auto *question = view.findChild<QMessageBox *>("deleteConfirmation");
+        QVERIFY(question && question->isVisible());
+        QVERIFY(question->text().contains(u"bare"));
+        QCOMPARE(question->defaultButton(), question->button(QMessageBox::Cancel));
+    };
+    askToDelete();
+    view.findChild<QMessageBox *>("deleteConfirmation")->button(QMessageBox::Cancel)->click();
+    QTRY_VERIFY(!view.findChild<QMessageBox *>("deleteConfirmation"));
+    QCOMPARE(h.executor.count(GCloudCommand::deleteConfiguration(QStringLiteral("bare"))), 0);
+    askToDelete();
+    view.findChild<QPushButton *>("confirmDeleteButton")->click();
     QCOMPARE(h.executor.count(GCloudCommand::deleteConfiguration(QStringLiteral("bare"))), 1);
     QTRY_COMPARE(rowNames(view), (QStringList{"default", "work"}));
 }

@@ -231,7 +231,7 @@ void tst_ManagerWindowView::settingsShowTheStore()
     QVERIFY(!toggle->isChecked());
 
     QComboBox *picker = child<QComboBox>(view, "menubarDisplayPicker");
-    QCOMPARE(picker->accessibleName(), QStringLiteral("Menubar Display"));
+    QCOMPARE(picker->accessibleName(), QStringLiteral("Panel label"));
     QStringList choices;
     for (int i = 0; i < picker->count(); ++i)
         choices.append(picker->itemText(i));
@@ -571,6 +571,7 @@ void tst_ManagerWindowView::failuresOfEveryTabReachTheBanner()
     QTest::mouseClick(
         named<QToolButton>(editor->row(QStringLiteral("staging")), "Delete configuration staging"),
         Qt::LeftButton);
+    editor->findChild<QPushButton *>("confirmDeleteButton")->click();
     QTRY_VERIFY(shownBanner(view));
     QVERIFY(shownBanner(view)->isVisible());
     // gcloud's ERROR line, without its marker.

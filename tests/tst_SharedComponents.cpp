@@ -1,11 +1,13 @@
 // The four shared components: banner, search field, section header, badge.
 #include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/ErrorBanner.h"
+#include "TarnwickUI/ProminentButton.h"
 #include "TarnwickUI/SearchField.h"
 #include "TarnwickUI/SectionHeader.h"
 #include "TarnwickUI/SmallButton.h"
 #include "TarnwickUI/StatusBadge.h"
 #include "TarnwickUI/SymbolLabel.h"
+#include "TarnwickUI/Theme.h"
 #include "support/ViewFixtures.h"
 
 #include <QLabel>
@@ -15,7 +17,27 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
+
 using ViewFixtures::child;
+
+namespace {
+
+double luminance(const QColor &c)
+{
+    const auto linear = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
 
 class tst_SharedComponents : public QObject {
     Q_OBJECT
@@ -124,6 +146,48 @@ private slots:
         QVERIFY(withIcon.sizeHint().width() > plain.sizeHint().width());
         QCOMPARE(plain.sizeHint(), StatusBadge::sizeFor(QStringLiteral("active"), false));
         QCOMPARE(withIcon.icon(), std::optional(QStringLiteral("checkmark")));
+    }
+
+    // The filled button's text reads at 4.5:1 on its fill as drawn, in
+    // both schemes, pressed or not: the fill is the commonest colour inside
+    // its frame, the text the pixels that differ from it most.
+    void filledButtonTextReadsOnItsFill_data()
+    {
+        QTest::addColumn<Theme::Scheme>("scheme");
+        QTest::addColumn<bool>("down");
+        QTest::newRow("light") << Theme::Scheme::light << false;
+        QTest::newRow("dark") << Theme::Scheme::dark << false;
+        QTest::newRow("light, pressed") << Theme::Scheme::light << true;
+        QTest::newRow("dark, pressed") << Theme::Scheme::dark << true;
+    }
+
+    void filledButtonTextReadsOnItsFill()
+    {
+        QFETCH(Theme::Scheme, scheme);
+        QFETCH(bool, down);
+        Theme::setScheme(scheme);
+        QWidget host;
+        auto *button = new ProminentButton(QStringLiteral("Run ADC Login"), &host);
+        Theme::applyAppearance(&host);
+        button->resize(button->sizeHint());
+        button->setDown(down);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QImage image = button->grab().toImage();
+        QHash<QRgb, int> counts;
+        for (int y = 4; y < image.height() - 4; ++y)
+            for (int x = 4; x < image.width() - 4; ++x)
+                ++counts[image.pixel(x, y)];
+        QRgb fill = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(fill))
+                fill = it.key();
+        double best = 1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            best = std::max(best, contrast(QColor(it.key()), QColor(fill)));
+        QVERIFY2(best >= 4.5,
+                 qPrintable(QStringLiteral("%1 on %2").arg(best).arg(QColor(fill).name())));
+        Theme::setScheme(Theme::Scheme::light);
     }
 };
 

@@ -668,8 +668,8 @@
         <translation>Beim Anmelden starten</translation>
     </message>
     <message>
-        <source>Menubar Display</source>
-        <translation>Anzeige in der Leiste</translation>
+        <source>Panel label</source>
+        <translation>Beschriftung in der Leiste</translation>
     </message>
     <message>
         <source>Refresh interval: </source>
