@@ -351,6 +351,26 @@
         <source>Create</source>
         <translation>Erstellen</translation>
     </message>
+    <message>
+        <source>Zone: </source>
+        <translation>Zone: </translation>
+    </message>
+    <message>
+        <source>Impersonates: </source>
+        <translation>Agiert als: </translation>
+    </message>
+    <message>
+        <source>Delete Configuration</source>
+        <translation>Konfiguration löschen</translation>
+    </message>
+    <message>
+        <source>Delete the configuration %1? Its project, account and other properties are lost.</source>
+        <translation>Die Konfiguration %1 löschen? Ihr Projekt, ihr Konto und ihre anderen Eigenschaften gehen verloren.</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
 </context>
 <context>
     <name>ConfigurationSwitcherView</name>
