@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace {
@@ -105,13 +106,15 @@ void AppDelegate::followColorScheme()
     connect(colorScheme, &DesktopColorScheme::changed, this,
             [this](std::optional<DesktopColorScheme::Scheme> preference) {
                 Theme::setScheme(ThemeScheme::forPreference(preference));
-                // The manager window takes it when it next opens; the popup at
-                // once, or when it closes, so that nothing changes under the
-                // user's hand.
+                // The popup takes it at once, or when it closes, so that
+                // nothing changes under the user's hand; an open manager
+                // window is built again in its place.
                 if (isPopupShown())
                     m_viewOutdated = true;
                 else
                     buildPopupView();
+                if (m_managerWindow && m_managerWindow->isVisible())
+                    rebuildManagerWindow();
             });
 }
 
@@ -310,12 +313,24 @@ void AppDelegate::openManagerWindow()
         return;
     }
 
+    std::unique_ptr<QWidget> window = makeManagerWindow();
+    centreOnPrimaryScreen(window.get(), managerWindowSize);
+    // An earlier window that is no longer visible is replaced, not kept.
+    if (m_managerWindow)
+        m_managerWindow.release()->deleteLater();
+    m_managerWindow = std::move(window);
+    m_managerWindow->show();
+    m_managerWindow->raise();
+    m_managerWindow->activateWindow();
+}
+
+std::unique_ptr<QWidget> AppDelegate::makeManagerWindow()
+{
     auto window = std::make_unique<ManagerWindowView>(m_container->stateManager(),
                                                       m_container->launchAtLogin());
     window->setWindowTitle(tr("Corvel"));
     window->setAccessibleName(tr("Corvel"));
     window->resize(managerWindowSize);
-    centreOnPrimaryScreen(window.get(), managerWindowSize);
     window->installEventFilter(this);
     // It closes from the keyboard as a dialog does: Escape, and Ctrl+W with
     // whatever else the platform binds to closing.
@@ -329,13 +344,26 @@ void AppDelegate::openManagerWindow()
     for (const QKeySequence &keys : std::as_const(closingKeys))
         connect(new QShortcut(keys, window.get()), &QShortcut::activated, window.get(),
                 &QWidget::close);
-    // An earlier window that is no longer visible is replaced, not kept.
-    if (m_managerWindow)
-        m_managerWindow.release()->deleteLater();
+    return window;
+}
+
+void AppDelegate::rebuildManagerWindow()
+{
+    // Its views take their colours when they are made: a new window, where
+    // the old one was and on the same tab.
+    const QRect geometry = m_managerWindow->geometry();
+    const auto *oldTabs = m_managerWindow->findChild<QTabWidget *>(QStringLiteral("tabs"));
+    const int tab = oldTabs ? oldTabs->currentIndex() : 0;
+    std::unique_ptr<QWidget> window = makeManagerWindow();
+    if (auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("tabs")))
+        tabs->setCurrentIndex(tab);
+    window->setGeometry(geometry);
+    QWidget *old = m_managerWindow.release();
     m_managerWindow = std::move(window);
     m_managerWindow->show();
-    m_managerWindow->raise();
-    m_managerWindow->activateWindow();
+    old->removeEventFilter(this);
+    old->hide();
+    old->deleteLater();
 }
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event)

@@ -76,6 +76,9 @@ private:
     void buildPopupView();
     // After the status item is built: it follows the item's colour scheme.
     void followColorScheme();
+    std::unique_ptr<QWidget> makeManagerWindow();
+    // The manager window in the new colour scheme, in place of the open one.
+    void rebuildManagerWindow();
     void setUpStatusButton();
     QCoro::Task<> reloadAndUpdateIcon();
     QCoro::Task<> refresh();

@@ -17,7 +17,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QtTest>
 
 #include <chrono>
@@ -233,6 +235,39 @@ private slots:
         m_delegate->openManagerWindow();
         QVERIFY(m_delegate->managerWindow());
         QVERIFY(m_delegate->managerWindow()->isVisible());
+    }
+
+    // The desktop turns dark while the manager window is open: it is built
+    // again in the dark scheme, where it was and on the tab it showed.
+    void theManagerWindowFollowsASchemeChangeWhileOpen()
+    {
+        m_delegate->openManagerWindow();
+        QPointer<QWidget> light = m_delegate->managerWindow();
+        auto *tabs = light->findChild<QTabWidget *>(QStringLiteral("tabs"));
+        QVERIFY(tabs && tabs->count() > 1);
+        tabs->setCurrentIndex(1);
+        light->move(light->pos() + QPoint(30, 20));
+        const QRect geometry = light->geometry();
+        const QColor lightWindow = light->palette().color(QPalette::Window);
+
+        const QPalette original = QApplication::palette();
+        auto restore = qScopeGuard([&] { QApplication::setPalette(original); });
+        QPalette dark = original;
+        dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
+        QApplication::setPalette(dark);
+
+        QTRY_VERIFY(m_delegate->managerWindow() != light.data());
+        QWidget *now = m_delegate->managerWindow();
+        QVERIFY(now->isVisible());
+        QCOMPARE(now->geometry(), geometry);
+        QCOMPARE(now->findChild<QTabWidget *>(QStringLiteral("tabs"))->currentIndex(), 1);
+        QVERIFY(now->palette().color(QPalette::Window).lightness() < lightWindow.lightness());
+        QCOMPARE(visibleWindows().size(), 1);
+        QTRY_VERIFY(!light);
+        // Closing the new one still forgets it.
+        now->close();
+        QVERIFY(!m_delegate->managerWindow());
     }
 
     void theManagerWindowClosesWithCtrlWAndEscape_data()
