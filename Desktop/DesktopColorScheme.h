@@ -9,8 +9,10 @@
 class QPalette;
 
 // The desktop's light or dark preference: the freedesktop settings portal's
-// org.freedesktop.appearance color-scheme where a portal answers, else a dark
-// platform palette. Both are followed while it lives. The status icon is drawn
+// org.freedesktop.appearance color-scheme where a portal answers, else the
+// desktop's own setting (GNOME's org.gnome.desktop.interface color-scheme,
+// read with gsettings; KDE's colour scheme in kdeglobals), else a dark
+// platform palette. All are followed while it lives. The status icon is drawn
 // by it where the panel does not recolour it (a StatusNotifierItem never
 // learns the panel's colours). It needs nothing of the application but QtDBus
 // and QtGui, so that views could share it.
@@ -30,6 +32,12 @@ public:
     // Dark when windows are darker than their text. A light palette says
     // nothing: it may well be Qt's own default, whatever the desktop's theme.
     static std::optional<Scheme> fromPalette(const QPalette &palette);
+    // GNOME's color-scheme as gsettings prints it ("'prefer-dark'").
+    static std::optional<Scheme> fromGnomeValue(const QString &value);
+    // KDE's kdeglobals: dark when the window background is darker than its
+    // text ([Colors:Window]), else by the scheme's name ([General]
+    // ColorScheme, "BreezeDark"); nothing when it tells neither.
+    static std::optional<Scheme> fromKdeGlobals(const QByteArray &contents);
 
 signals:
     void changed(std::optional<DesktopColorScheme::Scheme> preference);
@@ -39,9 +47,13 @@ protected:
 
 private:
     void setPortalValue(const QVariant &value);
+    void watchDesktopSetting();
+    void readKdeGlobals();
     void update();
 
     std::optional<Scheme> m_portal;
+    std::optional<Scheme> m_desktopSetting;
+    QString m_kdeGlobals;
     std::optional<Scheme> m_preference;
 };
 

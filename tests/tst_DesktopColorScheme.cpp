@@ -6,7 +6,10 @@
 #include "support/TestSettingsPortal.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using Scheme = DesktopColorScheme::Scheme;
@@ -83,6 +86,105 @@ private slots:
         QApplication::setPalette(darkPalette());
         QTRY_COMPARE(desktop.preference(), std::optional(Scheme::dark));
         QCOMPARE(changed.count(), 1);
+    }
+
+    void valuesOfTheDesktopsOwnSettings_data()
+    {
+        QTest::addColumn<QByteArray>("kdeglobals");
+        QTest::addColumn<std::optional<Scheme>>("scheme");
+        QTest::newRow("Breeze Dark by name")
+            << QByteArray("[General]\nColorScheme=BreezeDark\n") << std::optional(Scheme::dark);
+        QTest::newRow("Breeze by name")
+            << QByteArray("[General]\nColorScheme=BreezeClassic\n") << std::optional(Scheme::light);
+        // A scheme of another name: its colours tell.
+        QTest::newRow("dark colours")
+            << QByteArray("[General]\nColorScheme=Midnight\n\n[Colors:Window]\n"
+                          "BackgroundNormal=42,46,50\nForegroundNormal=252,252,252\n")
+            << std::optional(Scheme::dark);
+        QTest::newRow("light colours, a dark-sounding name")
+            << QByteArray("[General]\nColorScheme=DarkRoomLight\n[Colors:Window]\n"
+                          "BackgroundNormal=239,240,241\nForegroundNormal=35,38,41\n")
+            << std::optional(Scheme::light);
+        QTest::newRow("nothing said")
+            << QByteArray("[KDE]\nSingleClick=false\n") << std::optional<Scheme>();
+    }
+
+    void valuesOfTheDesktopsOwnSettings()
+    {
+        QFETCH(QByteArray, kdeglobals);
+        QFETCH(std::optional<Scheme>, scheme);
+        QCOMPARE(DesktopColorScheme::fromKdeGlobals(kdeglobals), scheme);
+        QCOMPARE(DesktopColorScheme::fromGnomeValue("'prefer-dark'\n"),
+                 std::optional(Scheme::dark));
+        QCOMPARE(DesktopColorScheme::fromGnomeValue(" 'prefer-light'"),
+                 std::optional(Scheme::light));
+        QCOMPARE(DesktopColorScheme::fromGnomeValue("'default'"), std::nullopt);
+    }
+
+    // No portal answers: GNOME's setting, read with gsettings, decides, and
+    // its changes are followed.
+    void withoutAPortalGnomesSettingDecidesAndIsFollowed()
+    {
+        QTemporaryDir bin;
+        const QString flag = bin.filePath(QStringLiteral("light"));
+        QFile gsettings(bin.filePath(QStringLiteral("gsettings")));
+        QVERIFY(gsettings.open(QIODevice::WriteOnly));
+        // get: dark; monitor: turns light once the flag file appears.
+        gsettings.write(
+            QStringLiteral(
+                "#!/bin/sh\n"
+                "case \"$1 $2 $3\" in\n"
+                "'get org.gnome.desktop.interface color-scheme') echo \"'prefer-dark'\" ;;\n"
+                "'monitor org.gnome.desktop.interface color-scheme')\n"
+                "  while [ ! -e '%1' ]; do sleep 0.05; done\n"
+                "  echo \"color-scheme: 'prefer-light'\"; sleep 60 ;;\n"
+                "esac\n")
+                .arg(flag)
+                .toUtf8());
+        gsettings.close();
+        gsettings.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8() + ':' + path);
+        qputenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+        auto restore = qScopeGuard([&] {
+            qputenv("PATH", path);
+            qunsetenv("XDG_CURRENT_DESKTOP");
+        });
+
+        DesktopColorScheme desktop;
+        QTRY_COMPARE(desktop.preference(), std::optional(Scheme::dark));
+        QFile(flag).open(QIODevice::WriteOnly);
+        QTRY_COMPARE(desktop.preference(), std::optional(Scheme::light));
+    }
+
+    // KDE: the scheme in kdeglobals, followed when KDE saves the file anew.
+    void withoutAPortalKdesSettingDecidesAndIsFollowed()
+    {
+        QTemporaryDir config;
+        const QByteArray home = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        qputenv("XDG_CURRENT_DESKTOP", "KDE");
+        auto restore = qScopeGuard([&] {
+            qputenv("XDG_CONFIG_HOME", home);
+            qunsetenv("XDG_CURRENT_DESKTOP");
+        });
+        const auto save = [&](const QByteArray &contents) {
+            // As KDE saves it: a new file moved over the old one.
+            QFile file(config.filePath(QStringLiteral("kdeglobals.new")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(contents);
+            file.close();
+            QFile::remove(config.filePath(QStringLiteral("kdeglobals")));
+            QVERIFY(file.rename(config.filePath(QStringLiteral("kdeglobals"))));
+        };
+        save("[General]\nColorScheme=BreezeDark\n");
+
+        DesktopColorScheme desktop;
+        QTRY_COMPARE(desktop.preference(), std::optional(Scheme::dark));
+        save("[General]\nColorScheme=BreezeLight\n");
+        QTRY_COMPARE(desktop.preference(), std::optional(Scheme::light));
+        save("[General]\nColorScheme=BreezeDark\n");
+        QTRY_COMPARE(desktop.preference(), std::optional(Scheme::dark));
     }
 };
 
