@@ -46,6 +46,15 @@ AuthStateManager::~AuthStateManager() = default;
 
 void AuthStateManager::setLastError(const std::optional<AppError> &error)
 {
+    // Set from outside (a dismissal) or without an operation to repeat.
+    showError(error, std::nullopt);
+}
+
+void AuthStateManager::showError(const std::optional<AppError> &error,
+                                 std::optional<FailedOperation> failed)
+{
+    // Known before the banner asks whether it can be retried.
+    m_failed = std::move(failed);
     if (m_lastError == error)
         return;
     m_lastError = error;
@@ -55,6 +64,26 @@ void AuthStateManager::setLastError(const std::optional<AppError> &error)
         qCDebug(lcState).noquote()
             << "the popup shows the error:" << error->errorDescription().section(u'\n', 0, 0);
     emit lastErrorChanged();
+}
+
+void AuthStateManager::setFailure(const AppError &error, std::optional<GCloudCommand> command,
+                                  Operation again)
+{
+    showError(error, FailedOperation{std::move(command), std::move(again)});
+}
+
+void AuthStateManager::succeeded(const GCloudCommand &command)
+{
+    if (m_lastError && m_failed && m_failed->command == command)
+        setLastError(std::nullopt);
+}
+
+QCoro::Task<> AuthStateManager::retry()
+{
+    if (!canRetry())
+        co_return;
+    const Operation again = m_failed->again;
+    co_await again();
 }
 
 void AuthStateManager::setCurrentContext(const AuthContext &context)
@@ -128,7 +157,6 @@ QCoro::Task<> AuthStateManager::refresh(bool background)
     QPointer<AuthStateManager> self(this);
     qCDebug(lcState) << "reloading";
     setIsLoading(true);
-    setLastError(std::nullopt);
     const std::optional<AppError> contextError = loadContext(Reader::refresh);
     showCachedProjects();
     co_await loadProjects();
@@ -137,6 +165,10 @@ QCoro::Task<> AuthStateManager::refresh(bool background)
     setIsLoading(false);
     const bool failedBefore = m_lastRefreshError.has_value();
     const std::optional<AppError> failure = contextError ? contextError : m_projectFetchError;
+    // A refresh that works takes a refresh's failure off the banner, and
+    // nothing else.
+    if (!failure && m_lastError && m_failed && !m_failed->command)
+        setLastError(std::nullopt);
     setLastRefreshError(failure);
     if (failure && background && !failedBefore)
         emit backgroundRefreshFailed(*failure);
@@ -163,7 +195,7 @@ std::optional<AppError> AuthStateManager::loadContext(Reader reader, const Conte
     if (loaded.context)
         setCurrentContext(*loaded.context);
     if (loaded.error)
-        setLastError(*loaded.error);
+        setFailure(*loaded.error, std::nullopt, [this] { return reload(); });
     // The first read finds the context, it does not see it change.
     const bool changedOutside = reader == Reader::refresh && m_commandsRunning == 0 &&
                                 m_contextLoaded && m_currentContext != previous;
@@ -226,7 +258,7 @@ QCoro::Task<> AuthStateManager::loadProjects(bool force)
         // A stale list is better than none: an error shows only while there
         // is no list, or when gcloud hung and the user waited for nothing.
         if (m_projects.isEmpty() || parsed.error().is<AppError::TimedOut>())
-            setLastError(parsed.error());
+            setFailure(parsed.error(), std::nullopt, [this] { return reload(); });
     }
     m_projectFetch.reset();
     answered.finish();
@@ -343,20 +375,30 @@ QCoro::Task<std::expected<GCloudResult, AppError>> AuthStateManager::run(GCloudC
     co_return result;
 }
 
-QCoro::Task<bool> AuthStateManager::runStep(GCloudCommand command, RunOptions options)
+QCoro::Task<bool> AuthStateManager::runStep(GCloudCommand command, RunOptions options,
+                                            Operation again)
 {
     QPointer<AuthStateManager> self(this);
+    const GCloudCommand ran = command;
     const auto outcome = co_await run(std::move(command), std::move(options));
     if (!self)
         co_return false;
     const auto result = checked(outcome);
     // A run the user cancelled is no error to show.
     if (!result && !result.error().is<AppError::Cancelled>())
-        setLastError(result.error());
+        setFailure(result.error(), ran, std::move(again));
+    else if (result)
+        succeeded(ran);
     co_return result.has_value();
 }
 
-QCoro::Task<bool> AuthStateManager::runSignIn(GCloudCommand command)
+QCoro::Task<bool> AuthStateManager::runStep(GCloudCommand command, Operation again)
+{
+    // Not a coroutine: its options are no temporary of a co_await expression.
+    return runStep(std::move(command), RunOptions{}, std::move(again));
+}
+
+QCoro::Task<bool> AuthStateManager::runSignIn(GCloudCommand command, Operation again)
 {
     QPointer<AuthStateManager> self(this);
     const auto cancellation = std::make_shared<RunCancellation>();
@@ -364,7 +406,7 @@ QCoro::Task<bool> AuthStateManager::runSignIn(GCloudCommand command)
     if (m_signIns.size() == 1)
         emit isSigningInChanged();
     const RunOptions options{.timeLimit = std::nullopt, .cancellation = cancellation};
-    const bool ok = co_await runStep(std::move(command), options);
+    const bool ok = co_await runStep(std::move(command), options, std::move(again));
     if (!self)
         co_return false;
     m_signIns.removeOne(cancellation);
@@ -423,7 +465,9 @@ void AuthStateManager::reportEnvironmentOverride(Changed changed)
 
 QCoro::Task<> AuthStateManager::switchProject(QString projectId)
 {
-    const bool ok = co_await runStep(GCloudCommand::setProject(projectId));
+    // Named: g++ 12 destroys a lambda built inside a co_await twice.
+    const Operation again = [this, projectId] { return switchProject(projectId); };
+    const bool ok = co_await runStep(GCloudCommand::setProject(projectId), again);
     if (!ok)
         co_return;
     m_recentStore.recordUsage(projectId);
@@ -433,7 +477,8 @@ QCoro::Task<> AuthStateManager::switchProject(QString projectId)
 
 QCoro::Task<> AuthStateManager::switchAccount(QString account)
 {
-    const bool ok = co_await runStep(GCloudCommand::setAccount(account));
+    const Operation again = [this, account] { return switchAccount(account); };
+    const bool ok = co_await runStep(GCloudCommand::setAccount(account), again);
     if (!ok)
         co_return;
     loadContext();
@@ -453,7 +498,8 @@ QCoro::Task<> AuthStateManager::runConfigurationCommand(GCloudCommand command)
 {
     // Creating a configuration activates it too.
     const bool activates = command.kind() != GCloudCommand::Kind::deleteConfiguration;
-    const bool ok = co_await runStep(std::move(command));
+    const Operation again = [this, command] { return runConfigurationCommand(command); };
+    const bool ok = co_await runStep(std::move(command), again);
     if (!ok)
         co_return;
     loadContext();
@@ -505,15 +551,16 @@ void AuthStateManager::togglePin(const QString &projectId)
 
 QCoro::Task<> AuthStateManager::setImpersonation(QString email, ImpersonationMode mode)
 {
+    const Operation again = [this, email, mode] { return setImpersonation(email, mode); };
     if (mode != ImpersonationMode::adcOnly) {
-        const bool ok = co_await runStep(GCloudCommand::setImpersonation(email));
+        const bool ok = co_await runStep(GCloudCommand::setImpersonation(email), again);
         if (!ok)
             co_return;
     }
     // The browser sign-in keeps this step waiting for as long as the user
     // takes, or until cancelSignIn().
     if (mode != ImpersonationMode::cliOnly) {
-        const bool ok = co_await runSignIn(GCloudCommand::adcLoginWithImpersonation(email));
+        const bool ok = co_await runSignIn(GCloudCommand::adcLoginWithImpersonation(email), again);
         if (!ok)
             co_return;
     }
@@ -525,8 +572,9 @@ QCoro::Task<> AuthStateManager::setImpersonation(QString email, ImpersonationMod
 
 QCoro::Task<> AuthStateManager::clearImpersonation(ImpersonationMode mode)
 {
+    const Operation again = [this, mode] { return clearImpersonation(mode); };
     if (mode != ImpersonationMode::adcOnly) {
-        const bool ok = co_await runStep(GCloudCommand::clearImpersonation());
+        const bool ok = co_await runStep(GCloudCommand::clearImpersonation(), again);
         if (!ok)
             co_return;
     }
@@ -536,15 +584,18 @@ QCoro::Task<> AuthStateManager::clearImpersonation(ImpersonationMode mode)
         if (!self)
             co_return;
         if (!revoked) {
-            setLastError(revoked.error());
+            setFailure(revoked.error(), GCloudCommand::revokeADC(), again);
             co_return;
         }
         // With both, having no ADC credentials to revoke is no reason to fail:
         // the CLI side has already been cleared.
         if (!revoked->isSuccess() && mode == ImpersonationMode::adcOnly) {
-            setLastError(AppError::commandFailed(revoked->exitCode, revoked->stdErr));
+            setFailure(AppError::commandFailed(revoked->exitCode, revoked->stdErr),
+                       GCloudCommand::revokeADC(), again);
             co_return;
         }
+        if (revoked->isSuccess())
+            succeeded(GCloudCommand::revokeADC());
     }
     loadContext();
     reportImpersonationOverrides(mode);
@@ -552,7 +603,8 @@ QCoro::Task<> AuthStateManager::clearImpersonation(ImpersonationMode mode)
 
 QCoro::Task<> AuthStateManager::triggerADCLogin()
 {
-    const bool ok = co_await runSignIn(GCloudCommand::applicationDefaultLogin());
+    const Operation again = [this] { return triggerADCLogin(); };
+    const bool ok = co_await runSignIn(GCloudCommand::applicationDefaultLogin(), again);
     if (!ok)
         co_return;
     loadContext();
@@ -563,7 +615,8 @@ QCoro::Task<> AuthStateManager::triggerADCLogin()
 QCoro::Task<> AuthStateManager::setQuotaProject(QString projectId)
 {
     const RunOptions options = networkRun();
-    const bool ok = co_await runStep(GCloudCommand::setQuotaProject(projectId), options);
+    const Operation again = [this, projectId] { return setQuotaProject(projectId); };
+    const bool ok = co_await runStep(GCloudCommand::setQuotaProject(projectId), options, again);
     if (!ok)
         co_return;
     loadContext();

@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -61,9 +62,16 @@ public:
     // True while a browser sign-in runs (ADC login, with or without
     // impersonation): gcloud waits until the user has signed in.
     bool isSigningIn() const { return !m_signIns.isEmpty(); }
+    // What the banner shows: the last failure of an operation or a refresh.
+    // It stays, through reloads and other operations, until the user
+    // dismisses it or the operation that failed succeeds.
     const std::optional<AppError> &lastError() const { return m_lastError; }
     // The views dismiss the banner with setLastError(std::nullopt).
     void setLastError(const std::optional<AppError> &error);
+    // Whether the failure the banner shows can be tried again, and trying it:
+    // the same operation with the same arguments (a failed refresh: a reload).
+    bool canRetry() const { return m_lastError && m_failed && m_failed->again; }
+    QCoro::Task<> retry();
     // Why the last refresh (reload(), the periodic one included) failed,
     // until one succeeds: gcloud's files could not be read, or gcloud could
     // not list the projects (also when the list from before stays shown).
@@ -181,10 +189,23 @@ private:
     // means stop: the step failed, or this object was destroyed meanwhile.
     // Await it in a statement of its own: g++ 12 miscompiles a co_await
     // inside an if condition (the awaiting coroutine resumes into garbage).
-    QCoro::Task<bool> runStep(GCloudCommand command, RunOptions options = {});
+    // `again` is the operation the step belongs to, which Retry repeats; a
+    // success of the same command takes its failure off the banner.
+    using Operation = std::function<QCoro::Task<>()>;
+    QCoro::Task<bool> runStep(GCloudCommand command, RunOptions options = {}, Operation again = {});
+    QCoro::Task<bool> runStep(GCloudCommand command, Operation again);
     // A browser sign-in, cancellable through cancelSignIn().
-    QCoro::Task<bool> runSignIn(GCloudCommand command);
+    QCoro::Task<bool> runSignIn(GCloudCommand command, Operation again = {});
     QCoro::Task<> runConfigurationCommand(GCloudCommand command);
+    // The banner's error and what failed: a command, or a refresh (no command).
+    void setFailure(const AppError &error, std::optional<GCloudCommand> command, Operation again);
+    struct FailedOperation {
+        std::optional<GCloudCommand> command;
+        Operation again;
+    };
+    void showError(const std::optional<AppError> &error, std::optional<FailedOperation> failed);
+    // The command worked: a failure of it leaves the banner.
+    void succeeded(const GCloudCommand &command);
 
     // What a change cannot change: when the value just changed in gcloud's
     // files is set by an environment variable of this process, gcloud (and
@@ -223,6 +244,7 @@ private:
     bool m_isLoading = false;
     std::optional<QDateTime> m_projectsCachedAt;
     std::optional<AppError> m_lastError;
+    std::optional<FailedOperation> m_failed;
     std::optional<AppError> m_lastRefreshError;
     // The error of the last project listing, none after a successful one.
     std::optional<AppError> m_projectFetchError;

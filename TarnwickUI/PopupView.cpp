@@ -233,7 +233,9 @@ void PopupView::updateBanner()
     }
     if (error) {
         m_banner = new ErrorBanner(
-            *error, [this] { m_state.setLastError(std::nullopt); }, [this] { m_state.reload(); },
+            *error, [this] { m_state.setLastError(std::nullopt); },
+            m_state.canRetry() ? std::function<void()>([this] { m_state.retry(); })
+                               : std::function<void()>(),
             m_bannerSlot);
         m_bannerSlot->layout()->addWidget(m_banner);
         // Once it has its place in the column.

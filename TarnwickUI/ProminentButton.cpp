@@ -27,8 +27,13 @@ void ProminentButton::paintEvent(QPaintEvent *)
         fill = fill.darker(115);
     if (!isEnabled())
         fill.setAlphaF(0.45);
-    const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
-    painter.setPen(Qt::NoPen);
+    const QRectF frame = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    // Its edge in the accent's text colour: on a dark window the fill alone
+    // stands out by less than 3:1.
+    QColor edge = Theme::color(Theme::Color::accent);
+    if (!isEnabled())
+        edge.setAlphaF(0.45);
+    painter.setPen(QPen(edge, 1));
     painter.setBrush(fill);
     painter.drawRoundedRect(frame, 5, 5);
     if (hasFocus()) {

@@ -137,11 +137,13 @@ void tst_AuthStateManager::reloadReadsFilesThenFetchesProjects()
     awaitTask(h.state.reload());
 
     QVERIFY(loadingDuringFetch);
-    QVERIFY(!errorDuringFetch); // cleared first
+    // An error the user has not dismissed stays through a reload (it is no
+    // refresh's failure).
+    QCOMPARE(errorDuringFetch, boom);
     QVERIFY(contextDuringFetch && contextDuringFetch->activeConfiguration);
     QCOMPARE(h.executor.executed, QList{GCloudCommand::listProjects()});
     QVERIFY(!h.state.isLoading());
-    QVERIFY(!h.state.lastError());
+    QCOMPARE(h.state.lastError(), boom);
 
     QCOMPARE(h.state.configurations(),
              (QList<Configuration>{{"default", true, h.reader.configurations["default"]},
@@ -731,13 +733,11 @@ void tst_AuthStateManager::periodicRefreshRunsReload()
     h.state.setRefreshMinuteLength(10ms);
     h.settings.setRefreshIntervalMinutes(2);
     ReloadCounter reloads(h.state);
-    h.state.setLastError(boom);
 
     h.state.startWatching();
     QCOMPARE(reloads.count, 0); // the first reload waits a whole interval
     QTRY_VERIFY_WITH_TIMEOUT(reloads.count >= 2, 5000);
-    QVERIFY(!h.state.lastError()); // a real reload: it cleared the error
-    QVERIFY(!h.state.projects().isEmpty());
+    QVERIFY(!h.state.projects().isEmpty()); // a real reload: it fetched the projects
 
     // Stopping the watching stops the refresh too.
     h.state.stopWatching();

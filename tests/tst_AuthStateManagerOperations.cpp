@@ -351,6 +351,8 @@ private slots:
     void changesUnderAnEnvironmentOverrideSaySo();
 
     void switchProjectToAProjectOutsideTheList();
+    void aFailureStaysUntilDismissedOrItsOperationSucceedsAndRetryRepeatsIt();
+    void retryAfterAFailedRefreshReloads();
     void switchesThatOverlapBothRunAndTheFilesDecide();
     void togglePin();
     void setImpersonationCliOnlyShowsTheImpersonation();
@@ -529,6 +531,67 @@ void tst_AuthStateManagerOperations::switchProjectToAProjectOutsideTheList()
     QCOMPARE(h.state.currentContext().activeProject,
              (Project{"elsewhere", "elsewhere", std::nullopt, false, std::nullopt}));
     QCOMPARE(h.state.projects().size(), 2);
+}
+
+// A failed switch: the banner's error outlives reloads (the popup reopening)
+// and the success of other operations; Retry runs the same switch again,
+// whose success takes it away.
+void tst_AuthStateManagerOperations::
+    aFailureStaysUntilDismissedOrItsOperationSucceedsAndRetryRepeatsIt()
+{
+    StateHarness h;
+    loadTypicalState(h);
+    const GCloudCommand toP2 = GCloudCommand::setProject(QStringLiteral("p2"));
+    h.executor.answer(toP2, ScriptedExecutor::exit(1, QStringLiteral("ERROR: denied")));
+    awaitTask(h.state.switchProject(QStringLiteral("p2")));
+    QVERIFY(h.state.lastError());
+    const AppError failure = *h.state.lastError();
+    QVERIFY(h.state.canRetry());
+
+    awaitTask(h.state.reload());
+    QCOMPARE(h.state.lastError(), failure);
+    awaitTask(h.state.switchAccount(userB));
+    QCOMPARE(h.state.lastError(), failure);
+
+    // Still failing: Retry runs the same command, and the error stays.
+    awaitTask(h.state.retry());
+    QCOMPARE(h.executor.count(toP2), 2);
+    QCOMPARE(h.state.lastError(), failure);
+
+    ScriptedExecutor::Answer written = ScriptedExecutor::success();
+    written.sideEffect = [&] { h.reader.active().project = QStringLiteral("p2"); };
+    h.executor.answer(toP2, written);
+    awaitTask(h.state.retry());
+    QCOMPARE(h.executor.count(toP2), 3);
+    QCOMPARE(h.state.lastError(), std::nullopt);
+    QCOMPARE(h.state.currentContext().activeProject->id, QStringLiteral("p2"));
+    QVERIFY(!h.state.canRetry());
+
+    // Dismissed, it is gone and there is nothing to retry.
+    h.executor.answer(toP2, ScriptedExecutor::exit(1, QStringLiteral("ERROR: denied")));
+    awaitTask(h.state.switchProject(QStringLiteral("p2")));
+    QVERIFY(h.state.lastError());
+    h.state.setLastError(std::nullopt);
+    QVERIFY(!h.state.canRetry());
+    awaitTask(h.state.retry());
+    QCOMPARE(h.executor.count(toP2), 4);
+}
+
+void tst_AuthStateManagerOperations::retryAfterAFailedRefreshReloads()
+{
+    StateHarness h;
+    h.reader.configurations[QStringLiteral("default")] = {QStringLiteral("p1"), userA, {}, {}, {}};
+    h.executor.answer(GCloudCommand::listProjects(),
+                      ScriptedExecutor::exit(1, QStringLiteral("ERROR: offline")));
+    awaitTask(h.state.reload());
+    QVERIFY(h.state.lastError());
+    QVERIFY(h.state.canRetry());
+    h.executor.answer(GCloudCommand::listProjects(),
+                      ScriptedExecutor::success(projectListJson({{"p1", "Project One"}})));
+    awaitTask(h.state.retry());
+    QCOMPARE(h.executor.count(GCloudCommand::listProjects()), 2);
+    QCOMPARE(h.state.lastError(), std::nullopt);
+    QCOMPARE(h.state.projects().size(), 1);
 }
 
 void tst_AuthStateManagerOperations::switchesThatOverlapBothRunAndTheFilesDecide()

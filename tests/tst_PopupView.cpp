@@ -174,21 +174,28 @@ private slots:
         ViewFixtures::show(popup);
         QSignalSpy loading(&h.state, &AuthStateManager::isLoadingChanged);
 
+        // An error of no operation: nothing to retry.
         h.state.setLastError(offline);
         QVERIFY(shownBanner(popup));
         QCOMPARE(shownBanner(popup)->error(), offline);
-        QVERIFY(shownBanner(popup)->findChild<SmallButton *>("retryButton"));
+        QVERIFY(!shownBanner(popup)->findChild<SmallButton *>("retryButton"));
 
         QTest::mouseClick(child<QToolButton>(shownBanner(popup), "dismissButton"), Qt::LeftButton);
         QCOMPARE(h.state.lastError(), std::nullopt);
         QCOMPARE(shownBanner(popup), nullptr);
         QCOMPARE(loading.count(), 0);
 
-        h.state.setLastError(offline);
+        // A failed switch: Retry runs the same switch again, not a reload;
+        // once it works the banner goes.
+        const GCloudCommand toP2 = GCloudCommand::setProject(QStringLiteral("p2"));
+        h.executor.answer(toP2, ScriptedExecutor::exit(1, QStringLiteral("ERROR: denied")));
+        awaitTask(h.state.switchProject(QStringLiteral("p2")));
+        QVERIFY(shownBanner(popup));
+        h.executor.answer(toP2, ScriptedExecutor::success());
         QTest::mouseClick(child<SmallButton>(shownBanner(popup), "retryButton"), Qt::LeftButton);
-        // The retry reloaded, which cleared the error, which removed the banner.
-        QTRY_COMPARE(loading.count(), 2);
-        QCOMPARE(shownBanner(popup), nullptr);
+        QTRY_COMPARE(h.executor.count(toP2), 2);
+        QTRY_COMPARE(shownBanner(popup), nullptr);
+        QCOMPARE(loading.count(), 0);
     }
 
     // An error gone before the banner could be brought into view leaves
@@ -485,12 +492,13 @@ private slots:
         QTest::keyClick(focused(), Qt::Key_Backtab);
         QCOMPARE(focused(), stops.last());
         // The scroll areas are no stops of their own: the first is the card's
-        // button, the banner's follow (its dismiss control on its first line),
-        // then the filter; the footer comes last.
+        // button, the banner's follow (its dismiss control on its first line;
+        // an error of no operation has no Retry), then the filter; the footer
+        // comes last.
         QCOMPARE(stops.first()->accessibleName(), QStringLiteral("Copy Identity Token"));
         QCOMPARE(stops.at(1)->objectName(), QStringLiteral("dismissButton"));
         QCOMPARE(stops.at(2)->objectName(), QStringLiteral("detailsButton"));
-        QCOMPARE(stops.at(4)->objectName(), QStringLiteral("searchEdit"));
+        QCOMPARE(stops.at(3)->objectName(), QStringLiteral("searchEdit"));
     }
 
     // Ten thousand projects take no more room than a few: the accounts are a

@@ -130,9 +130,9 @@ void fill(StateHarness &h)
 
 // Texts German keeps as they are: a name, abbreviations, and words German
 // uses as English does.
-const QStringList keptAsTheyAre = {"Corvel",  "ADC",      "CLI",    "gcloud CLI",
-                                   "Details", "Region: ", "%1, %2", "%1 %2: %3",
-                                   " s",      "Region",   "Zone",   "Orange"};
+const QStringList keptAsTheyAre = {"Corvel",   "ADC",    "CLI",       "gcloud CLI", "Details",
+                                   "Region: ", "%1, %2", "%1 %2: %3", " s",         "Region",
+                                   "Zone",     "Orange", "Zone: "};
 
 struct Text {
     QString where;
