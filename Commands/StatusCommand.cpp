@@ -4,6 +4,7 @@
 #include "CLI/GCloudConfigReader.h"
 #include "Commands/CommandLine.h"
 #include "Commands/ConfigDirectoryCheck.h"
+#include "Commands/ShellContext.h"
 #include "Commands/StatusPrompt.h"
 #include "GCloudStateManager/ContextLoader.h"
 #include "GCloudStateManager/ContextTemplate.h"
@@ -232,7 +233,11 @@ int run(const QStringList &arguments)
     // The shell integration's own: see StatusPrompt.
     QCommandLineOption prompt(QStringLiteral("prompt"), QString(), QStringLiteral("STAMP"));
     prompt.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, json, format, prompt});
+    // The shell integration's too: the line it shows after going back from a
+    // time-limited context.
+    QCommandLineOption nowUses(QStringLiteral("now-uses"));
+    nowUses.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({help, json, format, prompt, nowUses});
     if (const auto status = CommandLine::parse(parser, commandName, arguments))
         return *status;
     if (parser.isSet(help)) {
@@ -263,6 +268,14 @@ int run(const QStringList &arguments)
         QLoggingCategory::setFilterRules(QStringLiteral("corvel.files.warning=false"));
     if (parser.isSet(prompt))
         return StatusPrompt::run(parser.value(prompt), *label);
+    if (parser.isSet(nowUses)) {
+        const auto context = ShellContext::load(QProcessEnvironment::systemEnvironment());
+        if (!context)
+            return CommandLine::failure(commandName, context.error());
+        CommandLine::print(QStringLiteral("this shell now uses ") +
+                           ShellContext::described(*context) + u'\n');
+        return 0;
+    }
 
     const GCloudConfigReader reader;
     if (const auto problem = ConfigDirectoryCheck::problem(reader.configDirectory()))
