@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 class SettingsStoring;
 
 // The settings' list of context rules: add, remove and reorder them, edit
@@ -51,6 +52,8 @@ private:
     QComboBox *m_color;
     QLineEdit *m_label;
     QCheckBox *m_confirm;
+    // Minutes, 0 for none.
+    QSpinBox *m_timeLimit;
     QLineEdit *m_try;
     QLabel *m_tryResult;
 };

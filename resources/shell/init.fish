@@ -91,6 +91,14 @@ function corvel
     end
 end
 
+# The program's answer to a switch, in $__corvel_reply. Read through a pipe, so
+# that the program has this function's standard input (where it may ask): a
+# command substitution would have the terminal's.
+function __corvel_answer
+    $__corvel_bin $argv | read -z -g __corvel_reply
+    return $pipestatus[1]
+end
+
 # NAME sets the variable once the program has checked the name and the context
 # rules let the change through (asking first where one says so); "-" goes back
 # to what it was before, as `cd -` does; --unset clears it; --global NAME has
@@ -118,7 +126,6 @@ function __corvel_switch --argument-names command noun variable
             set -a before ""
         end
     end
-    set -l answer
     if test (count $words) -eq 1; and test "$words[1]" = -
         if not set -q $memory
             printf 'corvel %s: no previous %s in this shell\n' $command $noun >&2
@@ -127,21 +134,21 @@ function __corvel_switch --argument-names command noun variable
         set -l previous $$memory
         if string match -q -- '+*' $previous
             set -l name (string sub --start 2 -- $previous)
-            set answer ($__corvel_bin $command --shell $yes -- $name); or return
+            __corvel_answer $command --shell $yes -- $name; or return
             set -gx $variable $name
         else
-            set answer ($__corvel_bin $command --shell $yes --unset); or return
+            __corvel_answer $command --shell $yes --unset; or return
             set -e $variable
         end
     else if test (count $words) -eq 1; and test "$words[1]" = --unset
-        set answer ($__corvel_bin $command --shell $yes --unset); or return
+        __corvel_answer $command --shell $yes --unset; or return
         set -e $variable
     else if test (count $words) -eq 1; and not string match -q -- '-*' $words[1]
-        set answer ($__corvel_bin $command --shell $yes -- $words[1]); or return
+        __corvel_answer $command --shell $yes -- $words[1]; or return
         set -gx $variable $words[1]
     else if test (count $words) -eq 2; and test "$words[1]" = --global
         and not string match -q -- '-*' $words[2]
-        set answer ($__corvel_bin $command --shell $yes --global -- $words[2]); or return
+        __corvel_answer $command --shell $yes --global -- $words[2]; or return
         set -e $variable
     else
         $__corvel_bin $command $yes $words
@@ -151,7 +158,7 @@ function __corvel_switch --argument-names command noun variable
     set -l say
     set -l limit 0
     set -l label
-    for line in $answer
+    for line in (string split \n -- $__corvel_reply)
         switch $line
             case 'say=*'
                 set say (string sub --start 5 -- $line)
