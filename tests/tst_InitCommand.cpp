@@ -525,6 +525,15 @@ void tst_InitCommand::completionOffersConfigurationNames()
     WAIT_FOR(session, "configurations");
     session->send("\r");
     WAIT_FOR(session, "\ndefault\ndev\nstaging\n");
+    // exec: the command word, the configuration, and after "--" the command.
+    session->send("corvel exe\t");
+    WAIT_FOR(session, "corvel exec");
+    session->send(" sta\t");
+    WAIT_FOR(session, "staging");
+    session->send(" -- printen\t");
+    WAIT_FOR(session, "printenv");
+    session->send(" CLOUDSDK_ACTIVE_CONFIG_NAME\r");
+    WAIT_FOR(session, "\nstaging\n");
 }
 
 QTEST_GUILESS_MAIN(tst_InitCommand)
