@@ -97,7 +97,8 @@ int run(const QString &stampPath, const ContextTemplate &format)
         watchedFiles(reader, activeConfigName(reader, loaded.context), loaded.context);
     if (preferences) {
         const QFileInfo settings(preferences->fileName());
-        files.append(settings.exists() ? settings.filePath() : settings.absolutePath());
+        files.append(settings.exists() ? settings.filePath()
+                                       : nearestExistingFolder(settings.absolutePath()));
     }
     CommandLine::print(label + u'\n' + files.join(u'\n') + u'\n');
     stamp.mark();
