@@ -2,15 +2,15 @@
 
 #include "Corvel/ContextNotifier.h"
 #include "Corvel/DependencyContainer.h"
-#include "Corvel/DesktopColorScheme.h"
-#include "Corvel/DesktopNotification.h"
-#include "Corvel/EventMonitor.h"
 #include "Corvel/MenubarIconManager.h"
 #include "Corvel/NoTrayHostWindow.h"
 #include "Corvel/PopupWindow.h"
-#include "Corvel/SecretClipboard.h"
-#include "Corvel/StatusItem.h"
 #include "Corvel/ThemeScheme.h"
+#include "Desktop/DesktopColorScheme.h"
+#include "Desktop/DesktopNotification.h"
+#include "Desktop/EventMonitor.h"
+#include "Desktop/SecretClipboard.h"
+#include "Desktop/StatusItem.h"
 #include "Models/Logging.h"
 #include "TarnwickUI/ManagerWindowView.h"
 #include "TarnwickUI/PopupView.h"
@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QMenu>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
@@ -70,6 +71,8 @@ void AppDelegate::applicationDidFinishLaunching()
     m_container = std::make_unique<DependencyContainer>();
     m_secretClipboard = new SecretClipboard(this);
     m_statusItem = new StatusItem(this);
+    // The stand-in tray icon's menu in the popup's colours.
+    m_statusItem->setMenuStyle([](QMenu *menu) { Theme::applyAppearance(menu); });
     m_iconManager = new MenubarIconManager(*m_statusItem, m_container->stateManager(),
                                            m_container->settingsStore(), this);
     auto *contextNotifier =

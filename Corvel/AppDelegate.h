@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Corvel/PopupPlacement.h"
+#include "Desktop/PopupPlacement.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>

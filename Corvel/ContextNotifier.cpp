@@ -1,7 +1,7 @@
 #include "Corvel/ContextNotifier.h"
 
-#include "Corvel/DesktopNotification.h"
 #include "Corvel/ErrorText.h"
+#include "Desktop/DesktopNotification.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/SettingsStoring.h"
 #include "Models/ContextRuleMatch.h"

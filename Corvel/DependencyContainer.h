@@ -4,7 +4,7 @@
 #include "CLI/GCloudPathResolver.h"
 #include "CLI/ProcessExecutor.h"
 #include "Corvel/AppBrowserAuthHandler.h"
-#include "Corvel/LaunchAtLogin.h"
+#include "Desktop/LaunchAtLogin.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/FavoritesStore.h"
 #include "GCloudStateManager/FileWatcher.h"

@@ -1,7 +1,7 @@
-#include "Corvel/GuiModule.h"
+#include "Commands/GuiModule.h"
 
 #include "Corvel/PopupCommand.h"
-#include "Corvel/TarnwickApp.h"
+#include "Corvel/TrayApplication.h"
 
 #include <QStringList>
 
@@ -13,5 +13,5 @@ extern "C" Q_DECL_EXPORT int corvelGuiMain(int argc, char **argv, int commandArg
         command.append(QString::fromLocal8Bit(commandArgv[i]));
     if (command.value(0) == u"popup")
         return PopupCommand::run(argc, argv, command.mid(1));
-    return TarnwickApp::run(argc, argv);
+    return TrayApplication::run(argc, argv);
 }

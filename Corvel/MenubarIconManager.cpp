@@ -1,7 +1,7 @@
 #include "Corvel/MenubarIconManager.h"
 
 #include "Corvel/MenubarTitle.h"
-#include "Corvel/StatusItem.h"
+#include "Desktop/StatusItem.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/SettingsStoring.h"
 

@@ -1,7 +1,7 @@
 #include "Corvel/MenubarTitle.h"
 
 #include "Corvel/ErrorText.h"
-#include "Corvel/StatusItem.h"
+#include "Desktop/StatusItem.h"
 
 #include <QCoreApplication>
 #include <QTextBoundaryFinder>

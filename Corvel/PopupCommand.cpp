@@ -1,12 +1,12 @@
 #include "Corvel/PopupCommand.h"
 
-#include "Corvel/AppIdentity.h"
-#include "Corvel/CommandLine.h"
+#include "Commands/CommandLine.h"
 #include "Corvel/DependencyContainer.h"
-#include "Corvel/DesktopColorScheme.h"
-#include "Corvel/SecretClipboard.h"
 #include "Corvel/ThemeScheme.h"
 #include "Corvel/Translations.h"
+#include "Desktop/AppIdentity.h"
+#include "Desktop/DesktopColorScheme.h"
+#include "Desktop/SecretClipboard.h"
 #include "TarnwickUI/PopupView.h"
 #include "TarnwickUI/Theme.h"
 

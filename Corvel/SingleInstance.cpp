@@ -1,6 +1,6 @@
 #include "Corvel/SingleInstance.h"
 
-#include "Corvel/RuntimeDirectory.h"
+#include "GCloudStateManager/RuntimeDirectory.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

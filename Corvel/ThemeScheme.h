@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Corvel/DesktopColorScheme.h"
+#include "Desktop/DesktopColorScheme.h"
 #include "TarnwickUI/Theme.h"
 
 #include <optional>

@@ -1,8 +1,8 @@
 #include "TarnwickUI/ActiveContextView.h"
 
+#include "Desktop/SecretClipboarding.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "TarnwickUI/ElidedLabel.h"
-#include "TarnwickUI/SecretClipboarding.h"
 #include "TarnwickUI/Spinner.h"
 #include "TarnwickUI/StatusBadge.h"
 #include "TarnwickUI/SymbolLabel.h"

@@ -1,5 +1,6 @@
 #include "TarnwickUI/ManagerWindowView.h"
 
+#include "Desktop/LaunchingAtLogin.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/ContextTemplate.h"
 #include "GCloudStateManager/MenubarDisplayFormat.h"
@@ -8,7 +9,6 @@
 #include "TarnwickUI/ConfigurationEditorView.h"
 #include "TarnwickUI/ContextRulesEditor.h"
 #include "TarnwickUI/ErrorBanner.h"
-#include "TarnwickUI/LaunchingAtLogin.h"
 #include "TarnwickUI/ServiceAccountManagerView.h"
 #include "TarnwickUI/Symbols.h"
 #include "TarnwickUI/Theme.h"

@@ -13,7 +13,7 @@
 #include "BenchReport.h"
 #include "CLI/GCloudConfigReading.h"
 #include "CLI/GCloudExecutor.h"
-#include "Corvel/SecretClipboard.h"
+#include "Desktop/SecretClipboard.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/FavoritesStore.h"
 #include "GCloudStateManager/Preferences.h"

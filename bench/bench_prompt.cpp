@@ -18,7 +18,7 @@
 #include "BenchDirectories.h"
 #include "BenchProcess.h"
 #include "BenchReport.h"
-#include "Corvel/InitCommand.h"
+#include "Commands/InitCommand.h"
 
 #include <QDir>
 #include <QElapsedTimer>

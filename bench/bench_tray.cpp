@@ -438,7 +438,7 @@ int main(int argc, char **argv)
         idleFor = std::chrono::seconds(
             qstrcmp(argv[1], "--quick") == 0 ? 10 : std::max(1, atoi(argv[1])));
     const QString benchDir = QCoreApplication::applicationDirPath();
-    const QString corvel = QDir(benchDir).filePath("../Corvel/corvel");
+    const QString corvel = QDir(benchDir).filePath("../bin/corvel");
     const QString baseline = QDir(benchDir).filePath("bench_tray_baseline");
     const QString gcloud = QStandardPaths::findExecutable("gcloud");
     if (!QFileInfo::exists(corvel) || !QFileInfo::exists(baseline) || gcloud.isEmpty() ||

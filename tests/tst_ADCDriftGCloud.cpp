@@ -13,7 +13,7 @@
 #include "CLI/GCloudConfigReader.h"
 #include "CLI/GCloudPathResolver.h"
 #include "CLI/ProcessExecutor.h"
-#include "Corvel/SecretClipboard.h"
+#include "Desktop/SecretClipboard.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/PopupView.h"

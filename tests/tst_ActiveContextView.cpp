@@ -1,7 +1,7 @@
 // The context card: its rows, and copying the identity token with its
 // feedback, on success and on failure, also after the card is gone, and the
 // token's clearing from the clipboard.
-#include "Corvel/SecretClipboard.h"
+#include "Desktop/SecretClipboard.h"
 #include "TarnwickUI/ActiveContextView.h"
 #include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/Spinner.h"

@@ -1,11 +1,11 @@
 // The application shell on the offscreen platform: launch and quit, the
 // popup's toggle and outside-click closing, and the manager window's life.
 #include "Corvel/AppDelegate.h"
-#include "Corvel/EventMonitor.h"
 #include "Corvel/MenubarIconManager.h"
 #include "Corvel/NoTrayHostWindow.h"
 #include "Corvel/PopupWindow.h"
-#include "Corvel/StatusItem.h"
+#include "Desktop/EventMonitor.h"
+#include "Desktop/StatusItem.h"
 #include "TarnwickUI/ManagerWindowView.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempGCloudDir.h"

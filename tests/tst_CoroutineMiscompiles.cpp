@@ -11,6 +11,28 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every folder that holds C++, as cmake/Layers.txt lists them.
+QStringList sourceFolders()
+{
+    QFile table(QStringLiteral(CORVEL_SOURCE_DIR "/cmake/Layers.txt"));
+    if (!table.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    static const QRegularExpression folder(QStringLiteral("^[A-Za-z]+"));
+    QStringList folders;
+    for (const QString &line : QString::fromUtf8(table.readAll()).split(u'\n')) {
+        const QRegularExpressionMatch match = folder.match(line);
+        if (match.hasMatch())
+            folders.append(match.captured());
+    }
+    return folders;
+}
+
+} // namespace
+
 class tst_CoroutineMiscompiles : public QObject {
     Q_OBJECT
 private slots:
@@ -27,8 +49,9 @@ void tst_CoroutineMiscompiles::noMiscompiledCoAwait()
     static const QRegularExpression ifCondition(QStringLiteral(R"(^\s*(else\s+)?if\s*\()"));
     static const QRegularExpression comment(QStringLiteral(R"(//[^\n]*|/\*(?:[^*]|\*(?!/))*\*/)"));
     QStringList offenders;
-    for (const char *folder :
-         {"Models", "CLI", "GCloudStateManager", "TarnwickUI", "Corvel", "tests"}) {
+    const QStringList folders = sourceFolders();
+    QVERIFY2(folders.contains(u"tests"_s), "cmake/Layers.txt lists no folders");
+    for (const QString &folder : folders) {
         QDirIterator files(QStringLiteral(CORVEL_SOURCE_DIR "/") + folder, {"*.cpp", "*.h"},
                            QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {

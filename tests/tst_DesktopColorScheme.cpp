@@ -1,7 +1,7 @@
 // The desktop's light or dark preference: read from a settings portal on a
 // private session bus and followed when it changes; without a portal, only a
 // dark platform palette says anything.
-#include "Corvel/DesktopColorScheme.h"
+#include "Desktop/DesktopColorScheme.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TestSettingsPortal.h"
 

@@ -4,7 +4,7 @@
 #include "support/PrivateSessionBus.h"
 #include "support/TestNotificationServer.h"
 
-#include "Corvel/DesktopNotification.h"
+#include "Desktop/DesktopNotification.h"
 
 #include <QCoreApplication>
 #include <QTest>

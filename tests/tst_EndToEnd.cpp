@@ -8,7 +8,7 @@
 // portal of ours giving the desktop's light or dark preference. Screenshots
 // (and the last accessibility tree read) are saved under the build
 // directory's e2e-artifacts folder.
-#include "Corvel/StatusNotifierItemAdaptor.h"
+#include "Desktop/StatusNotifierItemAdaptor.h"
 #include "GCloudStateManager/FavoritesStore.h"
 #include "GCloudStateManager/Preferences.h"
 #include "GCloudStateManager/SettingsStore.h"

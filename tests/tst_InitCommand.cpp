@@ -1,5 +1,5 @@
-#include "Corvel/InitCommand.h"
-#include "Corvel/PromptStamp.h"
+#include "Commands/InitCommand.h"
+#include "Commands/PromptStamp.h"
 #include "PtySession.h"
 #include "TempGCloudDir.h"
 

@@ -1,4 +1,4 @@
-#include "Corvel/LaunchAtLogin.h"
+#include "Desktop/LaunchAtLogin.h"
 
 #include <QFile>
 #include <QProcess>

@@ -12,7 +12,8 @@
 #include "support/TempPreferences.h"
 #include "support/ViewFixtures.h"
 
-#include "Corvel/LaunchAtLogin.h"
+#include "Desktop/LaunchAtLogin.h"
+#include "Desktop/LaunchingAtLogin.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/ServiceAccountStore.h"
 #include "GCloudStateManager/SettingsStore.h"
@@ -20,7 +21,6 @@
 #include "TarnwickUI/ContextRulesEditor.h"
 #include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/ErrorBanner.h"
-#include "TarnwickUI/LaunchingAtLogin.h"
 #include "TarnwickUI/ManagerWindowView.h"
 #include "TarnwickUI/ServiceAccountManagerView.h"
 #include "TarnwickUI/SmallButton.h"

@@ -8,7 +8,7 @@
 #include "Corvel/ContextNotifier.h"
 #include "Corvel/DependencyContainer.h"
 #include "Corvel/MenubarIconManager.h"
-#include "Corvel/StatusItem.h"
+#include "Desktop/StatusItem.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempGCloudDir.h"
 #include "support/TempPreferences.h"

@@ -1,4 +1,4 @@
-#include "Corvel/PopupPlacement.h"
+#include "Desktop/PopupPlacement.h"
 
 #include <QtTest>
 

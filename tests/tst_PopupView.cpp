@@ -2,7 +2,7 @@
 // loading state, and pictures of it in three states (saved under the build
 // directory's "screenshots").
 #include "CLI/GCloudConfigReader.h"
-#include "Corvel/SecretClipboard.h"
+#include "Desktop/SecretClipboard.h"
 #include "GCloudStateManager/ProjectCache.h"
 #include "TarnwickUI/ADCStatusView.h"
 #include "TarnwickUI/AccountSwitcherView.h"

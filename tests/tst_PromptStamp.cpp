@@ -1,4 +1,4 @@
-#include "Corvel/PromptStamp.h"
+#include "Commands/PromptStamp.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Where the lock and the socket may live: the runtime directory when it is
 // the user's alone, else a private directory under the user's cache, and
 // what is refused on the way.
-#include "Corvel/RuntimeDirectory.h"
+#include "GCloudStateManager/RuntimeDirectory.h"
 #include "support/OtherLocalUser.h"
 
 #include <QDir>

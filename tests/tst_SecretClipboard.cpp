@@ -1,6 +1,6 @@
 // The clipboard for secrets: the mark clipboard managers honour, the clearing
 // after the delay, and what it leaves alone.
-#include "Corvel/SecretClipboard.h"
+#include "Desktop/SecretClipboard.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "Corvel/StatusIcon.h"
+#include "Desktop/StatusIcon.h"
 
 #include <QtTest>
 

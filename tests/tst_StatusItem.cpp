@@ -1,5 +1,5 @@
-#include "Corvel/DBusMenuExporter.h"
-#include "Corvel/StatusItem.h"
+#include "Desktop/DBusMenuExporter.h"
+#include "Desktop/StatusItem.h"
 #include "support/LogCapture.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TestSettingsPortal.h"
@@ -186,7 +186,7 @@ private slots:
     {
         QFETCH(QString, prefix);
         QTemporaryDir root;
-        QString binaryDir = QStringLiteral(CORVEL_BUILD_DIR "/Corvel");
+        QString binaryDir = QStringLiteral(CORVEL_BUILD_DIR "/bin");
         if (!prefix.isEmpty()) {
             QProcess install;
             install.setProcessChannelMode(QProcess::MergedChannels);

@@ -5,7 +5,7 @@
 #include "support/ViewFixtures.h"
 
 #include "Corvel/PopupWindow.h"
-#include "Corvel/SecretClipboard.h"
+#include "Desktop/SecretClipboard.h"
 #include "TarnwickUI/AccountSwitcherView.h"
 #include "TarnwickUI/ConfigurationSwitcherView.h"
 #include "TarnwickUI/ElidedLabel.h"

@@ -4,9 +4,9 @@
 // may be the English one, unless it is the user's own data or a word the
 // translation keeps as it is (the name "Corvel", "ADC", "CLI"). The Linguist
 // source itself is complete.
-#include "Corvel/LaunchAtLogin.h"
-#include "Corvel/SecretClipboard.h"
 #include "Corvel/Translations.h"
+#include "Desktop/LaunchAtLogin.h"
+#include "Desktop/SecretClipboard.h"
 #include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/ManagerWindowView.h"
 #include "TarnwickUI/PopupView.h"

@@ -1,4 +1,4 @@
-#include "Corvel/TrayHost.h"
+#include "Desktop/TrayHost.h"
 
 #include <QtTest>
 
