@@ -106,20 +106,15 @@ int run(const QStringList &arguments)
     const QStringList command = separator < 0 ? QStringList() : arguments.mid(separator + 1);
 
     QCommandLineParser parser;
-    const QCommandLineOption help = CommandLine::helpOption();
     const QCommandLineOption project(QStringLiteral("project"), QString(), QStringLiteral("ID"));
     const QCommandLineOption account(QStringLiteral("account"), QString(), QStringLiteral("EMAIL"));
     const QCommandLineOption impersonate(QStringLiteral("impersonate"), QString(),
                                          QStringLiteral("SA"));
     const QCommandLineOption yes(QStringLiteral("yes"));
     const QCommandLineOption adc(QStringLiteral("adc"));
-    parser.addOptions({help, project, account, impersonate, yes, adc});
-    if (const auto status = CommandLine::parse(parser, commandName, own))
+    if (const auto status = CommandLine::parse(parser, commandName, own,
+                                               {project, account, impersonate, yes, adc}, usage()))
         return *status;
-    if (parser.isSet(help)) {
-        CommandLine::print(usage());
-        return 0;
-    }
     if (parser.isSet(adc))
         return CommandLine::failure(
             commandName,

@@ -226,7 +226,6 @@ int run(const QStringList &arguments)
 {
     const QString commandName = QStringLiteral("corvel status");
     QCommandLineParser parser;
-    const QCommandLineOption help = CommandLine::helpOption();
     const QCommandLineOption json(QStringLiteral("json"));
     const QCommandLineOption format(QStringLiteral("format"), QString(),
                                     QStringLiteral("TEMPLATE"));
@@ -237,17 +236,12 @@ int run(const QStringList &arguments)
     // time-limited context.
     QCommandLineOption nowUses(QStringLiteral("now-uses"));
     nowUses.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, json, format, prompt, nowUses});
-    if (const auto status = CommandLine::parse(parser, commandName, arguments))
+    if (const auto status = CommandLine::parse(parser, commandName, arguments,
+                                               {json, format, prompt, nowUses}, usage()))
         return *status;
-    if (parser.isSet(help)) {
-        CommandLine::print(usage());
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty())
-        return CommandLine::usageError(
-            commandName,
-            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0]));
+    if (const auto status =
+            CommandLine::extraArgument(commandName, parser.positionalArguments(), 0))
+        return *status;
     if (parser.isSet(json) && (parser.isSet(format) || parser.isSet(prompt)))
         return CommandLine::usageError(
             commandName,

@@ -342,7 +342,6 @@ int run(const Switch &s, const QStringList &arguments)
 {
     const QString commandName = QStringLiteral("corvel ") + s.command;
     QCommandLineParser parser;
-    const QCommandLineOption help = CommandLine::helpOption();
     const QCommandLineOption check(QStringLiteral("check"));
     const QCommandLineOption global(QStringLiteral("global"));
     const QCommandLineOption unset(QStringLiteral("unset"));
@@ -350,13 +349,9 @@ int run(const Switch &s, const QStringList &arguments)
     // The shell integration's own: the answer as printForShell writes it.
     QCommandLineOption shell(QStringLiteral("shell"));
     shell.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, check, global, unset, yes, shell});
-    if (const auto status = CommandLine::parse(parser, commandName, arguments))
+    if (const auto status = CommandLine::parse(parser, commandName, arguments,
+                                               {check, global, unset, yes, shell}, usage(s)))
         return *status;
-    if (parser.isSet(help)) {
-        CommandLine::print(usage(s));
-        return 0;
-    }
     const QStringList words = parser.positionalArguments();
     if (parser.isSet(check) && parser.isSet(global))
         return CommandLine::usageError(commandName,
@@ -366,12 +361,9 @@ int run(const Switch &s, const QStringList &arguments)
             commandName,
             QStringLiteral("--unset and --%1 do not go together")
                 .arg(parser.isSet(global) ? QStringLiteral("global") : QStringLiteral("check")));
-    if (parser.isSet(unset) && !words.isEmpty())
-        return CommandLine::usageError(commandName,
-                                       QStringLiteral("unexpected argument '%1'").arg(words[0]));
-    if (words.size() > 1)
-        return CommandLine::usageError(commandName,
-                                       QStringLiteral("unexpected argument '%1'").arg(words[1]));
+    if (const auto status =
+            CommandLine::extraArgument(commandName, words, parser.isSet(unset) ? 0 : 1))
+        return *status;
     const bool forShell = parser.isSet(shell);
     if (words.isEmpty() && !parser.isSet(unset)) {
         if (parser.isSet(global) || parser.isSet(check))

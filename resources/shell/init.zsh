@@ -53,8 +53,9 @@ __corvel_prompt_stale_beyond_six() {
 # variables the answer depends on, then the files (usually five or six, and
 # the tests written out: a loop costs as much as they do).
 __corvel_prompt_update() {
-    [[ -z $__corvel_deadline ]] || (( EPOCHSECONDS < __corvel_deadline )) || __corvel_time_is_up
     local key="@KEY@"
+    [[ -z $__corvel_deadline ]] || (( EPOCHSECONDS < __corvel_deadline )) ||
+        { __corvel_time_is_up; key="@KEY@"; }
     if [[ $key == "$__corvel_key" ]] &&
         ! [[ $__corvel_watch[1] -nt $__corvel_stamp || $__corvel_watch[2] -nt $__corvel_stamp ||
             $__corvel_watch[3] -nt $__corvel_stamp || $__corvel_watch[4] -nt $__corvel_stamp ||
