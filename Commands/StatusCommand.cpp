@@ -90,6 +90,8 @@ QJsonValue ruleJson(const std::optional<ContextRuleMatch> &match)
         {QStringLiteral("label"), match->rule.label},
         {QStringLiteral("color"), RuleColors::stringValue(match->rule.color)},
         {QStringLiteral("confirm"), match->rule.confirmSwitch},
+        // Seconds a shell switched into the rule's context stays there; 0: no limit.
+        {QStringLiteral("timeLimit"), match->rule.timeLimitSeconds},
     };
 }
 
