@@ -181,7 +181,7 @@ private slots:
         m_delegate->togglePopup({});
         QVERIFY(!m_delegate->isPopupShown());
 
-        QTest::qWait(int((AppDelegate::reopenGuard + 50ms).count()));
+        // The guard swallows that one activation only: the next one opens.
         m_delegate->togglePopup({});
         QVERIFY(m_delegate->isPopupShown());
         QVERIFY(outsideClickMonitor()->isInstalled());
