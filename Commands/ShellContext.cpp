@@ -5,13 +5,19 @@
 #include "GCloudStateManager/ContextLoader.h"
 #include "GCloudStateManager/ContextTemplate.h"
 
+#include <QFileInfo>
+
 namespace ShellContext {
 
 std::expected<AuthContext, QString> load(const QProcessEnvironment &environment)
 {
     const GCloudConfigReader reader(GCloudConfigReader::Setup{.environment = environment});
-    if (const auto problem = ConfigDirectoryCheck::problem(reader.configDirectory()))
-        return std::unexpected(*problem);
+    // No directory yet (gcloud has never run) is an empty one; one that
+    // cannot be read is refused.
+    if (QFileInfo::exists(reader.configDirectory())) {
+        if (const auto problem = ConfigDirectoryCheck::problem(reader.configDirectory()))
+            return std::unexpected(*problem);
+    }
     const LoadedContext loaded = ContextLoader::loadActive(reader, false);
     if (loaded.error)
         return std::unexpected(loaded.error->errorDescription());

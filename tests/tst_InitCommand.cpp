@@ -495,6 +495,10 @@ void tst_InitCommand::strictShellWithoutGCloudDirectoryYet()
     QVERIFY2(!empty.contains("corvel") && !empty.contains("unbound"), qPrintable(empty));
     session->send(world.line("corvel use -; echo \"rc=$?\""));
     QVERIFY(session->waitFor("rc=1\n").endsWith("no previous configuration in this shell\nrc=1\n"));
+    // A shell may choose its project before gcloud has ever run.
+    session->send(world.line("corvel project p-early"));
+    WAIT_FOR(session, "corvel: this shell now uses configuration default, project p-early (this "
+                      "shell), no account\n");
 
     QDir().mkpath(missing + QStringLiteral("/configurations"));
     QFile file(missing + QStringLiteral("/configurations/config_default"));
@@ -502,6 +506,8 @@ void tst_InitCommand::strictShellWithoutGCloudDirectoryYet()
     file.write("[core]\nproject = p-new\n");
     file.close();
     session->send("\r");
+    WAIT_FOR(session, "<<default:p-early>>");
+    session->send(world.line("corvel project --unset"));
     WAIT_FOR(session, "<<default:p-new>>");
     session->send(world.line("echo \"done=$?\""));
     const QString rest = session->waitFor("done=0\n");
