@@ -42,8 +42,7 @@ struct Switch {
     std::function<std::expected<Listing, QString>()> listing;
 };
 
-// What this shell's environment resolves to (the configuration directory must
-// be readable for any listing).
+// What this shell's environment resolves to.
 std::expected<AuthContext, QString> contextHere()
 {
     return ShellContext::load(QProcessEnvironment::systemEnvironment());
