@@ -27,7 +27,8 @@ QString usage()
         "each prompt. It runs 'corvel status' again only when one of the files that\n"
         "status read has changed, or a CLOUDSDK_* variable has; otherwise the prompt\n"
         "costs no process at all. $CORVEL_PROMPT_FORMAT, when set, is the template\n"
-        "(see 'corvel status --help'); the default is \"{configuration}:{project}\".\n"
+        "(see 'corvel status --help'); the default, \"{rule} {configuration}:{project}\",\n"
+        "shows the label of the context rule that applies before the context.\n"
         "Show it in the prompt:\n"
         "  bash   PS1='\\w${CORVEL_PROMPT:+ ($CORVEL_PROMPT)} \\$ '\n"
         "  zsh    setopt prompt_subst; PROMPT='%~${CORVEL_PROMPT:+ ($CORVEL_PROMPT)} %# '\n"
@@ -35,13 +36,16 @@ QString usage()
         "\n"
         "It also makes these commands change this shell alone, by setting the\n"
         "variables gcloud reads (CLOUDSDK_ACTIVE_CONFIG_NAME, CLOUDSDK_CORE_PROJECT,\n"
-        "CLOUDSDK_CORE_ACCOUNT):\n"
+        "CLOUDSDK_CORE_ACCOUNT, CLOUDSDK_AUTH_IMPERSONATE_SERVICE_ACCOUNT), asking\n"
+        "first where a context rule says so, and going back once a rule's time limit\n"
+        "has passed:\n"
         "  corvel use NAME             use configuration NAME in this shell\n"
         "  corvel use -                go back to the configuration used before\n"
         "  corvel use --unset          follow the active configuration again\n"
         "  corvel use --global NAME    activate NAME with gcloud, for every shell\n"
         "  corvel project ID|-|--unset|--global ID     likewise for the project\n"
         "  corvel account EMAIL|-|--unset|--global EMAIL   likewise for the account\n"
+        "  corvel impersonate SA|-|--unset|--global SA     likewise for impersonation\n"
         "\n"
         "Options:\n"
         "  -h, --help  Show this help and exit\n");
@@ -98,21 +102,14 @@ std::optional<QString> script(const QString &shell, const QString &program,
 int run(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    const QCommandLineOption help = CommandLine::helpOption();
-    parser.addOption(help);
-    if (const auto status = CommandLine::parse(parser, commandName, arguments))
+    if (const auto status = CommandLine::parse(parser, commandName, arguments, {}, usage()))
         return *status;
-    if (parser.isSet(help)) {
-        CommandLine::print(usage());
-        return 0;
-    }
     const QStringList words = parser.positionalArguments();
     if (words.isEmpty())
         return CommandLine::usageError(commandName,
                                        QStringLiteral("missing shell (bash, zsh or fish)"));
-    if (words.size() > 1)
-        return CommandLine::usageError(commandName,
-                                       QStringLiteral("unexpected argument '%1'").arg(words[1]));
+    if (const auto status = CommandLine::extraArgument(commandName, words, 1))
+        return *status;
     const auto stamps = PromptStamp::directory();
     // Without a private place for its stamps the prompt still works: it asks
     // `corvel status` at every prompt.

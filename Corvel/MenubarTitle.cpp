@@ -86,8 +86,8 @@ QString toolTip(const AuthContext &context, const QString &label, MenubarDisplay
     return label.isEmpty() ? named : label + u' ' + named;
 }
 
-QString toolTipDescription(const std::optional<ContextRuleMatch> &rule,
-                           const std::optional<AppError> &refreshError)
+std::optional<QString> toolTipDescription(const std::optional<ContextRuleMatch> &rule,
+                                          const std::optional<AppError> &refreshError)
 {
     QStringList lines;
     if (rule) {
@@ -99,6 +99,8 @@ QString toolTipDescription(const std::optional<ContextRuleMatch> &rule,
         lines.append(QCoreApplication::translate("MenubarTitle", "The last refresh failed: %1")
                          .arg(shortened(ErrorText::firstLine(*refreshError), 160)));
     }
+    if (lines.isEmpty())
+        return std::nullopt;
     return lines.join(u'\n');
 }
 

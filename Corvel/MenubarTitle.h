@@ -41,9 +41,10 @@ QString label(const AuthContext &context, MenubarDisplayFormat format,
 // "Icon only" and an empty label, the project and account (else the
 // configuration) after the rule's label; "Corvel" when there is no context.
 QString toolTip(const AuthContext &context, const QString &label, MenubarDisplayFormat format);
-// Below it: why the rule applies, and what the last refresh failed on.
-QString toolTipDescription(const std::optional<ContextRuleMatch> &rule,
-                           const std::optional<AppError> &refreshError);
+// Below it: why the rule applies, and what the last refresh failed on; none
+// when neither is there.
+std::optional<QString> toolTipDescription(const std::optional<ContextRuleMatch> &rule,
+                                          const std::optional<AppError> &refreshError);
 
 // The text itself when it has at most maxLength user-perceived characters,
 // else its first maxLength - 1 characters and an ellipsis.

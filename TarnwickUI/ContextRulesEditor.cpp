@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,24 +55,48 @@ ContextRulesEditor::ContextRulesEditor(SettingsStoring &settings, QWidget *paren
                          "suggestedRuleButton", this)),
       m_form(new QWidget(this)), m_target(new QComboBox(m_form)), m_pattern(new QLineEdit(m_form)),
       m_color(new QComboBox(m_form)), m_label(new QLineEdit(m_form)),
-      m_confirm(new QCheckBox(tr("Ask before switching into it from the popup"), m_form)),
-      m_try(new QLineEdit(this)), m_tryResult(new QLabel(this))
+      m_confirm(new QCheckBox(tr("Ask before switching into it, in the popup and in a terminal"),
+                              m_form)),
+      m_timeLimit(new QSpinBox(m_form)), m_try(new QLineEdit(this)), m_tryResult(new QLabel(this))
 {
     m_list->setObjectName(QStringLiteral("contextRuleList"));
-    m_list->setAccessibleName(tr("Context rules"));
-    m_list->setFont(Theme::font(Theme::TextStyle::body));
-    m_list->setMaximumHeight(110);
     m_target->setObjectName(QStringLiteral("ruleTargetPicker"));
     m_pattern->setObjectName(QStringLiteral("rulePatternField"));
     m_color->setObjectName(QStringLiteral("ruleColorPicker"));
     m_label->setObjectName(QStringLiteral("ruleLabelField"));
     m_confirm->setObjectName(QStringLiteral("ruleConfirmToggle"));
+    m_timeLimit->setObjectName(QStringLiteral("ruleTimeLimitField"));
     m_try->setObjectName(QStringLiteral("ruleTryField"));
     m_tryResult->setObjectName(QStringLiteral("ruleTryResult"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
+    layOutList(layout);
+    layOutForm(layout);
+    layOutTry(layout);
+
+    // Tab goes as the controls lie on screen: the suggested rule's button,
+    // made last, sits first in its row.
+    const QList<QWidget *> order{m_list,      m_suggested, m_add,     m_remove, m_up,
+                                 m_down,      m_target,    m_pattern, m_color,  m_label,
+                                 m_timeLimit, m_confirm,   m_try};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+
+    connectList();
+    connectForm();
+    connect(m_try, &QLineEdit::textChanged, this, &ContextRulesEditor::updateTry);
+    connect(&m_settings, &SettingsStoring::contextRulesChanged, this,
+            &ContextRulesEditor::syncFromStore);
+    syncFromStore();
+}
+
+void ContextRulesEditor::layOutList(QVBoxLayout *layout)
+{
+    m_list->setAccessibleName(tr("Context rules"));
+    m_list->setFont(Theme::font(Theme::TextStyle::body));
+    m_list->setMaximumHeight(110);
     auto *note = new QLabel(
         tr("The first rule whose pattern matches gives the status item and the popup its colour "
            "and label. Patterns are shell globs, letter case ignored: * any text, ? one "
@@ -89,7 +114,10 @@ ContextRulesEditor::ContextRulesEditor(SettingsStoring &settings, QWidget *paren
         buttons->addWidget(each);
     buttons->addStretch(1);
     layout->addLayout(buttons);
+}
 
+void ContextRulesEditor::layOutForm(QVBoxLayout *layout)
+{
     auto *form = new QFormLayout(m_form);
     form->setContentsMargins(0, 0, 0, 0);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -113,11 +141,20 @@ ContextRulesEditor::ContextRulesEditor(SettingsStoring &settings, QWidget *paren
     row(tr("Pattern"), m_pattern);
     row(tr("Colour"), m_color);
     row(tr("Label"), m_label);
+    m_timeLimit->setRange(0, int(ContextRule::maxTimeLimitSeconds / 60));
+    m_timeLimit->setSpecialValueText(tr("None"));
+    m_timeLimit->setSuffix(tr(" min"));
+    m_timeLimit->setToolTip(tr("A terminal switched into this context with corvel goes back to "
+                               "the context it used before once this time has passed"));
+    row(tr("Time limit in a terminal"), m_timeLimit);
     m_confirm->setAccessibleName(m_confirm->text());
     m_confirm->setFont(Theme::font(Theme::TextStyle::body));
     form->addRow(m_confirm);
     layout->addWidget(m_form);
+}
 
+void ContextRulesEditor::layOutTry(QVBoxLayout *layout)
+{
     m_try->setPlaceholderText(tr("Try a configuration, project or account"));
     m_try->setAccessibleName(tr("Try a name against the rules"));
     m_try->setFont(Theme::font(Theme::TextStyle::body));
@@ -126,14 +163,10 @@ ContextRulesEditor::ContextRulesEditor(SettingsStoring &settings, QWidget *paren
                  Theme::Color::secondary);
     m_tryResult->setWordWrap(true);
     layout->addWidget(m_tryResult);
+}
 
-    // Tab goes as the controls lie on screen: the suggested rule's button,
-    // made last, sits first in its row.
-    const QList<QWidget *> order{m_list,   m_suggested, m_add,   m_remove, m_up,      m_down,
-                                 m_target, m_pattern,   m_color, m_label,  m_confirm, m_try};
-    for (qsizetype i = 1; i < order.size(); ++i)
-        setTabOrder(order.at(i - 1), order.at(i));
-
+void ContextRulesEditor::connectList()
+{
     connect(m_list, &QListWidget::currentRowChanged, this, [this] {
         showSelected();
         updateButtons();
@@ -157,8 +190,12 @@ ContextRulesEditor::ContextRulesEditor(SettingsStoring &settings, QWidget *paren
         rules.removeAt(row);
         store(rules, std::min(row, int(rules.size()) - 1));
     });
-    connect(m_up, &QPushButton::clicked, this, [this] { move(-1); });
-    connect(m_down, &QPushButton::clicked, this, [this] { move(1); });
+    connect(m_up, &QPushButton::clicked, this, [this] { moveSelectedRule(-1); });
+    connect(m_down, &QPushButton::clicked, this, [this] { moveSelectedRule(1); });
+}
+
+void ContextRulesEditor::connectForm()
+{
     connect(m_target, &QComboBox::activated, this, [this](int index) {
         editSelected([index](ContextRule &rule) {
             rule.target = ContextRule::allTargets.value(index, ContextRule::Target::project);
@@ -178,10 +215,10 @@ ContextRulesEditor::ContextRulesEditor(SettingsStoring &settings, QWidget *paren
     connect(m_confirm, &QCheckBox::toggled, this, [this](bool checked) {
         editSelected([checked](ContextRule &rule) { rule.confirmSwitch = checked; });
     });
-    connect(m_try, &QLineEdit::textChanged, this, &ContextRulesEditor::updateTry);
-    connect(&m_settings, &SettingsStoring::contextRulesChanged, this,
-            &ContextRulesEditor::syncFromStore);
-    syncFromStore();
+    connect(m_timeLimit, &QSpinBox::valueChanged, this, [this](int minutes) {
+        editSelected(
+            [minutes](ContextRule &rule) { rule.timeLimitSeconds = qint64(minutes) * 60; });
+    });
 }
 
 QString ContextRulesEditor::summary(const ContextRule &rule)
@@ -193,6 +230,8 @@ QString ContextRulesEditor::summary(const ContextRule &rule)
     parts.append(RuleColors::label(rule.color));
     if (rule.confirmSwitch)
         parts.append(tr("asks first"));
+    if (rule.timeLimitSeconds > 0)
+        parts.append(tr("back after %1 min").arg((rule.timeLimitSeconds + 59) / 60));
     return tr("%1 %2: %3")
         .arg(ContextRule::targetLabel(rule.target), pattern, parts.join(QStringLiteral(", ")));
 }
@@ -235,9 +274,13 @@ void ContextRulesEditor::showSelected()
     const QSignalBlocker target(m_target);
     const QSignalBlocker color(m_color);
     const QSignalBlocker confirm(m_confirm);
+    const QSignalBlocker timeLimit(m_timeLimit);
     m_target->setCurrentIndex(int(ContextRule::allTargets.indexOf(rule.target)));
     m_color->setCurrentIndex(int(RuleColors::allCases().indexOf(rule.color)));
     m_confirm->setChecked(rule.confirmSwitch);
+    // A limit below a minute (set outside this editor) shows as one and stays
+    // as it is until changed here.
+    m_timeLimit->setValue(int((rule.timeLimitSeconds + 59) / 60));
     // Set only when different, so that typing keeps its cursor.
     if (m_pattern->text() != rule.pattern)
         m_pattern->setText(rule.pattern);
@@ -307,7 +350,7 @@ void ContextRulesEditor::store(const QList<ContextRule> &rules, int selected)
     m_list->setCurrentRow(selected);
 }
 
-void ContextRulesEditor::move(int by)
+void ContextRulesEditor::moveSelectedRule(int by)
 {
     const int row = m_list->currentRow();
     const int to = row + by;
