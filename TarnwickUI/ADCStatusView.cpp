@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 struct Appearance {
@@ -198,6 +200,11 @@ void ADCStatusView::updateDrift()
         m_driftRows->layout()->addWidget(row);
     }
     m_driftRows->setVisible(!drift.isEmpty());
+    // One control sets the quota project: where a finding's fix does, the
+    // section's own button gives way to it.
+    m_setQuota->setVisible(std::none_of(drift.begin(), drift.end(), [](const ADCDrift &each) {
+        return each.fix == ADCDrift::Fix::setQuotaProject;
+    }));
 }
 
 void ADCStatusView::setQuotaProject()

@@ -177,6 +177,10 @@ void ActiveContextView::updateRows()
     showOptional(m_region, context.properties.region);
     showOptional(m_zone, context.properties.zone);
     m_adc.value->setText(adcDescription(context.adcState.type));
+    // A screen reader reads each value with what it is ("Project: acme").
+    for (const Row *row : {&m_project, &m_account, &m_impersonation, &m_region, &m_zone, &m_adc})
+        row->value->setAccessibleName(row->label->text() + QStringLiteral(": ") +
+                                      row->value->text());
     m_adc.row->setToolTip(
         context.adcState.path ? tr("Credentials file: %1").arg(*context.adcState.path) : QString());
 }

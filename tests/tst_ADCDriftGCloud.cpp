@@ -275,6 +275,10 @@ void tst_ADCDriftGCloud::driftIsShownFixedAndReported()
             fixes.append(fix);
     }
     QCOMPARE(fixes.size(), fixRun.isEmpty() ? 0 : 1);
+    // One control for the quota project: the section's button gives way to
+    // a finding's fix that sets it.
+    QCOMPARE(popup.findChild<SmallButton *>("quotaButton")->isVisibleTo(&popup),
+             !fixRun.contains(u"set-quota-project"));
     const auto runsBefore = lines(m_scratch.filePath("runs"));
     if (!fixRun.isEmpty()) {
         QTest::mouseClick(fixes.first(), Qt::LeftButton);

@@ -10,6 +10,7 @@
 #include "TarnwickUI/Theme.h"
 #include "support/ViewFixtures.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -75,6 +76,30 @@ private slots:
         ViewFixtures::reload(h);
         QVERIFY(rowOf(view, "zone").row->isVisible());
         QCOMPARE(rowOf(view, "zone").value->text(), QStringLiteral("europe-west1-b"));
+    }
+
+    // What a screen reader gets of each value (through Qt's accessibility
+    // interface, which the AT-SPI bridge reads): the value with its label.
+    void valuesReachAScreenReaderWithTheirLabels()
+    {
+        StateHarness h;
+        h.reader.active().project = QStringLiteral("p1");
+        h.reader.active().zone = QStringLiteral("europe-west1-b");
+        ViewFixtures::loadProjects(h, {});
+        SecretClipboard clipboard;
+        ActiveContextView view(h.state, clipboard);
+        ViewFixtures::show(view);
+        const auto spoken = [&](const char *row) {
+            QAccessibleInterface *value =
+                QAccessible::queryAccessibleInterface(rowOf(view, row).value);
+            return value ? value->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(spoken("project"), QStringLiteral("Project: p1"));
+        QCOMPARE(spoken("account"), QStringLiteral("Account: None"));
+        QCOMPARE(spoken("zone"), QStringLiteral("Zone: europe-west1-b"));
+        h.reader.active().project = QStringLiteral("p2");
+        ViewFixtures::reload(h);
+        QCOMPARE(spoken("project"), QStringLiteral("Project: p2"));
     }
 
     void theRuleThatAppliesTintsTheCardAndLabelsIt()
