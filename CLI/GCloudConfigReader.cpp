@@ -2,7 +2,7 @@
 
 #include "CLI/GCloudInstallation.h"
 #include "CLI/INIParser.h"
-#include "CLI/LocalFile.h"
+#include "Models/LocalFile.h"
 #include "Models/AuthContext.h"
 #include "Models/CodePointOrder.h"
 #include "Models/Logging.h"

@@ -1,5 +1,5 @@
 #include "CLI/GCloudConfigReader.h"
-#include "CLI/LocalFile.h"
+#include "Models/LocalFile.h"
 #include "LogCapture.h"
 #include "TempGCloudDir.h"
 
