@@ -31,7 +31,7 @@ void OutputTail::append(const QByteArray &chunk)
 
 QByteArray OutputTail::text() const
 {
-    if (m_total == m_head.size() + m_tail.size())
+    if (m_total <= headBytes + tailBytes)
         return m_head + m_tail;
     // Whole characters only: the head ends before a character the cut split,
     // the tail starts after one.

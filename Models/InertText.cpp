@@ -82,15 +82,16 @@ QString forPrompt(const QString &text)
 
 QByteArray json(const QByteArray &document)
 {
+    // Every control below U+0020 inside a string is escaped by the writer
+    // already; outside one there are only the line breaks of its layout.
+    const auto left = [](QChar c) { return c.unicode() >= 0x20 && isControl(c); };
     const QString text = QString::fromUtf8(document);
-    // Every control below U+0020 is escaped by the writer already, and none
-    // can stand outside a string.
-    if (std::none_of(text.begin(), text.end(), isControl))
+    if (std::none_of(text.begin(), text.end(), left))
         return document;
     QString shown;
     shown.reserve(text.size() + 16);
     for (QChar c : text) {
-        if (isControl(c))
+        if (left(c))
             shown += QStringLiteral("\\u") + hex(c.unicode(), 4);
         else
             shown += c;

@@ -444,15 +444,14 @@ void tst_InitCommand::hostileNamesRunNothingAndControlNothing()
     QThread::msleep(2 * PromptStamp::marginMs);
 
     const auto session = world.start();
-    WAIT_FOR(session, ">> ");
-    session->send(world.line(QStringLiteral("cd \"$HOME\"")));
-    WAIT_FOR(session, ">> ");
     // The value shown inert, whole.
     const QString project = QStringLiteral(
         "p<U+0024>(touch pwned-3)<U+0060>touch pwned-4<U+0060><U+0025>F{red}<U+005C>[<U+005C>e]"
         "0;TITLE-PWNED<U+005C>a<U+005C>]<U+001B>]0;TITLE-PWNED<U+0007><U+001B>]52;c;UFdORUQ="
         "<U+0007><U+001B>[2J<U+009B>31m<U+202E>dorp<U+0021>1");
     WAIT_FOR(session, "<<default:" + project + ">>");
+    session->send(world.line(QStringLiteral("cd \"$HOME\"")));
+    WAIT_FOR(session, ">> ");
 
     // Completion: every name offered (listed), then one chosen and run.
     session->send("corvel use \t\t");

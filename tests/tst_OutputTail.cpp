@@ -54,7 +54,7 @@ void tst_OutputTail::neverSplitsACharacter()
     // Characters of 1 to 4 bytes, so that each cut falls at every offset in turn.
     const QByteArray unit = QStringLiteral("a\u00e9\u20ac\U0001F600").toUtf8();
     for (int shift = 0; shift < unit.size(); ++shift) {
-        QByteArray whole = unit.left(shift);
+        QByteArray whole(shift, 'x');
         while (whole.size() < 4 * (OutputTail::headBytes + OutputTail::tailBytes))
             whole += unit;
         OutputTail tail;

@@ -695,7 +695,7 @@ void tst_StatusCommand::unusableSettingsFileIsOneLineAtOnce()
     };
     const QList<Case> cases{
         {{"status", "--json"}, "{"},
-        {{"status", "--format", "[{rule}]{project}"}, "acme-prod"},
+        {{"status", "--format", "{rule}:{project}"}, "acme-prod"},
         {{"status", "--prompt", stamps.filePath("stamp"), "--format", "{rule}:{project}"},
          "acme-prod"},
     };
