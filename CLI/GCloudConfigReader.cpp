@@ -2,9 +2,9 @@
 
 #include "CLI/GCloudInstallation.h"
 #include "CLI/INIParser.h"
-#include "Models/LocalFile.h"
 #include "Models/AuthContext.h"
 #include "Models/CodePointOrder.h"
+#include "Models/LocalFile.h"
 #include "Models/Logging.h"
 
 #include <QDir>

@@ -116,8 +116,7 @@ public:
                              }
                              const QByteArray out = m_process.readAllStandardOutput();
                              settle(GCloudResult{exitCode, decodeUtf8(out),
-                                                 decodeUtf8(m_stdErr.text()),
-                                                 !out.isValidUtf8()});
+                                                 decodeUtf8(m_stdErr.text()), !out.isValidUtf8()});
                          });
 
         if (m_options.timeLimit) {

@@ -79,7 +79,9 @@ int run(const QString &stampPath, const ContextTemplate &format)
         if (!problem)
             problem = preferences->problem();
     }
-    const QString label = loaded.context ? format.render(*loaded.context, rule, ContextTemplate::Escaping::prompt) : QString();
+    const QString label =
+        loaded.context ? format.render(*loaded.context, rule, ContextTemplate::Escaping::prompt)
+                       : QString();
     QStringList files =
         watchedFiles(reader, activeConfigName(reader, loaded.context), loaded.context);
     if (preferences) {

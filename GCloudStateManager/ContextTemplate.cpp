@@ -223,11 +223,10 @@ QString ContextTemplate::render(const AuthContext &context,
     bool anyValue = false;
     for (qsizetype i = 0; i < m_references.size(); ++i) {
         const Reference &reference = m_references[i];
-        const QString shown =
-            reference.source                ? source(reference.field, context, rule)
-            : escaping == Escaping::oneLine ? value(reference.field, context, rule)
-                                            : InertText::forPrompt(
-                                                  rawValue(reference.field, context, rule));
+        const QString shown = reference.source ? source(reference.field, context, rule)
+                              : escaping == Escaping::oneLine
+                                  ? value(reference.field, context, rule)
+                                  : InertText::forPrompt(rawValue(reference.field, context, rule));
         if (shown.isEmpty())
             continue;
         // The first field's text is the prefix, added below; any other goes

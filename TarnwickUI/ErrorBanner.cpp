@@ -1,7 +1,6 @@
 #include "TarnwickUI/ErrorBanner.h"
 
 #include "Models/InertText.h"
-
 #include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/SmallButton.h"
 #include "TarnwickUI/SymbolLabel.h"

@@ -1,7 +1,6 @@
 #include "TarnwickUI/ProjectRowDelegate.h"
 
 #include "Models/InertText.h"
-
 #include "TarnwickUI/ProjectListModel.h"
 #include "TarnwickUI/StatusBadge.h"
 #include "TarnwickUI/Symbols.h"
@@ -93,17 +92,17 @@ void ProjectRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->setFont(font);
     painter->setPen(Theme::color(Theme::Color::primary));
     if (secondary.isEmpty()) {
-        painter->drawText(
-            QRect(left, row.top(), width, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
-            metrics.elidedText(primary, Qt::ElideRight, width));
+        painter->drawText(QRect(left, row.top(), width, row.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          metrics.elidedText(primary, Qt::ElideRight, width));
     } else {
         // The name, and the id beneath it in the small dimmed style.
         const QFont captionFont = Theme::font(Theme::TextStyle::caption);
         const QFontMetrics caption(captionFont);
         const int top = row.top() + (row.height() - metrics.height() - caption.height()) / 2;
-        painter->drawText(
-            QRect(left, top, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-            metrics.elidedText(primary, Qt::ElideRight, width));
+        painter->drawText(QRect(left, top, width, metrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          metrics.elidedText(primary, Qt::ElideRight, width));
         painter->setFont(captionFont);
         painter->setPen(Theme::color(Theme::Color::secondary));
         painter->drawText(QRect(left, top + metrics.height(), width, caption.height()),

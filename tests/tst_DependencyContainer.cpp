@@ -208,9 +208,12 @@ void tst_DependencyContainer::anUnusableSettingsFileIsOneLineAtOnce_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("FIFO") << "fifo" << "not a regular file";
-    QTest::newRow("directory") << "directory" << "not a regular file";
-    QTest::newRow("2 GB file") << "large" << "larger than 4 MiB";
+    QTest::newRow("FIFO") << "fifo"
+                          << "not a regular file";
+    QTest::newRow("directory") << "directory"
+                               << "not a regular file";
+    QTest::newRow("2 GB file") << "large"
+                               << "larger than 4 MiB";
 }
 
 // The settings file as a FIFO would block the start for good, before any

@@ -1,6 +1,6 @@
 #include "CLI/GCloudConfigReader.h"
-#include "Models/LocalFile.h"
 #include "LogCapture.h"
+#include "Models/LocalFile.h"
 #include "TempGCloudDir.h"
 
 #include <QCryptographicHash>

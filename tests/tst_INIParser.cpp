@@ -85,8 +85,9 @@ void tst_INIParser::parse_data()
                     {"core", {{"name", "n"}, {"project", "d-n"}}}};
     QTest::newRow("what gcloud fails on is left as written")
         << "[core]\na = 5%x\nb = %(nosuch)s\nc = %(c)s\nd = %(\ne = 1%%\n"
-        << Sections{{"core", {{"a", "5%x"}, {"b", "%(nosuch)s"}, {"c", "%(c)s"}, {"d", "%("},
-                              {"e", "1%"}}}};
+        << Sections{
+               {"core",
+                {{"a", "5%x"}, {"b", "%(nosuch)s"}, {"c", "%(c)s"}, {"d", "%("}, {"e", "1%"}}}};
 }
 
 void tst_INIParser::parse()

@@ -422,8 +422,10 @@ void tst_InitCommand::hostileNamesRunNothingAndControlNothing()
         "v\x1b]0;TITLE-PWNED\x07",
         "u\x1b]52;c;UFdORUQ=\x07",
         "t\x1b[2J",
-        "s\xc2\x9b" "31m",
-        "r\xe2\x80\xae" "dorp",
+        "s\xc2\x9b"
+        "31m",
+        "r\xe2\x80\xae"
+        "dorp",
     };
     for (const QByteArray &name : hostile)
         world.gcloud.write(QStringLiteral("configurations/config_") + QString::fromUtf8(name),
@@ -431,7 +433,9 @@ void tst_InitCommand::hostileNamesRunNothingAndControlNothing()
     world.gcloud.writeConfiguration(
         "default", "[core]\nproject = p$(touch pwned-3)`touch pwned-4`%%F{red}\\[\\e]0;"
                    "TITLE-PWNED\\a\\]\x1b]0;TITLE-PWNED\x07\x1b]52;c;UFdORUQ=\x07\x1b[2J"
-                   "\xc2\x9b" "31m\xe2\x80\xae" "dorp!1\n");
+                   "\xc2\x9b"
+                   "31m\xe2\x80\xae"
+                   "dorp!1\n");
     // The prompt made again before each one from the variable, as people do.
     const QString home = world.home();
     if (shell == u"bash")
@@ -475,12 +479,12 @@ void tst_InitCommand::hostileNamesRunNothingAndControlNothing()
     WAIT_FOR(session, "\nrefused-done");
     session->send(world.line(QStringLiteral("corvel status; echo status-done")));
     WAIT_FOR(session, "\nstatus-done");
-    const QString substitution = shell == u"fish" ? QStringLiteral("(printf '%1')")
-                                                  : QStringLiteral("\"$(printf '%1')\"");
-    session->send(world.line(
-        QStringLiteral("corvel account %1; corvel use %2; echo check-done")
-            .arg(substitution.arg(QStringLiteral("a\\033]52;c;UFdORUQ=\\007@x")),
-                 substitution.arg(QStringLiteral("q\\033]0;TITLE-PWNED\\007")))));
+    const QString substitution =
+        shell == u"fish" ? QStringLiteral("(printf '%1')") : QStringLiteral("\"$(printf '%1')\"");
+    session->send(
+        world.line(QStringLiteral("corvel account %1; corvel use %2; echo check-done")
+                       .arg(substitution.arg(QStringLiteral("a\\033]52;c;UFdORUQ=\\007@x")),
+                            substitution.arg(QStringLiteral("q\\033]0;TITLE-PWNED\\007")))));
     WAIT_FOR(session, "\ncheck-done");
     WAIT_FOR(session, ">> ");
 

@@ -662,9 +662,12 @@ void tst_StatusCommand::unusableSettingsFileIsOneLineAtOnce_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("FIFO") << "fifo" << "not a regular file";
-    QTest::newRow("directory") << "directory" << "not a regular file";
-    QTest::newRow("2 GB file") << "large" << "larger than 4 MiB";
+    QTest::newRow("FIFO") << "fifo"
+                          << "not a regular file";
+    QTest::newRow("directory") << "directory"
+                               << "not a regular file";
+    QTest::newRow("2 GB file") << "large"
+                               << "larger than 4 MiB";
 }
 
 void tst_StatusCommand::unusableSettingsFileIsOneLineAtOnce()
@@ -719,8 +722,9 @@ void tst_StatusCommand::unusableSettingsFileIsOneLineAtOnce()
 // shows it escaped, on standard output and on standard error alike.
 void tst_StatusCommand::hostileValuesReachTheTerminalInert()
 {
-    const QByteArray hostile =
-        "p\x1b]0;TITLE\x07\x1b]52;c;SGk=\x07\x1b[2J\xc2\x9b" "31m\xe2\x80\xae" "dorp";
+    const QByteArray hostile = "p\x1b]0;TITLE\x07\x1b]52;c;SGk=\x07\x1b[2J\xc2\x9b"
+                               "31m\xe2\x80\xae"
+                               "dorp";
     TempGCloudDir dir;
     dir.writeActiveConfig("default");
     dir.writeConfiguration("default", "[core]\nproject = " + hostile + "\n");
