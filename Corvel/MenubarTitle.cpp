@@ -76,8 +76,8 @@ QString toolTip(const QString &label)
     return label.isEmpty() ? StatusItem::title() : label;
 }
 
-QString toolTipDescription(const std::optional<ContextRuleMatch> &rule,
-                           const std::optional<AppError> &refreshError)
+std::optional<QString> toolTipDescription(const std::optional<ContextRuleMatch> &rule,
+                                          const std::optional<AppError> &refreshError)
 {
     QStringList lines;
     if (rule) {
@@ -89,6 +89,8 @@ QString toolTipDescription(const std::optional<ContextRuleMatch> &rule,
         lines.append(QCoreApplication::translate("MenubarTitle", "The last refresh failed: %1")
                          .arg(shortened(ErrorText::firstLine(*refreshError), 160)));
     }
+    if (lines.isEmpty())
+        return std::nullopt;
     return lines.join(u'\n');
 }
 

@@ -39,9 +39,10 @@ QString label(const AuthContext &context, MenubarDisplayFormat format,
 
 // The tooltip: the label, or "Corvel" when there is none.
 QString toolTip(const QString &label);
-// Below it: why the rule applies, and what the last refresh failed on.
-QString toolTipDescription(const std::optional<ContextRuleMatch> &rule,
-                           const std::optional<AppError> &refreshError);
+// Below it: why the rule applies, and what the last refresh failed on; none
+// when neither is there.
+std::optional<QString> toolTipDescription(const std::optional<ContextRuleMatch> &rule,
+                                          const std::optional<AppError> &refreshError);
 
 // The text itself when it has at most maxLength user-perceived characters,
 // else its first maxLength - 1 characters and an ellipsis.

@@ -329,7 +329,7 @@ void AuthStateManager::armRefreshTimer()
 {
     const qint64 minutes =
         SettingsStore::refreshInterval.clamped(m_settingsStore.refreshIntervalMinutes());
-    m_refreshTimer.start(m_minuteLength * minutes);
+    m_refreshTimer.start(m_clock.lengthOfWait(std::chrono::minutes(minutes)));
 }
 
 // The next wait starts only when this reload has finished, so a slow gcloud

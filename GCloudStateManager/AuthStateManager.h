@@ -95,8 +95,6 @@ public:
     // each wait starts). A second startWatching() changes nothing.
     void startWatching();
     void stopWatching();
-    // The length of the refresh interval's minute; tests shorten it.
-    void setRefreshMinuteLength(std::chrono::milliseconds length) { m_minuteLength = length; }
 
     // Switching.
     QCoro::Task<> switchProject(QString projectId);
@@ -239,5 +237,4 @@ private:
     QMetaObject::Connection m_watchConnection;
     QTimer m_refreshTimer;
     bool m_refreshesPeriodically = false;
-    std::chrono::milliseconds m_minuteLength = std::chrono::minutes(1);
 };
