@@ -3,6 +3,7 @@
 #include "CLI/GCloudJSONParser.h"
 #include "GCloudStateManager/ContextLoader.h"
 #include "GCloudStateManager/SettingsStore.h"
+#include "Models/InertText.h"
 #include "Models/Logging.h"
 
 #include <QCoroFuture>
@@ -65,7 +66,9 @@ void AuthStateManager::setLastError(const std::optional<AppError> &error)
     // (its first line: gcloud's advice below it is in the popup).
     if (error)
         qCDebug(lcState).noquote()
-            << "the popup shows the error:" << error->errorDescription().section(u'\n', 0, 0);
+            << "the popup shows the error:"
+            << InertText::oneLine(
+                   error->errorDescription().section(u'\n', 0, 0).left(Logging::summaryLength));
     emit lastErrorChanged();
 }
 
@@ -219,7 +222,7 @@ QCoro::Task<> AuthStateManager::loadProjects(bool force)
         parsed = std::unexpected(unreadableOutput(*result, parsed.error()));
     // A failed run was logged by the executor; output it cannot read is new.
     if (result && !parsed)
-        qCWarning(lcState).noquote() << parsed.error().errorDescription();
+        qCWarning(lcState).noquote() << InertText::oneLine(parsed.error().headline());
     if (parsed) {
         m_projectFetchError.reset();
         if (m_projectCache && account) {
