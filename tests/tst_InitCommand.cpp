@@ -436,15 +436,18 @@ void tst_InitCommand::hostileNamesRunNothingAndControlNothing()
                    "\xc2\x9b"
                    "31m\xe2\x80\xae"
                    "dorp!1\n");
-    // The prompt made again before each one from the variable, as people do.
+    // The prompt made again before each one from the variable, as people do;
+    // the shell in its home, where whatever ran would leave its file.
     const QString home = world.home();
     if (shell == u"bash")
         appendTo(home + QStringLiteral("/.bashrc"),
-                 "PROMPT_COMMAND+=';PS1=\"<<$CORVEL_PROMPT>> \\$ \"'\n");
+                 "PROMPT_COMMAND+=';PS1=\"<<$CORVEL_PROMPT>> \\$ \"'\ncd ~\n");
     else if (shell == u"zsh")
         appendTo(home + QStringLiteral("/.zshrc"),
                  "__build_prompt() { PROMPT=\"<<$CORVEL_PROMPT>> %# \" }\n"
-                 "add-zsh-hook precmd __build_prompt\n");
+                 "add-zsh-hook precmd __build_prompt\ncd ~\n");
+    else
+        appendTo(home + QStringLiteral("/config/fish/config.fish"), "cd ~\n");
     QThread::msleep(2 * PromptStamp::marginMs);
 
     const auto session = world.start();
@@ -453,9 +456,10 @@ void tst_InitCommand::hostileNamesRunNothingAndControlNothing()
         "p<U+0024>(touch pwned-3)<U+0060>touch pwned-4<U+0060><U+0025>F{red}<U+005C>[<U+005C>e]"
         "0;TITLE-PWNED<U+005C>a<U+005C>]<U+001B>]0;TITLE-PWNED<U+0007><U+001B>]52;c;UFdORUQ="
         "<U+0007><U+001B>[2J<U+009B>31m<U+202E>dorp<U+0021>1");
-    WAIT_FOR(session, "<<default:" + project + ">>");
-    session->send(world.line(QStringLiteral("cd \"$HOME\"")));
-    WAIT_FOR(session, ">> ");
+    const QString prompt = session->waitFor(">> ");
+    for (const char *file : {"pwned-3", "pwned-4"})
+        QVERIFY2(!QFileInfo::exists(home + u'/' + QLatin1StringView(file)), file);
+    QVERIFY2(prompt.contains("<<default:" + project + ">>"), qPrintable(prompt));
 
     // Completion: every name offered (listed), then one chosen and run.
     session->send("corvel use \t\t");
