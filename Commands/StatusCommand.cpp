@@ -4,6 +4,7 @@
 #include "CLI/GCloudConfigReader.h"
 #include "Commands/CommandLine.h"
 #include "Commands/ConfigDirectoryCheck.h"
+#include "Commands/ShellContext.h"
 #include "Commands/StatusPrompt.h"
 #include "GCloudStateManager/ContextLoader.h"
 #include "GCloudStateManager/ContextTemplate.h"
@@ -90,6 +91,8 @@ QJsonValue ruleJson(const std::optional<ContextRuleMatch> &match)
         {QStringLiteral("label"), match->rule.label},
         {QStringLiteral("color"), RuleColors::stringValue(match->rule.color)},
         {QStringLiteral("confirm"), match->rule.confirmSwitch},
+        // Seconds a shell switched into the rule's context stays there; 0: no limit.
+        {QStringLiteral("timeLimit"), match->rule.timeLimitSeconds},
     };
 }
 
@@ -232,8 +235,12 @@ int run(const QStringList &arguments)
     // The shell integration's own: see StatusPrompt.
     QCommandLineOption prompt(QStringLiteral("prompt"), QString(), QStringLiteral("STAMP"));
     prompt.setFlags(QCommandLineOption::HiddenFromHelp);
-    if (const auto status =
-            CommandLine::parse(parser, commandName, arguments, {json, format, prompt}, usage()))
+    // The shell integration's too: the line it shows after going back from a
+    // time-limited context.
+    QCommandLineOption nowUses(QStringLiteral("now-uses"));
+    nowUses.setFlags(QCommandLineOption::HiddenFromHelp);
+    if (const auto status = CommandLine::parse(parser, commandName, arguments,
+                                               {json, format, prompt, nowUses}, usage()))
         return *status;
     if (const auto status =
             CommandLine::extraArgument(commandName, parser.positionalArguments(), 0))
@@ -258,6 +265,14 @@ int run(const QStringList &arguments)
         QLoggingCategory::setFilterRules(QStringLiteral("corvel.files.warning=false"));
     if (parser.isSet(prompt))
         return StatusPrompt::run(parser.value(prompt), *label);
+    if (parser.isSet(nowUses)) {
+        const auto context = ShellContext::load(QProcessEnvironment::systemEnvironment());
+        if (!context)
+            return CommandLine::failure(commandName, context.error());
+        CommandLine::print(QStringLiteral("this shell now uses ") +
+                           ShellContext::described(*context) + u'\n');
+        return 0;
+    }
 
     const GCloudConfigReader reader;
     if (const auto problem = ConfigDirectoryCheck::problem(reader.configDirectory()))
