@@ -93,16 +93,6 @@ void ProjectListView::currentChanged(const QModelIndex &current, const QModelInd
         ScrollReveal::revealFocus(this);
 }
 
-void ProjectListView::focusOutEvent(QFocusEvent *event)
-{
-    QListView::focusOutEvent(event);
-    // The current row says it has the focus to assistive technology: once
-    // the focus is elsewhere (not in the row's own menu) there is none, so
-    // that one object says so.
-    if (event->reason() != Qt::PopupFocusReason)
-        setCurrentIndex(QModelIndex());
-}
-
 void ProjectListView::focusInEvent(QFocusEvent *event)
 {
     QListView::focusInEvent(event);

@@ -24,7 +24,6 @@
 #include "support/ViewFixtures.h"
 
 #include <QAbstractButton>
-#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -126,20 +125,6 @@ void showActive(QWidget &popup)
 QWidget *focused()
 {
     return QApplication::focusWidget();
-}
-
-// The objects below the root that tell assistive technology they have the
-// focus, as the AT-SPI bridge reads Qt's accessibility tree.
-QList<QAccessibleInterface *> focusedObjects(QAccessibleInterface *object)
-{
-    QList<QAccessibleInterface *> found;
-    if (!object)
-        return found;
-    if (object->state().focused)
-        found.append(object);
-    for (int i = 0; i < object->childCount(); ++i)
-        found += focusedObjects(object->child(i));
-    return found;
 }
 
 // Where a widget is on the popup's one column, as the user scrolls through
@@ -494,42 +479,6 @@ private slots:
         for (int press = 0; press < 5; ++press)
             QTest::keyClick(focused(), Qt::Key_Up);
         QCOMPARE(focused(), popup.findChild<QLineEdit *>(QStringLiteral("searchEdit")));
-    }
-
-    // Wherever the keyboard is, one object says it has the focus: a list's
-    // current row only while the list has it (read through Qt's
-    // accessibility interface, what the AT-SPI bridge passes on).
-    void oneObjectSaysItHasTheFocus()
-    {
-        StateHarness h;
-        fillRichContext(h);
-        PopupView popup(h.state, m_clipboard, {});
-        showActive(popup);
-        QTRY_VERIFY(!h.state.isLoading());
-        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(&popup);
-        QWidget *filter = popup.findChild<QLineEdit *>(QStringLiteral("searchEdit"));
-        filter->setFocus();
-        QTRY_COMPARE(focused(), filter);
-        int listsVisited = 0;
-        for (int press = 0; press < 12; ++press) {
-            // The focused widget, and in a list the row it is on, nothing else.
-            QStringList names;
-            bool elsewhere = false;
-            const QList<QAccessibleInterface *> focusedNow = focusedObjects(root);
-            for (QAccessibleInterface *object : focusedNow) {
-                names.append(object->text(QAccessible::Name));
-                const QAccessibleInterface *parent = object->parent();
-                elsewhere =
-                    elsewhere || (object->object() != focused() &&
-                                  !(parent && parent->object() == focused() && !object->object()));
-            }
-            QVERIFY2(!focusedNow.isEmpty() && !elsewhere, qPrintable(names.join(u", ")));
-            if (qobject_cast<ProjectListView *>(focused()))
-                ++listsVisited;
-            // Down runs through the lists' rows, then Tab onwards.
-            QTest::keyClick(focused(), press < 6 ? Qt::Key_Down : Qt::Key_Tab);
-        }
-        QVERIFY(listsVisited >= 3);
     }
 
     // Tab runs through the controls in the order they appear on screen, each
