@@ -4,6 +4,7 @@
 #include "CLI/GCloudConfigReader.h"
 #include "Commands/CommandLine.h"
 #include "Commands/ConfigDirectoryCheck.h"
+#include "Commands/JsonStreamWriter.h"
 #include "Commands/StatusPrompt.h"
 #include "GCloudStateManager/ContextLoader.h"
 #include "GCloudStateManager/ContextTemplate.h"
@@ -13,83 +14,112 @@
 #include "Models/ContextRuleMatch.h"
 #include "Models/Logging.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLoggingCategory>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace StatusCommand {
 
 namespace {
 
-QJsonValue optionalString(const std::optional<QString> &value)
+// The document is written as it is read, not built first: with ten thousand
+// configurations it costs its bytes, not a tree of values. The members of
+// each object go in the order QJsonObject keeps (sorted), the order the
+// document has always had.
+
+// An object whose members are given in any order: each is written by its
+// function, sorted by key. A new member is one more entry.
+using Members = std::vector<std::pair<QString, std::function<void(JsonStreamWriter &)>>>;
+
+void writeMembers(JsonStreamWriter &json, Members members)
 {
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+    std::sort(members.begin(), members.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    json.beginObject();
+    for (const auto &[name, write] : members) {
+        json.key(QStringView(name));
+        write(json);
+    }
+    json.endObject();
 }
 
-QJsonValue sourceJson(const std::optional<SourcedValue> &value)
+void writeSource(JsonStreamWriter &json, const std::optional<SourcedValue> &value)
 {
-    return value ? QJsonValue(ValueSources::stringValue(value->source))
-                 : QJsonValue(QJsonValue::Null);
+    if (value)
+        json.value(ValueSources::stringValue(value->source));
+    else
+        json.null();
 }
 
-QJsonValue valueJson(const std::optional<SourcedValue> &value)
+void writeValue(JsonStreamWriter &json, const std::optional<SourcedValue> &value)
 {
-    return value ? QJsonValue(value->value) : QJsonValue(QJsonValue::Null);
+    if (value)
+        json.value(value->value);
+    else
+        json.null();
 }
 
 // Each way the ADC disagree with gcloud's context, with the command that mends it.
-QJsonArray driftJson(const AuthContext &context)
+void writeDrift(JsonStreamWriter &json, const AuthContext &context)
 {
-    QJsonArray found;
+    json.beginArray();
     for (const ADCDrift &drift : ADCDrift::findings(context)) {
-        QJsonValue fix(QJsonValue::Null);
+        json.beginObject();
+        json.key("adc").value(drift.adcValue);
+        json.key("fix");
         if (const std::optional<GCloudCommand> command = GCloudCommand::fixing(drift)) {
-            fix = QJsonObject{
-                {QStringLiteral("action"), ADCDrift::fixName(drift.fix)},
-                {QStringLiteral("command"),
-                 QJsonArray::fromStringList(QStringList{QStringLiteral("gcloud")} +
-                                            GCloudCommands::arguments(*command))},
-            };
+            json.beginObject();
+            json.key("action").value(ADCDrift::fixName(drift.fix));
+            json.key("command").beginArray();
+            json.value("gcloud");
+            for (const QString &argument : GCloudCommands::arguments(*command))
+                json.value(argument);
+            json.endArray();
+            json.endObject();
+        } else {
+            json.null();
         }
-        found.append(QJsonObject{
-            {QStringLiteral("kind"), ADCDrift::kindName(drift.kind)},
-            {QStringLiteral("message"), drift.message()},
-            {QStringLiteral("adc"), optionalString(drift.adcValue)},
-            {QStringLiteral("gcloud"), optionalString(drift.cliValue)},
-            {QStringLiteral("fix"), fix},
-        });
+        json.key("gcloud").value(drift.cliValue);
+        json.key("kind").value(ADCDrift::kindName(drift.kind));
+        json.key("message").value(drift.message());
+        json.endObject();
     }
-    return found;
+    json.endArray();
 }
 
-QJsonObject adcJson(const AuthContext &context)
+void writeADC(JsonStreamWriter &json, const AuthContext &context)
 {
     const ADCState &state = context.adcState;
-    return {
-        {QStringLiteral("type"), ADCTypes::stringValue(state.type)},
-        {QStringLiteral("quotaProject"), optionalString(state.quotaProject)},
-        {QStringLiteral("clientEmail"), optionalString(state.clientEmail)},
-        {QStringLiteral("isValid"), state.isValid},
-        {QStringLiteral("path"), optionalString(state.path)},
-        {QStringLiteral("drift"), driftJson(context)},
-    };
+    json.beginObject();
+    json.key("clientEmail").value(state.clientEmail);
+    json.key("drift");
+    writeDrift(json, context);
+    json.key("isValid").value(state.isValid);
+    json.key("path").value(state.path);
+    json.key("quotaProject").value(state.quotaProject);
+    json.key("type").value(ADCTypes::stringValue(state.type));
+    json.endObject();
 }
 
 // The context rule that applies, as the status item shows it; null for none.
-QJsonValue ruleJson(const std::optional<ContextRuleMatch> &match)
+void writeRule(JsonStreamWriter &json, const std::optional<ContextRuleMatch> &match)
 {
-    if (!match)
-        return QJsonValue(QJsonValue::Null);
-    return QJsonObject{
-        {QStringLiteral("index"), match->index},
-        {QStringLiteral("target"), ContextRule::targetName(match->rule.target)},
-        {QStringLiteral("pattern"), match->rule.pattern},
-        {QStringLiteral("value"), match->value},
-        {QStringLiteral("label"), match->rule.label},
-        {QStringLiteral("color"), RuleColors::stringValue(match->rule.color)},
-        {QStringLiteral("confirm"), match->rule.confirmSwitch},
-    };
+    if (!match) {
+        json.null();
+        return;
+    }
+    json.beginObject();
+    json.key("color").value(RuleColors::stringValue(match->rule.color));
+    json.key("confirm").value(match->rule.confirmSwitch);
+    json.key("index").value(match->index);
+    json.key("label").value(match->rule.label);
+    json.key("pattern").value(match->rule.pattern);
+    json.key("target").value(ContextRule::targetName(match->rule.target));
+    json.key("value").value(match->value);
+    json.endObject();
 }
 
 // The JSON key of each property, at the top level and in "sources": gcloud's
@@ -101,61 +131,88 @@ QString jsonKey(GCloudProperty property)
                : GCloudProperties::key(property);
 }
 
-QJsonObject configurationJson(const Configuration &configuration)
+void writeConfiguration(JsonStreamWriter &json, const Configuration &configuration)
 {
     const ConfigProperties &p = configuration.properties;
-    return {
-        {QStringLiteral("name"), configuration.name},
-        {QStringLiteral("isActive"), configuration.isActive},
-        {QStringLiteral("project"), optionalString(p.project)},
-        {QStringLiteral("account"), optionalString(p.account)},
-        {QStringLiteral("region"), optionalString(p.region)},
-        {QStringLiteral("zone"), optionalString(p.zone)},
-        {QStringLiteral("impersonateServiceAccount"), optionalString(p.impersonateServiceAccount)},
-    };
+    json.beginObject();
+    json.key("account").value(p.account);
+    json.key("impersonateServiceAccount").value(p.impersonateServiceAccount);
+    json.key("isActive").value(configuration.isActive);
+    json.key("name").value(configuration.name);
+    json.key("project").value(p.project);
+    json.key("region").value(p.region);
+    json.key("zone").value(p.zone);
+    json.endObject();
 }
 
-QJsonObject accountJson(const Account &account)
+void writeAccount(JsonStreamWriter &json, const Account &account)
 {
-    return {
-        {QStringLiteral("email"), account.email},
-        {QStringLiteral("isActive"), account.isActive},
-        {QStringLiteral("accountType"), AccountTypes::stringValue(account.accountType)},
-    };
+    json.beginObject();
+    json.key("accountType").value(AccountTypes::stringValue(account.accountType));
+    json.key("email").value(account.email);
+    json.key("isActive").value(account.isActive);
+    json.endObject();
 }
 
 QByteArray statusJson(const LoadedContext &loaded, const QList<ContextRule> &rules)
 {
     const AuthContext &context = *loaded.context;
-    QJsonArray configurations;
-    for (const Configuration &configuration : *loaded.configurations)
-        configurations.append(configurationJson(configuration));
-    QJsonArray accounts;
-    for (const Account &account : *loaded.accounts)
-        accounts.append(accountJson(account));
-
     // The values gcloud uses, each with where it came from in "sources".
-    QJsonObject status{
-        {QStringLiteral("activeConfiguration"), valueJson(context.activeConfigurationName)},
+    Members status{
+        {QStringLiteral("activeConfiguration"),
+         [&](JsonStreamWriter &json) { writeValue(json, context.activeConfigurationName); }},
+        {QStringLiteral("sources"),
+         [&](JsonStreamWriter &json) {
+             Members sources{
+                 {QStringLiteral("activeConfiguration"),
+                  [&](JsonStreamWriter &json) {
+                      writeSource(json, context.activeConfigurationName);
+                  }},
+                 {QStringLiteral("adc"),
+                  [&](JsonStreamWriter &json) {
+                      if (context.adcState.path)
+                          json.value(ValueSources::stringValue(context.adcState.source));
+                      else
+                          json.null();
+                  }},
+             };
+             for (GCloudProperty property : GCloudProperties::all)
+                 sources.emplace_back(jsonKey(property), [&, property](JsonStreamWriter &json) {
+                     writeSource(json, context.properties.value(property));
+                 });
+             writeMembers(json, std::move(sources));
+         }},
+        {QStringLiteral("adc"), [&](JsonStreamWriter &json) { writeADC(json, context); }},
+        {QStringLiteral("rule"),
+         [&](JsonStreamWriter &json) {
+             writeRule(json, ContextRuleMatch::first(rules, RuleSubject::of(context)));
+         }},
+        {QStringLiteral("configurations"),
+         [&](JsonStreamWriter &json) {
+             json.beginArray();
+             for (const Configuration &configuration : *loaded.configurations)
+                 writeConfiguration(json, configuration);
+             json.endArray();
+         }},
+        {QStringLiteral("accounts"),
+         [&](JsonStreamWriter &json) {
+             json.beginArray();
+             for (const Account &account : *loaded.accounts)
+                 writeAccount(json, account);
+             json.endArray();
+         }},
     };
-    QJsonObject sources{
-        {QStringLiteral("activeConfiguration"), sourceJson(context.activeConfigurationName)},
-    };
-    for (GCloudProperty property : GCloudProperties::all) {
-        status.insert(jsonKey(property), valueJson(context.properties.value(property)));
-        sources.insert(jsonKey(property), sourceJson(context.properties.value(property)));
-    }
-    const ADCState &adc = context.adcState;
-    sources.insert(QStringLiteral("adc"), adc.path
-                                              ? QJsonValue(ValueSources::stringValue(adc.source))
-                                              : QJsonValue(QJsonValue::Null));
-    status.insert(QStringLiteral("sources"), sources);
-    status.insert(QStringLiteral("adc"), adcJson(context));
-    status.insert(QStringLiteral("rule"),
-                  ruleJson(ContextRuleMatch::first(rules, RuleSubject::of(context))));
-    status.insert(QStringLiteral("configurations"), configurations);
-    status.insert(QStringLiteral("accounts"), accounts);
-    return QJsonDocument(status).toJson(QJsonDocument::Indented);
+    for (GCloudProperty property : GCloudProperties::all)
+        status.emplace_back(jsonKey(property), [&, property](JsonStreamWriter &json) {
+            writeValue(json, context.properties.value(property));
+        });
+
+    QByteArray document;
+    // About what one configuration takes, so the text grows without copies.
+    document.reserve(1024 + 256 * loaded.configurations->size());
+    JsonStreamWriter json(document);
+    writeMembers(json, std::move(status));
+    return document;
 }
 
 // A value as it fits on the line, and "(env)" after a value that an
