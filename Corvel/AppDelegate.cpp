@@ -115,7 +115,7 @@ void AppDelegate::followColorScheme()
                 // user's hand.
                 if (isPopupShown())
                     m_popup.viewOutdated = true;
-                else
+                else if (m_popup.window && m_popup.window->view())
                     buildPopupView();
             });
 }
@@ -124,7 +124,8 @@ void AppDelegate::setUpPopup()
 {
     m_popup.window = std::make_unique<PopupWindow>(!onWayland());
     m_popup.window->resize(popupSize);
-    buildPopupView();
+    // The view is built when the popup first opens: the start draws only the
+    // status item, and a tray that is never opened holds no popup.
     // However the popup closes (the toggle, a press elsewhere, Escape), the
     // monitoring ends with it.
     connect(m_popup.window.get(), &PopupWindow::hidden, this, [this] {
@@ -133,6 +134,12 @@ void AppDelegate::setUpPopup()
         if (std::exchange(m_popup.viewOutdated, false))
             QTimer::singleShot(0, this, &AppDelegate::buildPopupView);
     });
+}
+
+void AppDelegate::ensurePopupView()
+{
+    if (m_popup.window && !m_popup.window->view())
+        buildPopupView();
 }
 
 void AppDelegate::buildPopupView()
@@ -225,6 +232,7 @@ void AppDelegate::showPopup(const PopupAnchor &anchor)
 {
     if (!m_popup.window || isPopupShown())
         return;
+    ensurePopupView();
     const QRect placed = PopupPlacement::place(popupSize, anchor, QCursor::pos(), screenAreas());
     m_popup.window->setShownAsWindow(false);
     m_popup.window->setFixedSize(placed.size());
@@ -249,6 +257,7 @@ void AppDelegate::showPopupAsWindow()
         return;
     if (isPopupShown() && !window->isShownAsWindow())
         closePopup();
+    ensurePopupView();
     window->setShownAsWindow(true);
     QSize size = popupSize;
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
