@@ -10,31 +10,35 @@ char hexDigit(uint value)
     return char(value < 10 ? '0' + value : 'a' + value - 10);
 }
 
-void appendEscape(QByteArray &out, char16_t unit)
-{
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4)
-        out += hexDigit((unit >> shift) & 0xf);
-}
-
 } // namespace
 
-// Appending through QByteArray's own insert costs more than the bytes do.
+JsonStreamWriter::JsonStreamWriter(QByteArray &out) : m_out(out), m_used(out.size()) {}
+
+// Bytes go straight into room made ahead: appending through QByteArray's own
+// functions costs more than the bytes do. The array is cut to what was
+// written when the document ends.
+char *JsonStreamWriter::room(qsizetype length)
+{
+    if (m_used + length > m_out.size())
+        m_out.resize(std::max(2 * m_out.size(), m_used + length + 4096));
+    char *at = m_out.data() + m_used;
+    m_used += length;
+    return at;
+}
+
 void JsonStreamWriter::raw(const char *bytes, qsizetype length)
 {
-    const qsizetype at = m_out.size();
-    m_out.resize(at + length);
-    std::memcpy(m_out.data() + at, bytes, size_t(length));
+    std::memcpy(room(length), bytes, size_t(length));
+}
+
+void JsonStreamWriter::raw(char byte)
+{
+    *room(1) = byte;
 }
 
 void JsonStreamWriter::indent(int level)
 {
-    static constexpr char spaces[] = "                                                ";
-    for (qsizetype left = 4 * level; left > 0;) {
-        const qsizetype chunk = std::min<qsizetype>(left, sizeof spaces - 1);
-        raw(spaces, chunk);
-        left -= chunk;
-    }
+    std::memset(room(4 * level), ' ', size_t(4 * level));
 }
 
 void JsonStreamWriter::beginValue()
@@ -54,7 +58,7 @@ void JsonStreamWriter::beginValue()
 JsonStreamWriter &JsonStreamWriter::key(QLatin1StringView name)
 {
     beginValue();
-    raw("\"", 1);
+    raw('"');
     raw(name.data(), name.size());
     raw("\": ", 3);
     m_afterKey = true;
@@ -65,7 +69,7 @@ JsonStreamWriter &JsonStreamWriter::key(QStringView name)
 {
     beginValue();
     string(name);
-    m_out += ": ";
+    raw(": ", 2);
     m_afterKey = true;
     return *this;
 }
@@ -73,8 +77,8 @@ JsonStreamWriter &JsonStreamWriter::key(QStringView name)
 void JsonStreamWriter::open(char bracket)
 {
     beginValue();
-    m_out += bracket;
-    m_out += '\n';
+    raw(bracket);
+    raw('\n');
     ++m_depth;
     m_hasElement = false;
 }
@@ -82,19 +86,21 @@ void JsonStreamWriter::open(char bracket)
 void JsonStreamWriter::close(char bracket)
 {
     if (m_hasElement)
-        m_out += '\n';
+        raw('\n');
     --m_depth;
     indent(m_depth);
-    m_out += bracket;
+    raw(bracket);
     // The container just closed is an element of the one around it.
     m_hasElement = true;
-    if (m_depth == 0)
-        m_out += '\n';
+    if (m_depth == 0) {
+        raw('\n');
+        m_out.truncate(m_used);
+    }
 }
 
 void JsonStreamWriter::string(QStringView text)
 {
-    raw("\"", 1);
+    raw('"');
     const char16_t *at = text.utf16();
     const char16_t *const end = at + text.size();
     while (at != end) {
@@ -102,56 +108,58 @@ void JsonStreamWriter::string(QStringView text)
         const char16_t *run = at;
         while (at != end && *at < 0x80 && *at >= 0x20 && *at != u'"' && *at != u'\\')
             ++at;
-        if (at != run) {
-            const qsizetype length = at - run;
-            const qsizetype size = m_out.size();
-            m_out.resize(size + length);
-            char *to = m_out.data() + size;
-            for (qsizetype i = 0; i < length; ++i)
-                to[i] = char(run[i]);
-        }
+        if (at != run)
+            std::copy(run, at, room(at - run));
         if (at == end)
             break;
         const char16_t unit = *at++;
-        if (unit < 0x80) {
-            switch (unit) {
-            case u'"':
-                m_out += "\\\"";
-                break;
-            case u'\\':
-                m_out += "\\\\";
-                break;
-            case u'\b':
-                m_out += "\\b";
-                break;
-            case u'\f':
-                m_out += "\\f";
-                break;
-            case u'\n':
-                m_out += "\\n";
-                break;
-            case u'\r':
-                m_out += "\\r";
-                break;
-            case u'\t':
-                m_out += "\\t";
-                break;
-            default:
-                m_out += "\\u00";
-                m_out += hexDigit(unit >> 4);
-                m_out += hexDigit(unit & 0xf);
-            }
+        switch (unit) {
+        case u'"':
+            raw("\\\"", 2);
+            continue;
+        case u'\\':
+            raw("\\\\", 2);
+            continue;
+        case u'\b':
+            raw("\\b", 2);
+            continue;
+        case u'\f':
+            raw("\\f", 2);
+            continue;
+        case u'\n':
+            raw("\\n", 2);
+            continue;
+        case u'\r':
+            raw("\\r", 2);
+            continue;
+        case u'\t':
+            raw("\\t", 2);
+            continue;
+        default:
+            break;
+        }
+        if (unit < 0x20) {
+            char *escape = room(6);
+            std::memcpy(escape, "\\u00", 4);
+            escape[4] = hexDigit(unit >> 4);
+            escape[5] = hexDigit(unit & 0xf);
         } else if (QChar::isHighSurrogate(unit) && at != end && QChar::isLowSurrogate(*at)) {
-            m_out += QStringView(at - 1, 2).toUtf8();
+            const QByteArray utf8 = QStringView(at - 1, 2).toUtf8();
+            raw(utf8.constData(), utf8.size());
             ++at;
         } else if (QChar::isSurrogate(unit)) {
             // A lone half of a pair has no UTF-8 form: QJsonDocument escapes it.
-            appendEscape(m_out, unit);
+            char *escape = room(6);
+            escape[0] = '\\';
+            escape[1] = 'u';
+            for (int digit = 0; digit < 4; ++digit)
+                escape[2 + digit] = hexDigit((unit >> (12 - 4 * digit)) & 0xf);
         } else {
-            m_out += QStringView(at - 1, 1).toUtf8();
+            const QByteArray utf8 = QStringView(at - 1, 1).toUtf8();
+            raw(utf8.constData(), utf8.size());
         }
     }
-    raw("\"", 1);
+    raw('"');
 }
 
 void JsonStreamWriter::value(QStringView text)
@@ -185,7 +193,8 @@ void JsonStreamWriter::value(bool flag)
 void JsonStreamWriter::value(qint64 number)
 {
     beginValue();
-    m_out += QByteArray::number(number);
+    const QByteArray digits = QByteArray::number(number);
+    raw(digits.constData(), digits.size());
 }
 
 void JsonStreamWriter::null()

@@ -13,12 +13,15 @@
 // lines, strings escaped the same way, a newline at the end. It builds no
 // document first, so a long list costs its bytes and no more.
 //
+// The bytes are appended to the array given, which holds the whole document
+// once its outermost object or array is closed.
+//
 // Members are written in the order given. QJsonObject keeps its keys sorted,
 // so give them sorted (code-unit order) for the same bytes; a document equal
 // to its own round trip through QJsonDocument is laid out right.
 class JsonStreamWriter {
 public:
-    explicit JsonStreamWriter(QByteArray &out) : m_out(out) {}
+    explicit JsonStreamWriter(QByteArray &out);
 
     void beginObject() { open('{'); }
     void endObject() { close('}'); }
@@ -46,11 +49,15 @@ private:
     // Before any value: the separator and indentation of an array element,
     // nothing after a key.
     void beginValue();
+    char *room(qsizetype length);
     void raw(const char *bytes, qsizetype length);
+    void raw(char byte);
     void indent(int level);
     void string(QStringView text);
 
     QByteArray &m_out;
+    // The bytes written; the array may be longer, with room made ahead.
+    qsizetype m_used;
     int m_depth = 0;
     // Whether the container being written has an element yet.
     bool m_hasElement = false;
