@@ -353,6 +353,20 @@
     </message>
 </context>
 <context>
+    <name>ConfigurationListModel</name>
+    <message>
+        <source>%1, active</source>
+        <translation>%1, aktiv</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigurationListView</name>
+    <message>
+        <source>Configurations</source>
+        <translation>Konfigurationen</translation>
+    </message>
+</context>
+<context>
     <name>ConfigurationSwitcherView</name>
     <message>
         <source>Manage Configurations...</source>
@@ -361,14 +375,6 @@
     <message>
         <source>Configurations</source>
         <translation>Konfigurationen</translation>
-    </message>
-    <message>
-        <source>, active</source>
-        <translation>, aktiv</translation>
-    </message>
-    <message>
-        <source>active</source>
-        <translation>aktiv</translation>
     </message>
 </context>
 <context>
