@@ -179,9 +179,8 @@ int main()
                                 timing[0].median),
             "under 5 ms, under 2.5x simdjson alone",
             BenchReport::format(ratio,
-                                "%.2fx simdjson alone (%.1f ms, one parser reused; %.1f ms "
-                                "with a new parser), %.2fx QJsonDocument::fromJson (%.1f ms); "
-                                "text in: %.1f ms",
+                                "%.2fx simdjson alone (%.1f ms reused, %.1f ms new parser), "
+                                "%.2fx QJsonDocument (%.1f ms); text in %.1f ms",
                                 timing[0].minimum / timing[3].minimum, timing[3].minimum,
                                 timing[4].minimum, timing[0].minimum / timing[2].minimum,
                                 timing[2].minimum, timing[1].minimum));
