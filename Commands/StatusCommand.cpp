@@ -5,6 +5,7 @@
 #include "Commands/CommandLine.h"
 #include "Commands/ConfigDirectoryCheck.h"
 #include "Commands/JsonStreamWriter.h"
+#include "Commands/ShellContext.h"
 #include "Commands/StatusPrompt.h"
 #include "GCloudStateManager/ContextLoader.h"
 #include "GCloudStateManager/ContextTemplate.h"
@@ -118,6 +119,8 @@ void writeRule(JsonStreamWriter &json, const std::optional<ContextRuleMatch> &ma
     json.key("label").value(match->rule.label);
     json.key("pattern").value(match->rule.pattern);
     json.key("target").value(ContextRule::targetName(match->rule.target));
+    // Seconds a shell switched into the rule's context stays there; 0: no limit.
+    json.key("timeLimit").value(match->rule.timeLimitSeconds);
     json.key("value").value(match->value);
     json.endObject();
 }
@@ -288,8 +291,12 @@ int run(const QStringList &arguments)
     // The shell integration's own: see StatusPrompt.
     QCommandLineOption prompt(QStringLiteral("prompt"), QString(), QStringLiteral("STAMP"));
     prompt.setFlags(QCommandLineOption::HiddenFromHelp);
-    if (const auto status =
-            CommandLine::parse(parser, commandName, arguments, {json, format, prompt}, usage()))
+    // The shell integration's too: the line it shows after going back from a
+    // time-limited context.
+    QCommandLineOption nowUses(QStringLiteral("now-uses"));
+    nowUses.setFlags(QCommandLineOption::HiddenFromHelp);
+    if (const auto status = CommandLine::parse(parser, commandName, arguments,
+                                               {json, format, prompt, nowUses}, usage()))
         return *status;
     if (const auto status =
             CommandLine::extraArgument(commandName, parser.positionalArguments(), 0))
@@ -314,6 +321,14 @@ int run(const QStringList &arguments)
         QLoggingCategory::setFilterRules(QStringLiteral("corvel.files.warning=false"));
     if (parser.isSet(prompt))
         return StatusPrompt::run(parser.value(prompt), *label);
+    if (parser.isSet(nowUses)) {
+        const auto context = ShellContext::load(QProcessEnvironment::systemEnvironment());
+        if (!context)
+            return CommandLine::failure(commandName, context.error());
+        CommandLine::print(QStringLiteral("this shell now uses ") +
+                           ShellContext::described(*context) + u'\n');
+        return 0;
+    }
 
     const GCloudConfigReader reader;
     if (const auto problem = ConfigDirectoryCheck::problem(reader.configDirectory()))

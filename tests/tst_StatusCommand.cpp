@@ -628,6 +628,7 @@ void tst_StatusCommand::theRuleThatAppliesIsReported()
                                     {"label", "PROD"},
                                     {"color", "red"},
                                     {"confirm", true},
+                                    {"timeLimit", 0},
                                 }));
     // --format shows the same rule, from the same settings.
     const auto format = [&](const QString &text) {

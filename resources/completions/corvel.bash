@@ -11,10 +11,13 @@ _corvel_names() {
 
 _corvel() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-    local i command= position=0 words=
+    local i command= position=0 words= separator=0
     COMPREPLY=()
     for ((i = 1; i < COMP_CWORD; i++)); do
-        if [[ -z $command ]]; then
+        if [[ $command == exec && ${COMP_WORDS[i]} == -- ]]; then
+            separator=$i
+            break
+        elif [[ -z $command ]]; then
             case ${COMP_WORDS[i]} in
             -platform | -platformpluginpath | -platformtheme | -plugin | -style | -stylesheet | \
                 -display | -geometry | -qwindowgeometry | -qwindowicon | -qwindowtitle | -session)
@@ -23,7 +26,11 @@ _corvel() {
             *) command=${COMP_WORDS[i]} ;;
             esac
         elif [[ ${COMP_WORDS[i]} != -* ]]; then
-            ((position++))
+            # An option's value is no argument of its own.
+            case ${COMP_WORDS[i - 1]} in
+            --project | --account | --impersonate) ;;
+            *) ((position++)) ;;
+            esac
         fi
     done
 
@@ -32,7 +39,7 @@ _corvel() {
         if [[ $cur == -* ]]; then
             words="--help --version --verbose"
         else
-            words="status init use project account list help"
+            words="status init use project account impersonate exec list help"
         fi
         ;;
     status)
@@ -43,9 +50,9 @@ _corvel() {
         ((position == 0)) && words="bash zsh fish"
         words+=" --help"
         ;;
-    use | project | account)
+    use | project | account | impersonate)
         if [[ $cur == -* ]]; then
-            words="- --unset --global --help"
+            words="- --unset --global --yes --help"
         elif ((position == 0)); then
             case $command in
             use) _corvel_names configurations "$cur" ;;
@@ -55,12 +62,40 @@ _corvel() {
             return 0
         fi
         ;;
+    exec)
+        # After "--", the command to run, completed as its own.
+        if ((separator > 0)); then
+            if declare -F _command_offset >/dev/null; then
+                _command_offset $((separator + 1))
+            else
+                COMPREPLY=($(compgen -c -- "$cur"))
+            fi
+            return 0
+        fi
+        case $prev in
+        --project)
+            _corvel_names projects "$cur"
+            return 0
+            ;;
+        --account)
+            _corvel_names accounts "$cur"
+            return 0
+            ;;
+        --impersonate) return 0 ;;
+        esac
+        if [[ $cur == -* ]]; then
+            words="--project --account --impersonate --yes --adc --help --"
+        elif ((position == 0)); then
+            _corvel_names configurations "$cur"
+            return 0
+        fi
+        ;;
     list)
         ((position == 0)) && words="configurations accounts projects"
         words+=" --descriptions --help"
         ;;
     help)
-        ((position == 0)) && words="status init use project account list"
+        ((position == 0)) && words="status init use project account impersonate exec list"
         ;;
     esac
     COMPREPLY=($(compgen -W "$words" -- "$cur"))
