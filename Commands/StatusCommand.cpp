@@ -13,6 +13,7 @@
 #include "GCloudStateManager/SettingsStore.h"
 #include "Models/ADCDrift.h"
 #include "Models/ContextRuleMatch.h"
+#include "Models/InertText.h"
 #include "Models/Logging.h"
 
 #include <QLoggingCategory>
@@ -342,19 +343,26 @@ int run(const QStringList &arguments)
         const Preferences preferences;
         const QByteArray document =
             statusJson(loaded, SettingsStore::loadContextRules(preferences));
-        CommandLine::printBytes(document);
+        CommandLine::printBytes(InertText::json(document));
+        // Unusable settings give no rule, and say so in one line.
+        if (const auto problem = preferences.problem())
+            return CommandLine::failure(commandName, *problem);
         return 0;
     }
     const LoadedContext loaded = ContextLoader::loadActive(reader, label && label->usesADC());
     if (loaded.error)
         return CommandLine::failure(commandName, loaded.error->errorDescription());
     std::optional<ContextRuleMatch> rule;
+    std::optional<QString> problem;
     if (label && label->usesRules()) {
         const Preferences preferences;
         rule = StatusPrompt::ruleFor(*loaded.context, preferences);
+        problem = preferences.problem();
     }
     CommandLine::print(
         (label ? label->render(*loaded.context, rule) : statusLine(*loaded.context)) + u'\n');
+    if (problem)
+        return CommandLine::failure(commandName, *problem);
     return 0;
 }
 

@@ -91,8 +91,13 @@ int run(const QString &stampPath, const ContextTemplate &format)
     if (format.usesRules() && loaded.context) {
         preferences.emplace();
         rule = ruleFor(*loaded.context, *preferences);
+        // Corvel's own file, unusable: the label without a rule, and one line.
+        if (!problem)
+            problem = preferences->problem();
     }
-    const QString label = loaded.context ? format.render(*loaded.context, rule) : QString();
+    const QString label =
+        loaded.context ? format.render(*loaded.context, rule, ContextTemplate::Escaping::prompt)
+                       : QString();
     QStringList files =
         watchedFiles(reader, activeConfigName(reader, loaded.context), loaded.context);
     if (preferences) {

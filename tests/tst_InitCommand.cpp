@@ -166,6 +166,14 @@ void addShellRows()
             QSKIP(qPrintable(shell + QStringLiteral(" is not installed (scripts/packages.sh)")));  \
     } while (false)
 
+void appendTo(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::Append))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(content);
+}
+
 #define WAIT_FOR(session, text) QVERIFY(!(session)->waitFor(text).isEmpty())
 
 } // namespace
@@ -188,6 +196,8 @@ private slots:
     void strictShellWithoutGCloudDirectoryYet();
     void completionOffersConfigurationNames_data() { addShellRows(); }
     void completionOffersConfigurationNames();
+    void hostileNamesRunNothingAndControlNothing_data() { addShellRows(); }
+    void hostileNamesRunNothingAndControlNothing();
 };
 
 void tst_InitCommand::printsTheIntegrationOfThisProgram()
@@ -540,6 +550,111 @@ void tst_InitCommand::completionOffersConfigurationNames()
     WAIT_FOR(session, "printenv");
     session->send(" CLOUDSDK_ACTIVE_CONFIG_NAME\r");
     WAIT_FOR(session, "\nstaging\n");
+}
+
+// Names no real gcloud name looks like, each in a configuration's file name
+// and in the active configuration's project: command substitutions, a zsh
+// prompt escape, bash's prompt escapes, a window title (OSC 0), a clipboard
+// write (OSC 52), a screen clear (CSI), an 8-bit CSI (C1) and a right-to-left
+// override. Through completion (the names offered, one chosen and run), the
+// prompt built again in a hook, `list`, `status` and the refusals, nothing
+// runs and none of the sequences reaches the terminal.
+void tst_InitCommand::hostileNamesRunNothingAndControlNothing()
+{
+    QFETCH(QString, shell);
+    SKIP_WITHOUT_SHELL(shell);
+    ShellWorld world(shell);
+    const QList<QByteArray> hostile{
+        "x$(touch pwned-1)",
+        "y`touch pwned-2`",
+        "z%F{red}%n",
+        "w\\[\\e]0;TITLE-PWNED\\a\\]",
+        "v\x1b]0;TITLE-PWNED\x07",
+        "u\x1b]52;c;UFdORUQ=\x07",
+        "t\x1b[2J",
+        "s\xc2\x9b"
+        "31m",
+        "r\xe2\x80\xae"
+        "dorp",
+    };
+    for (const QByteArray &name : hostile)
+        world.gcloud.write(QStringLiteral("configurations/config_") + QString::fromUtf8(name),
+                           "[core]\nproject = p-hostile\n");
+    world.gcloud.writeConfiguration(
+        "default", "[core]\nproject = p$(touch pwned-3)`touch pwned-4`%%F{red}\\[\\e]0;"
+                   "TITLE-PWNED\\a\\]\x1b]0;TITLE-PWNED\x07\x1b]52;c;UFdORUQ=\x07\x1b[2J"
+                   "\xc2\x9b"
+                   "31m\xe2\x80\xae"
+                   "dorp!1\n");
+    // The prompt made again before each one from the variable, as people do;
+    // the shell in its home, where whatever ran would leave its file.
+    const QString home = world.home();
+    if (shell == u"bash")
+        appendTo(home + QStringLiteral("/.bashrc"),
+                 "PROMPT_COMMAND+=';PS1=\"<<$CORVEL_PROMPT>> \\$ \"'\ncd ~\n");
+    else if (shell == u"zsh")
+        appendTo(home + QStringLiteral("/.zshrc"),
+                 "__build_prompt() { PROMPT=\"<<$CORVEL_PROMPT>> %# \" }\n"
+                 "add-zsh-hook precmd __build_prompt\ncd ~\n");
+    else
+        appendTo(home + QStringLiteral("/config/fish/config.fish"), "cd ~\n");
+    QThread::msleep(2 * PromptStamp::marginMs);
+
+    const auto session = world.start();
+    // The value shown inert, whole.
+    const QString project = QStringLiteral(
+        "p<U+0024>(touch pwned-3)<U+0060>touch pwned-4<U+0060><U+0025>F{red}<U+005C>[<U+005C>e]"
+        "0;TITLE-PWNED<U+005C>a<U+005C>]<U+001B>]0;TITLE-PWNED<U+0007><U+001B>]52;c;UFdORUQ="
+        "<U+0007><U+001B>[2J<U+009B>31m<U+202E>dorp<U+0021>1");
+    const QString prompt = session->waitFor(">> ");
+    for (const char *file : {"pwned-3", "pwned-4"})
+        QVERIFY2(!QFileInfo::exists(home + u'/' + QLatin1StringView(file)), file);
+    QVERIFY2(prompt.contains("<<default:" + project + ">>"), qPrintable(prompt));
+
+    // Completion: every name offered (listed), then one chosen and run.
+    session->send("corvel use \t\t");
+    QThread::msleep(1500);
+    session->send("\x03");
+    WAIT_FOR(session, ">> ");
+    session->send("corvel use x\t");
+    WAIT_FOR(session, "touch");
+    session->send("\r");
+    WAIT_FOR(session, ">> ");
+    session->send("corvel use y\t");
+    WAIT_FOR(session, "touch");
+    session->send("\r");
+    WAIT_FOR(session, ">> ");
+
+    // Listed, refused, shown.
+    session->send(world.line(QStringLiteral("corvel list --descriptions configurations; echo "
+                                            "list-done")));
+    WAIT_FOR(session, "\nlist-done");
+    session->send(world.line(QStringLiteral("corvel use nosuch; echo refused-done")));
+    WAIT_FOR(session, "\nrefused-done");
+    session->send(world.line(QStringLiteral("corvel status; echo status-done")));
+    WAIT_FOR(session, "\nstatus-done");
+    const QString substitution =
+        shell == u"fish" ? QStringLiteral("(printf '%1')") : QStringLiteral("\"$(printf '%1')\"");
+    session->send(
+        world.line(QStringLiteral("corvel account %1; corvel use %2; echo check-done")
+                       .arg(substitution.arg(QStringLiteral("a\\033]52;c;UFdORUQ=\\007@x")),
+                            substitution.arg(QStringLiteral("q\\033]0;TITLE-PWNED\\007")))));
+    WAIT_FOR(session, "\ncheck-done");
+    WAIT_FOR(session, ">> ");
+
+    for (const char *file : {"pwned-1", "pwned-2", "pwned-3", "pwned-4"})
+        QVERIFY2(!QFileInfo::exists(home + u'/' + QLatin1StringView(file)), file);
+    const QByteArray &raw = session->raw();
+    for (const QByteArray &sequence :
+         {QByteArray("\x1b]0;TITLE-PWNED"), QByteArray("\x1b]52;"), QByteArray("\x1b[2J"),
+          QByteArray("\xc2\x9b"), QByteArray("\xe2\x80\xae")})
+        QVERIFY2(!raw.contains(sequence),
+                 qPrintable(QStringLiteral("reached the terminal: ") +
+                            QString::fromLatin1(sequence.toPercentEncoding())));
+    // What was shown names the configurations, escaped.
+    const QString shown = PtySession::cleaned(raw);
+    QVERIFY2(shown.contains(QStringLiteral("v\\x1b]0;TITLE-PWNED\\x07")), qPrintable(shown));
+    QVERIFY(shown.contains(QStringLiteral("r\\u202edorp")));
 }
 
 QTEST_GUILESS_MAIN(tst_InitCommand)

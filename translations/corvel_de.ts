@@ -563,6 +563,13 @@
     </message>
 </context>
 <context>
+    <name>DependencyContainer</name>
+    <message>
+        <source>Corvel&apos;s settings cannot be read: %1. The defaults apply and changes are not saved.</source>
+        <translation>Corvels Einstellungen können nicht gelesen werden: %1. Es gelten die Voreinstellungen, und Änderungen werden nicht gespeichert.</translation>
+    </message>
+</context>
+<context>
     <name>ErrorBanner</name>
     <message>
         <source>Details</source>

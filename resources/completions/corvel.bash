@@ -2,10 +2,13 @@
 # signed-in accounts and the project ids the tray application fetched last.
 # The names come from `corvel list`, which reads files and never runs gcloud.
 
+# Each name goes into the command line quoted (printf %q), as zsh and fish
+# quote theirs: a name read from a file is a word, never code.
 _corvel_names() {
-    local name
+    local name quoted
     while IFS= read -r name; do
-        [[ $name == "$2"* ]] && COMPREPLY+=("$name")
+        printf -v quoted %q "$name"
+        [[ $name == "$2"* || $quoted == "$2"* ]] && COMPREPLY+=("$quoted")
     done < <("${__corvel_bin:-corvel}" list "$1" 2>/dev/null)
 }
 
