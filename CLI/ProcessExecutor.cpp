@@ -85,6 +85,8 @@ public:
         environment.remove(ADCState::environmentVariable);
         m_process.setProcessEnvironment(environment);
         m_process.setStandardInputFile(QProcess::nullDevice());
+        if (m_options.discardsOutput)
+            m_process.setStandardOutputFile(QProcess::nullDevice());
 
         // QProcess reads both pipes whenever they are readable, so a child that
         // writes more than a pipe holds never blocks; on exit it reads what is
@@ -225,6 +227,7 @@ QCoro::Task<std::expected<GCloudResult, AppError>> ProcessExecutor::execute(GClo
     }
 
     qCDebug(lcGCloud).noquote() << "running" << *path << arguments.join(u' ');
+    const bool failureIsAnswer = options.failureIsAnswer;
     QElapsedTimer clock;
     clock.start();
     ChildRun run(commandName(command), signInWatcher, std::move(options), children);
@@ -234,6 +237,10 @@ QCoro::Task<std::expected<GCloudResult, AppError>> ProcessExecutor::execute(GClo
     if (!outcome)
         qCWarning(lcGCloud).noquote()
             << shown(arguments) << "not run:" << outcome.error().errorDescription();
+    else if (!outcome->isSuccess() && failureIsAnswer)
+        qCDebug(lcGCloud).noquote()
+            << shown(arguments) << "answered with exit status" << outcome->exitCode << "after"
+            << clock.elapsed() << "ms:" << Logging::errorSummary(outcome->stdErr);
     else if (!outcome->isSuccess())
         qCWarning(lcGCloud).noquote()
             << shown(arguments) << "failed with exit status" << outcome->exitCode << "after"

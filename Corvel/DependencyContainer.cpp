@@ -19,6 +19,7 @@ DependencyContainer::DependencyContainer()
                      m_serviceAccountStore, m_settingsStore)
 {
     m_stateManager.setProjectCache(&m_projectCache);
+    m_stateManager.setCredentialHealthFile(&m_credentialHealthFile);
     m_stateManager.setWatchScope(m_watchScope);
     // The popup says where the sign-in link went.
     m_browserAuthHandler->setOnCopied([this] { m_stateManager.noteSignInLinkCopied(); });
@@ -27,6 +28,7 @@ DependencyContainer::DependencyContainer()
 void DependencyContainer::start()
 {
     m_stateManager.startWatching();
+    m_stateManager.startCheckingCredentials();
     // Queued, so the status item is drawn first and start() never waits for gcloud.
     QTimer::singleShot(0, &m_stateManager, [this] { m_stateManager.reload(); });
 }

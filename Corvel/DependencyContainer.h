@@ -6,6 +6,7 @@
 #include "Corvel/AppBrowserAuthHandler.h"
 #include "Desktop/LaunchAtLogin.h"
 #include "GCloudStateManager/AuthStateManager.h"
+#include "GCloudStateManager/CredentialHealthFile.h"
 #include "GCloudStateManager/FavoritesStore.h"
 #include "GCloudStateManager/FileWatcher.h"
 #include "GCloudStateManager/GCloudDirectoryScope.h"
@@ -68,6 +69,8 @@ private:
     ServiceAccountStore m_serviceAccountStore;
     // $XDG_CACHE_HOME/corvel/projects.json
     ProjectCache m_projectCache;
+    // $XDG_CACHE_HOME/corvel/credentials.json, for corvel status.
+    CredentialHealthFile m_credentialHealthFile;
     AuthStateManager m_stateManager;
     LaunchAtLogin m_launchAtLogin;
 };

@@ -1,7 +1,9 @@
 #include "GCloudStateManager/AuthStateManager.h"
 
+#include "CLI/CredentialStateClassifier.h"
 #include "CLI/GCloudJSONParser.h"
 #include "GCloudStateManager/ContextLoader.h"
+#include "GCloudStateManager/CredentialHealthFile.h"
 #include "GCloudStateManager/SettingsStore.h"
 #include "Models/Logging.h"
 
@@ -37,6 +39,12 @@ AuthStateManager::AuthStateManager(GCloudExecutor &executor,
 {
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { periodicReload(); });
+    // A check every hour need not wake the machine at the exact second.
+    m_credentialTimer.setSingleShot(true);
+    m_credentialTimer.setTimerType(Qt::VeryCoarseTimer);
+    connect(&m_credentialTimer, &QTimer::timeout, this, [this] { checkCredentials(); });
+    m_credentialSoonTimer.setSingleShot(true);
+    connect(&m_credentialSoonTimer, &QTimer::timeout, this, [this] { checkCredentials(); });
 }
 
 // The watcher is not stopped here: stopWatching() does that.
@@ -62,6 +70,7 @@ void AuthStateManager::setCurrentContext(const AuthContext &context)
     if (m_currentContext == context)
         return;
     m_currentContext = context;
+    checkIfCredentialsChanged();
     if (lcState().isDebugEnabled()) {
         const auto name = [](const auto &record, auto field) {
             return record ? (*record).*field : QStringLiteral("(none)");
@@ -131,7 +140,14 @@ QCoro::Task<> AuthStateManager::refresh(bool background)
     setLastError(std::nullopt);
     const std::optional<AppError> contextError = loadContext(Reader::refresh);
     showCachedProjects();
-    co_await loadProjects();
+    // Without an account (a first start before any gcloud auth login) there
+    // is nothing gcloud could list: that is no failure, and not worth a run.
+    const bool signedOut =
+        !valueOf(m_currentContext.properties.account) && m_accounts.isEmpty() && !contextError;
+    if (signedOut)
+        m_projectFetchError.reset();
+    else
+        co_await loadProjects();
     if (!self)
         co_return;
     setIsLoading(false);
@@ -293,8 +309,18 @@ void AuthStateManager::filesChanged(const FileChanges &files)
 {
     const ContextChanges changes =
         m_watchScope ? m_watchScope->contextChanges(files) : ContextChanges::all();
-    if (!changes.isEmpty())
-        loadContext(Reader::refresh, changes);
+    if (changes.isEmpty())
+        return;
+    loadContext(Reader::refresh, changes);
+    // A sign-in made in a terminal rewrites the credentials without changing
+    // who is signed in: look again, though not more than once a minute.
+    if (m_checksCredentials && m_credentialHealth.needsSignIn() && !m_checkingCredentials) {
+        const QDateTime now = m_clock.now();
+        if (!m_lastFileTriggeredCheck || m_lastFileTriggeredCheck->secsTo(now) >= 60) {
+            m_lastFileTriggeredCheck = now;
+            checkCredentialsSoon();
+        }
+    }
 }
 
 void AuthStateManager::stopWatching()
@@ -519,8 +545,10 @@ QCoro::Task<> AuthStateManager::setImpersonation(QString email, ImpersonationMod
     }
     loadContext();
     reportImpersonationOverrides(mode);
-    if (mode != ImpersonationMode::cliOnly)
+    if (mode != ImpersonationMode::cliOnly) {
         emit signInCompleted(email);
+        checkCredentialsSoon();
+    }
 }
 
 QCoro::Task<> AuthStateManager::clearImpersonation(ImpersonationMode mode)
@@ -558,6 +586,8 @@ QCoro::Task<> AuthStateManager::triggerADCLogin()
     loadContext();
     reportEnvironmentOverride(Changed::adc);
     emit signInCompleted(std::nullopt);
+    // New credentials in the same file: the context need not change.
+    checkCredentialsSoon();
 }
 
 QCoro::Task<> AuthStateManager::setQuotaProject(QString projectId)
@@ -609,3 +639,207 @@ QCoro::Task<std::expected<QString, AppError>> AuthStateManager::fetchIdentityTok
         co_return std::unexpected(result.error());
     co_return result->stdOut.trimmed();
 }
+
+std::optional<QString> AuthStateManager::audienceRefusal() const
+{
+    const std::optional<QString> account = valueOf(m_currentContext.properties.account);
+    if (!account)
+        return tr("Not signed in to gcloud");
+    if (valueOf(m_currentContext.properties.impersonateServiceAccount) ||
+        account->endsWith(ContextLoader::serviceAccountEmailSuffix))
+        return std::nullopt;
+    return tr("gcloud gives tokens for an audience to service accounts only: impersonate one, or "
+              "sign in as one");
+}
+
+QCoro::Task<std::expected<QString, AppError>>
+AuthStateManager::fetchIdentityToken(std::optional<QString> audience)
+{
+    if (!audience || audience->trimmed().isEmpty()) {
+        auto token = co_await fetchIdentityToken();
+        co_return token;
+    }
+    if (const auto refused = audienceRefusal())
+        co_return std::unexpected(AppError::unknown(*refused));
+    const std::optional<QString> impersonating =
+        valueOf(m_currentContext.properties.impersonateServiceAccount);
+    const RunOptions options = networkRun();
+    const auto outcome =
+        co_await run(GCloudCommand::printIdentityToken(audience->trimmed(), impersonating), options);
+    const auto result = checked(outcome);
+    if (!result)
+        co_return std::unexpected(result.error());
+    co_return result->stdOut.trimmed();
+}
+
+// --- Credential health ---------------------------------------------------------------
+
+CredentialHealth AuthStateManager::credentialsInUse() const
+{
+    const AuthContext &context = m_currentContext;
+    return CredentialHealth{
+        .account = valueOf(context.properties.account),
+        .impersonatedServiceAccount = valueOf(context.properties.impersonateServiceAccount),
+        .adcPath = context.adcState.path,
+    };
+}
+
+void AuthStateManager::startCheckingCredentials()
+{
+    if (m_checksCredentials)
+        return;
+    m_checksCredentials = true;
+    // Once the context has been read; before that the first load asks.
+    if (m_contextLoaded)
+        checkCredentialsSoon();
+}
+
+void AuthStateManager::checkCredentialsSoon()
+{
+    if (!m_checksCredentials)
+        return;
+    m_credentialSoonTimer.start(m_credentialCheckDelay);
+}
+
+void AuthStateManager::checkIfCredentialsChanged()
+{
+    const CredentialHealth now = credentialsInUse();
+    const CredentialHealth &checked = m_credentialHealth;
+    if (checked.account == now.account &&
+        checked.impersonatedServiceAccount == now.impersonatedServiceAccount &&
+        checked.adcPath == now.adcPath && checked.cli.checkedAt)
+        return;
+    // Until the check answers, nothing is known about the new ones.
+    if (checked.account != now.account ||
+        checked.impersonatedServiceAccount != now.impersonatedServiceAccount ||
+        checked.adcPath != now.adcPath)
+        setCredentialHealth(now);
+    checkCredentialsSoon();
+}
+
+void AuthStateManager::armCredentialTimer()
+{
+    if (!m_checksCredentials)
+        return;
+    const qint64 minutes =
+        SettingsStore::credentialCheck.clamped(m_settingsStore.credentialCheckMinutes());
+    m_credentialTimer.start(m_minuteLength * minutes);
+}
+
+void AuthStateManager::setCredentialHealth(const CredentialHealth &health)
+{
+    if (m_credentialHealth == health)
+        return;
+    m_credentialHealth = health;
+    emit credentialHealthChanged();
+}
+
+QCoro::Task<CredentialCheck> AuthStateManager::checkOne(GCloudCommand command)
+{
+    RunOptions options = networkRun();
+    // The token is a secret and proves nothing more than the exit status.
+    options.discardsOutput = true;
+    options.failureIsAnswer = true;
+    const auto outcome = co_await run(std::move(command), options);
+    co_return CredentialStateClassifier::check(outcome, m_clock.now().toUTC());
+}
+
+QCoro::Task<> AuthStateManager::checkCredentials()
+{
+    if (!m_checksCredentials)
+        co_return;
+    if (m_checkingCredentials) {
+        m_checkAgain = true;
+        co_return;
+    }
+    QPointer<AuthStateManager> self(this);
+    m_checkingCredentials = true;
+    m_credentialSoonTimer.stop();
+    m_credentialTimer.stop();
+    do {
+        m_checkAgain = false;
+        const CredentialHealth before = m_credentialHealth;
+        CredentialHealth health = credentialsInUse();
+        const ADCState adc = m_currentContext.adcState;
+        const QDateTime now = m_clock.now().toUTC();
+
+        if (!health.account) {
+            health.cli = CredentialCheck{.state = CredentialState::none, .checkedAt = now};
+        } else {
+            const CredentialCheck cli = co_await checkOne(GCloudCommand::printAccessToken());
+            if (!self)
+                co_return;
+            health.cli = cli;
+        }
+        if (adc.source == ValueSource::environment) {
+            // gcloud is run without GOOGLE_APPLICATION_CREDENTIALS: it would
+            // check its own file, not the one the libraries use.
+            health.adc = CredentialCheck{.state = CredentialState::unknown, .checkedAt = now};
+        } else if (!adc.path) {
+            health.adc = CredentialCheck{.state = CredentialState::none, .checkedAt = now};
+        } else {
+            const CredentialCheck checked = co_await checkOne(GCloudCommand::printADCAccessToken());
+            if (!self)
+                co_return;
+            health.adc = checked;
+        }
+        // Switched while gcloud ran: what was checked is not what is in use.
+        const CredentialHealth inUse = credentialsInUse();
+        if (inUse.account != health.account ||
+            inUse.impersonatedServiceAccount != health.impersonatedServiceAccount ||
+            inUse.adcPath != health.adcPath)
+            m_checkAgain = true;
+
+        setCredentialHealth(health);
+        if (lcState().isDebugEnabled())
+            qCDebug(lcState).noquote()
+                << "credentials: gcloud" << CredentialStates::stringValue(health.cli.state)
+                << "ADC" << CredentialStates::stringValue(health.adc.state);
+        if (m_credentialHealthFile) {
+            const qint64 minutes =
+                SettingsStore::credentialCheck.clamped(m_settingsStore.credentialCheckMinutes());
+            // Two intervals: one check may come late (a suspended machine).
+            const CredentialHealthFile::Saved saved{
+                .health = health, .staleAfter = now.addSecs(minutes * 60 * 2 + 300)};
+            const auto written = m_credentialHealthFile->save(saved);
+            if (!written)
+                qCWarning(lcState).noquote() << written.error().errorDescription();
+        }
+        const bool cliTurned = health.cli.state == CredentialState::needsSignIn &&
+                               before.cli.state != CredentialState::needsSignIn;
+        const bool adcTurned = health.adc.state == CredentialState::needsSignIn &&
+                               before.adc.state != CredentialState::needsSignIn;
+        if (cliTurned || adcTurned)
+            emit signInNeeded(health.cli.state == CredentialState::needsSignIn,
+                              health.adc.state == CredentialState::needsSignIn);
+    } while (m_checkAgain);
+    m_checkingCredentials = false;
+    armCredentialTimer();
+}
+
+QCoro::Task<> AuthStateManager::triggerLogin()
+{
+    QPointer<AuthStateManager> self(this);
+    const bool ok = co_await runSignIn(GCloudCommand::login());
+    if (!ok || !self)
+        co_return;
+    loadContext();
+    reportEnvironmentOverride(Changed::account);
+    emit loginCompleted();
+    co_await checkCredentials();
+    if (!self)
+        co_return;
+    // The account may be another one, with other projects.
+    m_projectCacheTime.reset();
+    co_await loadProjects(true);
+}
+
+QCoro::Task<> AuthStateManager::renewADCSignIn()
+{
+    const ADCState &adc = m_currentContext.adcState;
+    if (adc.type == ADCType::impersonatedServiceAccount && adc.clientEmail)
+        co_await setImpersonation(*adc.clientEmail, ImpersonationMode::adcOnly);
+    else
+        co_await triggerADCLogin();
+}
+

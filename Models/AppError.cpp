@@ -94,8 +94,12 @@ QString AppError::headline() const
         QStringList message{lines.at(first).trimmed().mid(errorMarker.size()).trimmed()};
         for (qsizetype next = first + 1; next < lines.size(); ++next) {
             const QString line = lines.at(next).trimmed();
+            // gcloud's advice ("Please run: $ gcloud auth login") is no part of
+            // what went wrong.
             if (line.isEmpty() || isMarked(line, errorMarker) ||
-                isMarked(line, QLatin1StringView("WARNING:")))
+                isMarked(line, QLatin1StringView("WARNING:")) ||
+                isMarked(line, QLatin1StringView("Please run")) ||
+                isMarked(line, QLatin1StringView("Please retry your command")))
                 break;
             message.append(line);
         }
