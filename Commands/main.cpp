@@ -2,6 +2,7 @@
 #include "Commands/GuiModule.h"
 #include "Commands/InitCommand.h"
 #include "Commands/ListCommand.h"
+#include "Commands/OpenCommand.h"
 #include "Commands/StatusCommand.h"
 #include "Commands/SwitchCommand.h"
 #include "Models/Logging.h"
@@ -39,6 +40,9 @@ QString usage()
         "  list configurations|accounts|projects\n"
         "                    Print the configuration names, the signed-in accounts or the\n"
         "                    projects the tray application last fetched, one a line\n"
+        "  open [PATH] [--print]\n"
+        "                    Open the Cloud Console on this shell's project as its\n"
+        "                    account, or print the address\n"
         "  help [COMMAND]    Show this help, or a command's\n"
         "  popup             Show the popup in a window of its own (for development)\n"
         "\n"
@@ -150,6 +154,7 @@ const std::map<QString, Command> &textCommands()
         {QStringLiteral("project"), SwitchCommand::runProject},
         {QStringLiteral("account"), SwitchCommand::runAccount},
         {QStringLiteral("list"), ListCommand::run},
+        {QStringLiteral("open"), OpenCommand::run},
     };
     return commands;
 }

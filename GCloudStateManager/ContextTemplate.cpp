@@ -5,7 +5,7 @@
 const QList<ContextTemplate::Field> ContextTemplate::allFields{
     Field::configuration, Field::project,   Field::account,   Field::impersonation,
     Field::region,        Field::zone,      Field::adcType,   Field::quotaProject,
-    Field::rule,          Field::ruleColor, Field::ruleMatch,
+    Field::rule,          Field::ruleColor, Field::ruleMatch, Field::auth,
 };
 
 QString ContextTemplate::name(Field field)
@@ -33,6 +33,8 @@ QString ContextTemplate::name(Field field)
         return QStringLiteral("rule_color");
     case Field::ruleMatch:
         return QStringLiteral("rule_match");
+    case Field::auth:
+        return QStringLiteral("auth");
     }
     Q_UNREACHABLE();
     return QString();
@@ -89,6 +91,7 @@ const std::optional<SourcedValue> *sourcedValue(ContextTemplate::Field field,
     case Field::rule:
     case Field::ruleColor:
     case Field::ruleMatch:
+    case Field::auth:
         return nullptr;
     }
     Q_UNREACHABLE();
@@ -168,9 +171,25 @@ QString ContextTemplate::oneLine(const QString &text)
     return shown;
 }
 
-QString ContextTemplate::value(Field field, const AuthContext &context,
-                               const std::optional<ContextRuleMatch> &rule)
+QString ContextTemplate::authText(const CredentialHealth &credentials)
 {
+    const bool cli = credentials.cli.state == CredentialState::needsSignIn;
+    const bool adc = credentials.adc.state == CredentialState::needsSignIn;
+    if (cli && adc)
+        return QStringLiteral("gcloud+ADC: sign in");
+    if (cli)
+        return QStringLiteral("gcloud: sign in");
+    if (adc)
+        return QStringLiteral("ADC: sign in");
+    return QString();
+}
+
+QString ContextTemplate::value(Field field, const AuthContext &context,
+                               const std::optional<ContextRuleMatch> &rule,
+                               const CredentialHealth &credentials)
+{
+    if (field == Field::auth)
+        return authText(credentials);
     if (const auto *sourced = sourcedValue(field, context))
         return *sourced ? oneLine((*sourced)->value) : QString();
     if (isRuleField(field)) {
@@ -191,6 +210,9 @@ QString ContextTemplate::value(Field field, const AuthContext &context,
 QString ContextTemplate::source(Field field, const AuthContext &context,
                                 const std::optional<ContextRuleMatch> &rule)
 {
+    // The tray's checks are no setting of gcloud's.
+    if (field == Field::auth)
+        return QString();
     if (const auto *sourced = sourcedValue(field, context))
         return *sourced ? ValueSources::stringValue((*sourced)->source) : QString();
     if (isRuleField(field)) {
@@ -210,7 +232,8 @@ QString ContextTemplate::source(Field field, const AuthContext &context,
 }
 
 QString ContextTemplate::render(const AuthContext &context,
-                                const std::optional<ContextRuleMatch> &rule) const
+                                const std::optional<ContextRuleMatch> &rule,
+                                const CredentialHealth &credentials) const
 {
     if (m_references.isEmpty())
         return m_texts.constFirst();
@@ -219,7 +242,7 @@ QString ContextTemplate::render(const AuthContext &context,
     for (qsizetype i = 0; i < m_references.size(); ++i) {
         const Reference &reference = m_references[i];
         const QString shown = reference.source ? source(reference.field, context, rule)
-                                               : value(reference.field, context, rule);
+                                               : value(reference.field, context, rule, credentials);
         if (shown.isEmpty())
             continue;
         // The first field's text is the prefix, added below; any other goes

@@ -272,6 +272,21 @@ QWidget *ManagerWindowView::buildSettingsTab()
     m_timeLimit->setAccessibleName(tr("Network time limit"));
     m_timeLimit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     cliLayout->addWidget(m_timeLimit);
+    // Each check runs gcloud twice (the CLI and the ADC).
+    m_credentialCheck = bodyText(new QSpinBox(cli));
+    m_credentialCheck->setObjectName(QStringLiteral("credentialCheckInterval"));
+    m_credentialCheck->setRange(int(SettingsStoring::minimumCredentialCheckMinutes),
+                                int(SettingsStoring::maximumCredentialCheckMinutes));
+    m_credentialCheck->setSingleStep(15);
+    m_credentialCheck->setPrefix(tr("Check sign-in every: "));
+    m_credentialCheck->setSuffix(tr(" min"));
+    m_credentialCheck->setAccessibleName(tr("Check sign-in every"));
+    m_credentialCheck->setToolTip(
+        tr("Corvel asks gcloud for an access token of the CLI and of the ADC (and throws it away), "
+           "to tell in time when a new sign-in is needed. Also after a switch, after waking from "
+           "suspend and when the network comes back."));
+    m_credentialCheck->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    cliLayout->addWidget(m_credentialCheck);
     layout->addWidget(cli);
 
     QGroupBox *rules = section(tr("Context Rules"), page);
@@ -287,6 +302,7 @@ QWidget *ManagerWindowView::buildSettingsTab()
         {NotificationKind::guardedContextEntered,
          tr("When gcloud is switched elsewhere into a context a rule marks")},
         {NotificationKind::signInCompleted, tr("When a sign-in completes")},
+        {NotificationKind::signInNeeded, tr("When gcloud or ADC need a new sign-in")},
     };
     for (const auto &[kind, text] : toggles) {
         auto *toggle = bodyText(new QCheckBox(text, notifications));
@@ -321,6 +337,8 @@ QWidget *ManagerWindowView::buildSettingsTab()
             [store](int seconds) { store->setClipboardClearSeconds(seconds); });
     connect(m_timeLimit, &QSpinBox::valueChanged, this,
             [store](int seconds) { store->setGcloudTimeLimitSeconds(seconds); });
+    connect(m_credentialCheck, &QSpinBox::valueChanged, this,
+            [store](int minutes) { store->setCredentialCheckMinutes(minutes); });
     // Only the user's edits are written: an empty field removes the override,
     // anything else is stored exactly as typed, unless the store refuses it
     // (a relative path); then the line below the field says why, and the
@@ -335,7 +353,8 @@ QWidget *ManagerWindowView::buildSettingsTab()
           &SettingsStoring::gcloudPathOverrideChanged,
           &SettingsStoring::refreshIntervalMinutesChanged,
           &SettingsStoring::clipboardClearSecondsChanged,
-          &SettingsStoring::gcloudTimeLimitSecondsChanged, &SettingsStoring::labelTemplateChanged,
+          &SettingsStoring::gcloudTimeLimitSecondsChanged,
+          &SettingsStoring::credentialCheckMinutesChanged, &SettingsStoring::labelTemplateChanged,
           &SettingsStoring::notificationsChanged})
         connect(&settings, changed, this, &ManagerWindowView::syncSettings);
     return scroll;
@@ -372,6 +391,11 @@ void ManagerWindowView::syncSettings()
         const QSignalBlocker blocker(m_timeLimit);
         m_timeLimit->setValue(
             int(SettingsStore::gcloudTimeLimit.clamped(settings.gcloudTimeLimitSeconds())));
+    }
+    {
+        const QSignalBlocker blocker(m_credentialCheck);
+        m_credentialCheck->setValue(
+            int(SettingsStore::credentialCheck.clamped(settings.credentialCheckMinutes())));
     }
     for (auto toggle = m_notificationToggles.cbegin(); toggle != m_notificationToggles.cend();
          ++toggle) {
@@ -428,6 +452,8 @@ QString ManagerWindowView::notificationToggleName(NotificationKind kind)
         return QStringLiteral("notifyGuardedContextToggle");
     case NotificationKind::signInCompleted:
         return QStringLiteral("notifySignInToggle");
+    case NotificationKind::signInNeeded:
+        return QStringLiteral("notifySignInNeededToggle");
     }
     Q_UNREACHABLE();
     return QString();

@@ -64,6 +64,7 @@ private:
     QSpinBox *m_refreshInterval = nullptr;
     QSpinBox *m_clipboardClear = nullptr;
     QSpinBox *m_timeLimit = nullptr;
+    QSpinBox *m_credentialCheck = nullptr;
     QLineEdit *m_gcloudPath = nullptr;
     QLabel *m_gcloudPathError = nullptr;
     // The one line that says why the autostart entry could not be changed.

@@ -1,6 +1,7 @@
 #include "TarnwickUI/ProjectSwitcherView.h"
 
 #include "GCloudStateManager/AuthStateManager.h"
+#include "GCloudStateManager/ConsoleLink.h"
 #include "TarnwickUI/ProjectListModel.h"
 #include "TarnwickUI/ProjectListView.h"
 #include "TarnwickUI/ProjectRowDelegate.h"
@@ -12,6 +13,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QLocale>
+#include <QDesktopServices>
 #include <QMenu>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -255,6 +257,13 @@ QMenu *ProjectSwitcherView::contextMenuFor(const QString &projectId)
     Theme::applyAppearance(menu);
     QAction *action = menu->addAction(pinned ? tr("Unpin") : tr("Pin"));
     connect(action, &QAction::triggered, this, [this, projectId] { m_state.togglePin(projectId); });
+    // The project as the account gcloud uses, without switching to it.
+    if (const auto url = ConsoleLink::forContext(m_state.currentContext(), std::nullopt, projectId)) {
+        QAction *console = menu->addAction(tr("Open in Console"));
+        console->setObjectName(QStringLiteral("openInConsoleAction"));
+        const QUrl address = *url;
+        connect(console, &QAction::triggered, this, [address] { QDesktopServices::openUrl(address); });
+    }
     return menu;
 }
 

@@ -32,7 +32,7 @@ _corvel() {
         if [[ $cur == -* ]]; then
             words="--help --version --verbose"
         else
-            words="status init use project account list help"
+            words="status init use project account list open help"
         fi
         ;;
     status)
@@ -59,8 +59,11 @@ _corvel() {
         ((position == 0)) && words="configurations accounts projects"
         words+=" --descriptions --help"
         ;;
+    open)
+        words="--print --help"
+        ;;
     help)
-        ((position == 0)) && words="status init use project account list"
+        ((position == 0)) && words="status init use project account list open"
         ;;
     esac
     COMPREPLY=($(compgen -W "$words" -- "$cur"))

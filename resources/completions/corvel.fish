@@ -10,7 +10,7 @@ function __corvel_names --argument-names what
     end
 end
 
-set -l commands status init use project account list help
+set -l commands status init use project account list open help
 complete -c corvel -f
 complete -c corvel -n "not __fish_seen_subcommand_from $commands" -s h -l help -d 'Show the help'
 complete -c corvel -n "not __fish_seen_subcommand_from $commands" -s V -l version -d 'Show the version'
@@ -21,6 +21,7 @@ complete -c corvel -n "not __fish_seen_subcommand_from $commands" -a use -d 'Use
 complete -c corvel -n "not __fish_seen_subcommand_from $commands" -a project -d 'Use a project in this shell'
 complete -c corvel -n "not __fish_seen_subcommand_from $commands" -a account -d 'Use an account in this shell'
 complete -c corvel -n "not __fish_seen_subcommand_from $commands" -a list -d 'List configurations, accounts or projects'
+complete -c corvel -n "not __fish_seen_subcommand_from $commands" -a open -d 'Open the Cloud Console on the project'
 complete -c corvel -n "not __fish_seen_subcommand_from $commands" -a help -d 'Show the help of a command'
 
 complete -c corvel -n '__fish_seen_subcommand_from status' -l json -d 'The whole context as JSON'
@@ -33,4 +34,5 @@ complete -c corvel -n '__fish_seen_subcommand_from project' -a '(__corvel_names 
 complete -c corvel -n '__fish_seen_subcommand_from account' -a '(__corvel_names accounts)'
 complete -c corvel -n '__fish_seen_subcommand_from list' -l descriptions -d 'Follow each name with a description'
 complete -c corvel -n '__fish_seen_subcommand_from list' -a 'configurations accounts projects'
+complete -c corvel -n '__fish_seen_subcommand_from open' -l print -d 'Print the address instead of opening it'
 complete -c corvel -n '__fish_seen_subcommand_from help' -a "$commands"
