@@ -140,14 +140,12 @@ QCoro::Task<> AuthStateManager::refresh(bool background)
     setLastError(std::nullopt);
     const std::optional<AppError> contextError = loadContext(Reader::refresh);
     showCachedProjects();
-    // Without an account (a first start before any gcloud auth login) there
-    // is nothing gcloud could list: that is no failure, and not worth a run.
+    // Without an account (a first start before any gcloud auth login) gcloud
+    // has nothing to list as: its refusal is no failure to show or log. (It
+    // is still asked: on Compute Engine it lists as the machine's account.)
     const bool signedOut =
         !valueOf(m_currentContext.properties.account) && m_accounts.isEmpty() && !contextError;
-    if (signedOut)
-        m_projectFetchError.reset();
-    else
-        co_await loadProjects();
+    co_await loadProjects(false, signedOut);
     if (!self)
         co_return;
     setIsLoading(false);
@@ -189,7 +187,7 @@ std::optional<AppError> AuthStateManager::loadContext(Reader reader, const Conte
     return loaded.error;
 }
 
-QCoro::Task<> AuthStateManager::loadProjects(bool force)
+QCoro::Task<> AuthStateManager::loadProjects(bool force, bool signedOut)
 {
     QPointer<AuthStateManager> self(this);
     // A caller arriving while a listing runs takes its answer; a forced one
@@ -212,7 +210,8 @@ QCoro::Task<> AuthStateManager::loadProjects(bool force)
     ++m_projectFetchesStarted;
     // The list is saved for the account it was listed as, should it change meanwhile.
     const std::optional<QString> account = ProjectCaching::accountOf(m_currentContext);
-    const RunOptions options = networkRun();
+    RunOptions options = networkRun();
+    options.failureIsAnswer = signedOut;
     const auto outcome = co_await run(GCloudCommand::listProjects(), options);
     if (!self)
         co_return; // the promise, going away unfinished, releases the waiters
@@ -237,6 +236,11 @@ QCoro::Task<> AuthStateManager::loadProjects(bool force)
         m_projectCacheTime = m_clock.now();
     } else if (parsed.error().is<AppError::Cancelled>()) {
         // Stopped because Corvel quits: nothing to tell.
+    } else if (const auto *refused = parsed.error().as<AppError::CommandFailed>();
+               signedOut && refused && refused->exitCode > 0) {
+        // Not signed in, and gcloud said so: the popup offers the sign-in
+        // instead. A missing gcloud or a hang is still told.
+        m_projectFetchError.reset();
     } else {
         m_projectFetchError = parsed.error();
         // A stale list is better than none: an error shows only while there
@@ -837,9 +841,12 @@ QCoro::Task<> AuthStateManager::triggerLogin()
 QCoro::Task<> AuthStateManager::renewADCSignIn()
 {
     const ADCState &adc = m_currentContext.adcState;
-    if (adc.type == ADCType::impersonatedServiceAccount && adc.clientEmail)
-        co_await setImpersonation(*adc.clientEmail, ImpersonationMode::adcOnly);
-    else
-        co_await triggerADCLogin();
+    const std::optional<QString> impersonated =
+        adc.type == ADCType::impersonatedServiceAccount ? adc.clientEmail : std::nullopt;
+    if (impersonated) {
+        co_await setImpersonation(*impersonated, ImpersonationMode::adcOnly);
+        co_return;
+    }
+    co_await triggerADCLogin();
 }
 

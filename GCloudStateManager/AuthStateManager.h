@@ -207,7 +207,8 @@ private:
     void filesChanged(const FileChanges &files);
     // Fetches the project list unless it is fresh; `force` fetches anyway
     // (after a switch of account), though never two at once.
-    QCoro::Task<> loadProjects(bool force = false);
+    // `signedOut`: no account is in use, so gcloud's refusal is expected.
+    QCoro::Task<> loadProjects(bool force = false, bool signedOut = false);
     QCoro::Task<> refresh(bool background);
     void setLastRefreshError(const std::optional<AppError> &error);
     // The options of a command that needs the network: the time limit of the settings.

@@ -268,7 +268,10 @@ private slots:
         QFile flag(failureFlag());
         QVERIFY(flag.open(QIODevice::WriteOnly));
         flag.close();
+        // Signed in: without an account gcloud's refusal to list is no failure.
+        qputenv("CLOUDSDK_CORE_ACCOUNT", "me@example.com");
         init();
+        qunsetenv("CLOUDSDK_CORE_ACCOUNT");
         QTRY_COMPARE_WITH_TIMEOUT(panelProperty("Status").toString(),
                                   QStringLiteral("NeedsAttention"), 10000);
         QVERIFY(panelToolTip().description.contains(QStringLiteral("network is unreachable")));

@@ -388,7 +388,7 @@ void tst_StatusCommand::agreesWithGcloud()
     QCOMPARE(status.exitCode, 0);
     const QJsonObject ours = QJsonDocument::fromJson(status.stdOut).object();
     QCOMPARE(QStringList(ours.keys()),
-             (QStringList{"account", "accounts", "activeConfiguration", "adc", "configurations",
+             (QStringList{"account", "accounts", "activeConfiguration", "adc", "auth", "configurations",
                           "impersonatedServiceAccount", "project", "region", "rule", "sources",
                           "zone"}));
 
