@@ -39,9 +39,10 @@ AuthStateManager::AuthStateManager(GCloudExecutor &executor,
 {
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { periodicReload(); });
-    // A check every hour need not wake the machine at the exact second.
+    // (Qt's default, coarse timer: an hourly check need not wake the machine
+    // at the exact millisecond. Not VeryCoarseTimer, which rounds a short
+    // interval down to no wait at all.)
     m_credentialTimer.setSingleShot(true);
-    m_credentialTimer.setTimerType(Qt::VeryCoarseTimer);
     connect(&m_credentialTimer, &QTimer::timeout, this, [this] { checkCredentials(); });
     m_credentialSoonTimer.setSingleShot(true);
     connect(&m_credentialSoonTimer, &QTimer::timeout, this, [this] { checkCredentials(); });
