@@ -44,25 +44,40 @@ QString asClause(QString text)
     return text;
 }
 
-} // namespace
-
 QCommandLineOption helpOption()
 {
     return QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
                               QStringLiteral("Show this help and exit"));
 }
 
+} // namespace
+
 std::optional<int> parse(QCommandLineParser &parser, const QString &name,
-                         const QStringList &arguments)
+                         const QStringList &arguments, const QList<QCommandLineOption> &options,
+                         const QString &usage)
 {
-    if (parser.parse(QStringList{name} + arguments))
-        return std::nullopt;
+    const QCommandLineOption help = helpOption();
+    parser.addOption(help);
+    parser.addOptions(options);
+    if (parser.parse(QStringList{name} + arguments)) {
+        if (!parser.isSet(help))
+            return std::nullopt;
+        print(usage);
+        return 0;
+    }
     const QStringList unknown = parser.unknownOptionNames();
     if (!unknown.isEmpty()) {
         return usageError(name, QStringLiteral("unknown option '%1'")
                                     .arg(spelledOption(unknown.constFirst(), arguments)));
     }
     return usageError(name, asClause(parser.errorText()));
+}
+
+std::optional<int> extraArgument(const QString &name, const QStringList &words, qsizetype allowed)
+{
+    if (words.size() <= allowed)
+        return std::nullopt;
+    return usageError(name, QStringLiteral("unexpected argument '%1'").arg(words[allowed]));
 }
 
 int usageError(const QString &name, const QString &problem)

@@ -15,14 +15,18 @@ namespace CommandLine {
 // Exit status of a usage error (unknown option, missing or extra argument).
 constexpr int usageErrorStatus = 2;
 
-// -h, --help.
-QCommandLineOption helpOption();
-
-// Parses one command's arguments (without the command's own words). `name` is
-// how messages name the command: "corvel", "corvel status". On a usage error
-// prints it and returns the exit status; otherwise returns nothing.
+// What every command does first: parses its arguments (without the command's
+// own words) with the help option beside `options`, and for --help prints
+// `usage`. `name` is how messages name the command: "corvel", "corvel status".
+// Returns the exit status when that ends the command (0 after the help, 2
+// after a usage error it has printed); nothing when the command goes on.
 std::optional<int> parse(QCommandLineParser &parser, const QString &name,
-                         const QStringList &arguments);
+                         const QStringList &arguments, const QList<QCommandLineOption> &options,
+                         const QString &usage);
+
+// The usage error for a word past the `allowed` first positional arguments,
+// if there is one.
+std::optional<int> extraArgument(const QString &name, const QStringList &words, qsizetype allowed);
 
 // "<name>: <problem>; try '<name> --help'" on standard error; returns 2.
 int usageError(const QString &name, const QString &problem);

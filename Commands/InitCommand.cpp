@@ -98,21 +98,14 @@ std::optional<QString> script(const QString &shell, const QString &program,
 int run(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    const QCommandLineOption help = CommandLine::helpOption();
-    parser.addOption(help);
-    if (const auto status = CommandLine::parse(parser, commandName, arguments))
+    if (const auto status = CommandLine::parse(parser, commandName, arguments, {}, usage()))
         return *status;
-    if (parser.isSet(help)) {
-        CommandLine::print(usage());
-        return 0;
-    }
     const QStringList words = parser.positionalArguments();
     if (words.isEmpty())
         return CommandLine::usageError(commandName,
                                        QStringLiteral("missing shell (bash, zsh or fish)"));
-    if (words.size() > 1)
-        return CommandLine::usageError(commandName,
-                                       QStringLiteral("unexpected argument '%1'").arg(words[1]));
+    if (const auto status = CommandLine::extraArgument(commandName, words, 1))
+        return *status;
     const auto stamps = PromptStamp::directory();
     // Without a private place for its stamps the prompt still works: it asks
     // `corvel status` at every prompt.

@@ -73,23 +73,17 @@ std::expected<QList<Entry>, QString> projects()
 int run(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    const QCommandLineOption help = CommandLine::helpOption();
     const QCommandLineOption descriptions(QStringLiteral("descriptions"));
-    parser.addOptions({help, descriptions});
-    if (const auto status = CommandLine::parse(parser, commandName, arguments))
+    if (const auto status =
+            CommandLine::parse(parser, commandName, arguments, {descriptions}, usage()))
         return *status;
-    if (parser.isSet(help)) {
-        CommandLine::print(usage());
-        return 0;
-    }
     const QStringList words = parser.positionalArguments();
     if (words.isEmpty())
         return CommandLine::usageError(
             commandName,
             QStringLiteral("missing what to list (configurations, accounts or projects)"));
-    if (words.size() > 1)
-        return CommandLine::usageError(commandName,
-                                       QStringLiteral("unexpected argument '%1'").arg(words[1]));
+    if (const auto status = CommandLine::extraArgument(commandName, words, 1))
+        return *status;
 
     const QString what = words[0];
     std::expected<QList<Entry>, QString> entries;

@@ -37,19 +37,12 @@ QString usage()
 int run(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    const QCommandLineOption help = CommandLine::helpOption();
     const QCommandLineOption print(QStringLiteral("print"));
-    parser.addOptions({help, print});
-    if (const auto status = CommandLine::parse(parser, commandName, arguments))
+    if (const auto status = CommandLine::parse(parser, commandName, arguments, {print}, usage()))
         return *status;
-    if (parser.isSet(help)) {
-        CommandLine::print(usage());
-        return 0;
-    }
     const QStringList words = parser.positionalArguments();
-    if (words.size() > 1)
-        return CommandLine::usageError(commandName,
-                                       QStringLiteral("unexpected argument '%1'").arg(words[1]));
+    if (const auto status = CommandLine::extraArgument(commandName, words, 1))
+        return *status;
 
     const GCloudConfigReader reader;
     if (const auto problem = ConfigDirectoryCheck::problem(reader.configDirectory()))

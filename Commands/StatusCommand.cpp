@@ -258,24 +258,18 @@ int run(const QStringList &arguments)
 {
     const QString commandName = QStringLiteral("corvel status");
     QCommandLineParser parser;
-    const QCommandLineOption help = CommandLine::helpOption();
     const QCommandLineOption json(QStringLiteral("json"));
     const QCommandLineOption format(QStringLiteral("format"), QString(),
                                     QStringLiteral("TEMPLATE"));
     // The shell integration's own: see StatusPrompt.
     QCommandLineOption prompt(QStringLiteral("prompt"), QString(), QStringLiteral("STAMP"));
     prompt.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, json, format, prompt});
-    if (const auto status = CommandLine::parse(parser, commandName, arguments))
+    if (const auto status =
+            CommandLine::parse(parser, commandName, arguments, {json, format, prompt}, usage()))
         return *status;
-    if (parser.isSet(help)) {
-        CommandLine::print(usage());
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty())
-        return CommandLine::usageError(
-            commandName,
-            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0]));
+    if (const auto status =
+            CommandLine::extraArgument(commandName, parser.positionalArguments(), 0))
+        return *status;
     if (parser.isSet(json) && (parser.isSet(format) || parser.isSet(prompt)))
         return CommandLine::usageError(
             commandName,

@@ -174,17 +174,12 @@ int run(const Switch &s, const QStringList &arguments)
 {
     const QString commandName = QStringLiteral("corvel ") + s.command;
     QCommandLineParser parser;
-    const QCommandLineOption help = CommandLine::helpOption();
     const QCommandLineOption check(QStringLiteral("check"));
     const QCommandLineOption global(QStringLiteral("global"));
     const QCommandLineOption unset(QStringLiteral("unset"));
-    parser.addOptions({help, check, global, unset});
-    if (const auto status = CommandLine::parse(parser, commandName, arguments))
+    if (const auto status =
+            CommandLine::parse(parser, commandName, arguments, {check, global, unset}, usage(s)))
         return *status;
-    if (parser.isSet(help)) {
-        CommandLine::print(usage(s));
-        return 0;
-    }
     const QStringList words = parser.positionalArguments();
     if (parser.isSet(check) && parser.isSet(global))
         return CommandLine::usageError(commandName,
@@ -197,9 +192,8 @@ int run(const Switch &s, const QStringList &arguments)
     if (words.isEmpty())
         return CommandLine::usageError(commandName,
                                        QStringLiteral("missing %1").arg(s.placeholder));
-    if (words.size() > 1)
-        return CommandLine::usageError(commandName,
-                                       QStringLiteral("unexpected argument '%1'").arg(words[1]));
+    if (const auto status = CommandLine::extraArgument(commandName, words, 1))
+        return *status;
 
     const QString name = words[0];
     if (name.startsWith(u'-'))

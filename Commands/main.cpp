@@ -166,10 +166,8 @@ bool isGuiCommand(const QString &command)
 
 int helpFor(const QStringList &arguments)
 {
-    if (arguments.size() > 1)
-        return CommandLine::usageError(
-            QStringLiteral("corvel help"),
-            QStringLiteral("unexpected argument '%1'").arg(arguments[1]));
+    if (const auto status = CommandLine::extraArgument(QStringLiteral("corvel help"), arguments, 1))
+        return *status;
     if (arguments.isEmpty()) {
         CommandLine::print(usage());
         return 0;
@@ -191,29 +189,24 @@ int run(const QString &program, const QStringList &arguments)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     // Everything after the command is the command's own.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    const QCommandLineOption help = CommandLine::helpOption();
     const QCommandLineOption version({QStringLiteral("V"), QStringLiteral("version")},
                                      QStringLiteral("Show the version and exit"));
     // Older scripts call "corvel -v".
     QCommandLineOption oldVersion(QStringLiteral("v"));
     oldVersion.setFlags(QCommandLineOption::HiddenFromHelp);
     const QCommandLineOption verbose(QStringLiteral("verbose"));
-    parser.addOptions({help, version, oldVersion, verbose});
     std::vector<QCommandLineOption> qt;
     for (const QtOption &option : qtOptions) {
         qt.emplace_back(QString::fromLatin1(option.name), QString(),
                         option.takesValue ? QStringLiteral("value") : QString());
         parser.addOption(qt.back());
     }
-    if (const auto status = CommandLine::parse(parser, programName, arguments))
+    if (const auto status = CommandLine::parse(parser, programName, arguments,
+                                               {version, oldVersion, verbose}, usage()))
         return *status;
 
     if (parser.isSet(verbose))
         Logging::setVerbose();
-    if (parser.isSet(help)) {
-        CommandLine::print(usage());
-        return 0;
-    }
     if (parser.isSet(version) || parser.isSet(oldVersion)) {
         CommandLine::print(QStringLiteral("corvel " CORVEL_VERSION "\n"));
         return 0;

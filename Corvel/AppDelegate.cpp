@@ -46,6 +46,14 @@ void centreOnPrimaryScreen(QWidget *window, QSize size)
     }
 }
 
+// Shows the window, or brings it to the front when it is open already.
+void present(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 QList<ScreenArea> screenAreas()
 {
     QList<ScreenArea> areas;
@@ -69,11 +77,11 @@ void AppDelegate::applicationDidFinishLaunching()
     m_statusItem->setMenuStyle([](QMenu *menu) { Theme::applyAppearance(menu); });
     m_iconManager = new MenubarIconManager(*m_statusItem, m_container->stateManager(),
                                            m_container->settingsStore(), this);
-    m_contextNotifier =
+    auto *contextNotifier =
         new ContextNotifier(m_container->stateManager(), m_container->settingsStore(), this);
-    connect(m_contextNotifier, &ContextNotifier::openRequested, this,
+    connect(contextNotifier, &ContextNotifier::openRequested, this,
             &AppDelegate::showPopupFromElsewhere);
-    connect(m_contextNotifier, &ContextNotifier::signInRequested, this, [this](bool cli) {
+    connect(contextNotifier, &ContextNotifier::signInRequested, this, [this](bool cli) {
         AuthStateManager &state = m_container->stateManager();
         if (cli)
             state.triggerLogin();
@@ -93,7 +101,7 @@ void AppDelegate::applicationDidFinishLaunching()
     m_iconManager->update();
 
     QPointer<AppDelegate> self(this);
-    m_eventMonitor = new EventMonitor(
+    m_popup.outsideClickMonitor = new EventMonitor(
         Qt::LeftButton | Qt::RightButton, onWayland(),
         [self] {
             if (self)
@@ -121,7 +129,7 @@ void AppDelegate::followColorScheme()
                 // once, or when it closes, so that nothing changes under the
                 // user's hand.
                 if (isPopupShown())
-                    m_viewOutdated = true;
+                    m_popup.viewOutdated = true;
                 else
                     buildPopupView();
             });
@@ -129,27 +137,27 @@ void AppDelegate::followColorScheme()
 
 void AppDelegate::setUpPopup()
 {
-    m_popup = std::make_unique<PopupWindow>(!onWayland());
-    m_popup->resize(popupSize);
+    m_popup.window = std::make_unique<PopupWindow>(!onWayland());
+    m_popup.window->resize(popupSize);
     buildPopupView();
     // However the popup closes (the toggle, a press elsewhere, Escape), the
     // monitoring ends with it.
-    connect(m_popup.get(), &PopupWindow::hidden, this, [this] {
-        if (m_eventMonitor)
-            m_eventMonitor->stop();
-        if (std::exchange(m_viewOutdated, false))
+    connect(m_popup.window.get(), &PopupWindow::hidden, this, [this] {
+        if (m_popup.outsideClickMonitor)
+            m_popup.outsideClickMonitor->stop();
+        if (std::exchange(m_popup.viewOutdated, false))
             QTimer::singleShot(0, this, &AppDelegate::buildPopupView);
     });
 }
 
 void AppDelegate::buildPopupView()
 {
-    if (!m_popup)
+    if (!m_popup.window)
         return;
-    Theme::applyAppearance(m_popup.get());
+    Theme::applyAppearance(m_popup.window.get());
     QPointer<AppDelegate> self(this);
     // The earlier view, if any, goes with it.
-    m_popup->setView(new PopupView(m_container->stateManager(), *m_secretClipboard, [self] {
+    m_popup.window->setView(new PopupView(m_container->stateManager(), *m_secretClipboard, [self] {
         if (self)
             self->openManagerWindow();
     }));
@@ -194,9 +202,7 @@ void AppDelegate::reportNoTrayHost()
         });
         centreOnPrimaryScreen(m_noTrayHostWindow.get(), m_noTrayHostWindow->sizeHint());
     }
-    m_noTrayHostWindow->show();
-    m_noTrayHostWindow->raise();
-    m_noTrayHostWindow->activateWindow();
+    present(m_noTrayHostWindow.get());
 }
 
 void AppDelegate::trayHostChanged()
@@ -213,7 +219,7 @@ void AppDelegate::trayHostChanged()
 
 bool AppDelegate::isPopupShown() const
 {
-    return m_popup && m_popup->isVisible();
+    return m_popup.window && m_popup.window->isVisible();
 }
 
 void AppDelegate::togglePopup(const PopupAnchor &anchor)
@@ -222,9 +228,9 @@ void AppDelegate::togglePopup(const PopupAnchor &anchor)
         closePopup();
         return;
     }
-    if (m_sinceOutsideClose.isValid() &&
-        std::chrono::milliseconds(m_sinceOutsideClose.elapsed()) < reopenGuard) {
-        m_sinceOutsideClose.invalidate();
+    if (m_popup.sinceOutsideClose.isValid() &&
+        std::chrono::milliseconds(m_popup.sinceOutsideClose.elapsed()) < reopenGuard) {
+        m_popup.sinceOutsideClose.invalidate();
         return;
     }
     showPopup(anchor);
@@ -232,16 +238,14 @@ void AppDelegate::togglePopup(const PopupAnchor &anchor)
 
 void AppDelegate::showPopup(const PopupAnchor &anchor)
 {
-    if (!m_popup || isPopupShown())
+    if (!m_popup.window || isPopupShown())
         return;
     const QRect placed = PopupPlacement::place(popupSize, anchor, QCursor::pos(), screenAreas());
-    m_popup->setShownAsWindow(false);
-    m_popup->setFixedSize(placed.size());
-    m_popup->setGeometry(placed);
-    m_popup->show();
-    m_popup->raise();
-    m_popup->activateWindow();
-    m_eventMonitor->start();
+    m_popup.window->setShownAsWindow(false);
+    m_popup.window->setFixedSize(placed.size());
+    m_popup.window->setGeometry(placed);
+    present(m_popup.window.get());
+    m_popup.outsideClickMonitor->start();
     reloadAndUpdateIcon();
 }
 
@@ -255,24 +259,23 @@ void AppDelegate::showPopupFromElsewhere()
 
 void AppDelegate::showPopupAsWindow()
 {
-    if (!m_popup)
+    PopupWindow *window = m_popup.window.get();
+    if (!window)
         return;
-    if (isPopupShown() && !m_popup->isShownAsWindow())
+    if (isPopupShown() && !window->isShownAsWindow())
         closePopup();
-    m_popup->setShownAsWindow(true);
+    window->setShownAsWindow(true);
     QSize size = popupSize;
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         // Room for the window manager's title bar too, so the footer shows.
-        size = PopupPlacement::windowSize(
-            popupSize, screen->availableGeometry().size(), titleBarAllowance,
-            m_popup->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        size = PopupPlacement::windowSize(popupSize, screen->availableGeometry().size(),
+                                          titleBarAllowance,
+                                          window->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     }
-    centreOnPrimaryScreen(m_popup.get(), size);
-    m_popup->setFixedSize(size);
+    centreOnPrimaryScreen(window, size);
+    window->setFixedSize(size);
     const bool wasShown = isPopupShown();
-    m_popup->show();
-    m_popup->raise();
-    m_popup->activateWindow();
+    present(window);
     // A window stays open until closed: no outside-click monitor.
     if (!wasShown)
         reloadAndUpdateIcon();
@@ -280,18 +283,18 @@ void AppDelegate::showPopupAsWindow()
 
 void AppDelegate::closePopup()
 {
-    if (!m_popup)
+    if (!m_popup.window)
         return;
-    m_popup->close();
-    m_eventMonitor->stop();
+    m_popup.window->close();
+    m_popup.outsideClickMonitor->stop();
 }
 
 void AppDelegate::closeOnOutsideClick()
 {
     if (!isPopupShown())
         return;
-    m_popup->close();
-    m_sinceOutsideClose.start();
+    m_popup.window->close();
+    m_popup.sinceOutsideClose.start();
 }
 
 QCoro::Task<> AppDelegate::reloadAndUpdateIcon()
@@ -311,13 +314,13 @@ void AppDelegate::openManagerWindow()
 {
     closePopup();
     if (m_managerWindow && m_managerWindow->isVisible()) {
-        m_managerWindow->raise();
-        m_managerWindow->activateWindow();
+        present(m_managerWindow.get());
         return;
     }
 
     auto window = std::make_unique<ManagerWindowView>(m_container->stateManager(),
                                                       m_container->launchAtLogin());
+    window->setObjectName(QStringLiteral("managerWindow"));
     window->setWindowTitle(tr("Corvel"));
     window->setAccessibleName(tr("Corvel"));
     window->resize(managerWindowSize);
@@ -339,9 +342,7 @@ void AppDelegate::openManagerWindow()
     if (m_managerWindow)
         m_managerWindow.release()->deleteLater();
     m_managerWindow = std::move(window);
-    m_managerWindow->show();
-    m_managerWindow->raise();
-    m_managerWindow->activateWindow();
+    present(m_managerWindow.get());
 }
 
 bool AppDelegate::eventFilter(QObject *watched, QEvent *event)

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <memory>
 
-class ContextNotifier;
 class DependencyContainer;
 class DesktopNotification;
 class EventMonitor;
@@ -50,14 +49,6 @@ public:
     // The manager window tells us here that it closes.
     void windowWillClose(QObject *window);
 
-    StatusItem *statusItem() const { return m_statusItem; }
-    PopupWindow *popup() const { return m_popup.get(); }
-    DependencyContainer *container() const { return m_container.get(); }
-    MenubarIconManager *iconManager() const { return m_iconManager; }
-    ContextNotifier *contextNotifier() const { return m_contextNotifier; }
-    EventMonitor *eventMonitor() const { return m_eventMonitor; }
-    QWidget *managerWindow() const { return m_managerWindow.get(); }
-
     static constexpr QSize popupSize{400, 750};
     static constexpr QSize managerWindowSize{600, 450};
     // What a window manager's frame takes at most above a window.
@@ -84,22 +75,28 @@ private:
     void reportNoTrayHost();
     void trayHostChanged();
 
+    // The popup and what its opening and closing involve.
+    struct Popup {
+        std::unique_ptr<PopupWindow> window;
+        // Closes it at a press elsewhere while it is open as a popup.
+        EventMonitor *outsideClickMonitor = nullptr;
+        // Since a press elsewhere closed it (see reopenGuard).
+        QElapsedTimer sinceOutsideClose;
+        // The desktop changed its scheme while it was open: the view is built
+        // anew once it closes.
+        bool viewOutdated = false;
+    };
+
     std::unique_ptr<DependencyContainer> m_container;
     StatusItem *m_statusItem = nullptr;
     MenubarIconManager *m_iconManager = nullptr;
-    ContextNotifier *m_contextNotifier = nullptr;
     // Top-level windows have no parent widget: the delegate owns them. Declared
     // after the container, whose state they show, so they are destroyed first.
-    std::unique_ptr<PopupWindow> m_popup;
+    Popup m_popup;
     // Outlives the popup, so a copied token is cleared with the popup closed.
     SecretClipboard *m_secretClipboard = nullptr;
-    EventMonitor *m_eventMonitor = nullptr;
     std::unique_ptr<QWidget> m_managerWindow;
     DesktopNotification *m_noTrayHostNotification = nullptr;
     std::unique_ptr<NoTrayHostWindow> m_noTrayHostWindow;
     bool m_reportedNoTrayHost = false;
-    QElapsedTimer m_sinceOutsideClose;
-    // The desktop changed its scheme while the popup was open: the view is
-    // built anew once it closes.
-    bool m_viewOutdated = false;
 };

@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-DependencyContainer::DependencyContainer()
+DependencyContainer::DependencyContainer(const Clock &clock)
     : m_settingsStore(m_preferences),
       m_pathResolver(std::make_shared<GCloudPathResolver>(m_settingsStore.gcloudPathOverride())),
       m_browserAuthHandler(std::make_shared<AppBrowserAuthHandler>()),
@@ -16,7 +16,7 @@ DependencyContainer::DependencyContainer()
       m_favoritesStore(m_preferences), m_recentStore(m_preferences),
       m_serviceAccountStore(m_preferences),
       m_stateManager(m_executor, m_configReader, &m_fileWatcher, m_favoritesStore, m_recentStore,
-                     m_serviceAccountStore, m_settingsStore)
+                     m_serviceAccountStore, m_settingsStore, clock)
 {
     m_stateManager.setProjectCache(&m_projectCache);
     m_stateManager.setCredentialHealthFile(&m_credentialHealthFile);

@@ -31,7 +31,8 @@
 // GOOGLE_APPLICATION_CREDENTIALS), read once when the application starts.
 class DependencyContainer {
 public:
-    DependencyContainer();
+    // The clock is the state object's (tests give one whose waits are short).
+    explicit DependencyContainer(const Clock &clock = Clock::system());
     DependencyContainer(const DependencyContainer &) = delete;
     DependencyContainer &operator=(const DependencyContainer &) = delete;
 

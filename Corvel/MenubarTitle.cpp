@@ -95,9 +95,9 @@ bool needsAttention(const std::optional<AppError> &refreshError,
     return refreshError.has_value() || credentials.needsSignIn();
 }
 
-QString toolTipDescription(const std::optional<ContextRuleMatch> &rule,
-                           const std::optional<AppError> &refreshError,
-                           const CredentialHealth &credentials)
+std::optional<QString> toolTipDescription(const std::optional<ContextRuleMatch> &rule,
+                                          const std::optional<AppError> &refreshError,
+                                          const CredentialHealth &credentials)
 {
     QStringList lines;
     if (rule) {
@@ -111,6 +111,8 @@ QString toolTipDescription(const std::optional<ContextRuleMatch> &rule,
         lines.append(QCoreApplication::translate("MenubarTitle", "The last refresh failed: %1")
                          .arg(shortened(ErrorText::firstLine(*refreshError), 160)));
     }
+    if (lines.isEmpty())
+        return std::nullopt;
     return lines.join(u'\n');
 }
 

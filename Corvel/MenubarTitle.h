@@ -40,10 +40,11 @@ QString label(const AuthContext &context, MenubarDisplayFormat format,
 
 // The tooltip: the label, or "Corvel" when there is none.
 QString toolTip(const QString &label);
-// Below it: why the rule applies, and what the last refresh failed on.
-QString toolTipDescription(const std::optional<ContextRuleMatch> &rule,
-                           const std::optional<AppError> &refreshError,
-                           const CredentialHealth &credentials = {});
+// Below it: why the rule applies, that a sign-in is needed, and what the
+// last refresh failed on; none when none of it is there.
+std::optional<QString> toolTipDescription(const std::optional<ContextRuleMatch> &rule,
+                                          const std::optional<AppError> &refreshError,
+                                          const CredentialHealth &credentials = {});
 // One line when gcloud's credentials or the ADC need a new sign-in ("ADC
 // needs a new sign-in"); none while neither does.
 std::optional<QString> signInLine(const CredentialHealth &credentials);

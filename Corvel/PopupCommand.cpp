@@ -28,29 +28,25 @@ constexpr std::chrono::milliseconds screenshotTimeout = std::chrono::minutes(1);
 
 int run(int &argc, char **argv, const QStringList &arguments)
 {
+    const QString commandName = QStringLiteral("corvel popup");
     QCommandLineParser parser;
-    const QCommandLineOption help = CommandLine::helpOption();
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Save the popup as a PNG and exit"),
                                         QStringLiteral("FILE"));
-    parser.addOptions({help, screenshot});
-    if (const auto status = CommandLine::parse(parser, QStringLiteral("corvel popup"), arguments))
+    if (const auto status = CommandLine::parse(
+            parser, commandName, arguments, {screenshot},
+            QStringLiteral(
+                "Usage: corvel popup [--screenshot FILE]\n"
+                "\n"
+                "Shows the popup in a window of its own, on the real gcloud directory, gcloud\n"
+                "and preferences (for development).\n"
+                "\n"
+                "  --screenshot FILE  Save the popup as a PNG once it has loaded, and exit\n"
+                "  -h, --help         Show this help and exit\n")))
         return *status;
-    if (parser.isSet(help)) {
-        CommandLine::print(QStringLiteral(
-            "Usage: corvel popup [--screenshot FILE]\n"
-            "\n"
-            "Shows the popup in a window of its own, on the real gcloud directory, gcloud\n"
-            "and preferences (for development).\n"
-            "\n"
-            "  --screenshot FILE  Save the popup as a PNG once it has loaded, and exit\n"
-            "  -h, --help         Show this help and exit\n"));
-        return 0;
-    }
-    if (!parser.positionalArguments().isEmpty())
-        return CommandLine::usageError(
-            QStringLiteral("corvel popup"),
-            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0]));
+    if (const auto status =
+            CommandLine::extraArgument(commandName, parser.positionalArguments(), 0))
+        return *status;
     const QString screenshotPath = parser.value(screenshot);
 
     QApplication app(argc, argv);

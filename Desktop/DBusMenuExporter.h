@@ -75,14 +75,14 @@ public:
     // Answers the D-Bus caller with an error, when there is one.
     void failCall(const QString &message);
 
-    bool entriesShown() const { return m_entriesShown; }
     // Shows or withdraws every entry; hosts learn it from LayoutUpdated.
     void setEntriesShown(bool shown);
     // The layout's version, one more at each change.
     uint revision() const { return m_revision; }
-    static constexpr uint initialRevision = 1;
 
 private:
+    static constexpr uint initialRevision = 1;
+
     QList<QAction *> m_actions;
     DBusMenuAdaptor *m_adaptor;
     bool m_entriesShown = true;

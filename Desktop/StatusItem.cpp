@@ -95,8 +95,8 @@ StatusItem::StatusItem(QObject *parent)
 
 StatusItem::~StatusItem()
 {
-    if (!m_serviceName.isEmpty()) {
-        m_bus.unregisterService(m_serviceName);
+    if (m_serviceName) {
+        m_bus.unregisterService(*m_serviceName);
         m_bus.unregisterObject(menuObjectPath());
         m_bus.unregisterObject(itemObjectPath());
     }
@@ -166,7 +166,7 @@ void StatusItem::start()
 
 void StatusItem::lookForPanel()
 {
-    if (!m_serviceName.isEmpty() && m_bus.interface()->isServiceRegistered(watcherService())) {
+    if (m_serviceName && m_bus.interface()->isServiceRegistered(watcherService())) {
         registerWithWatcher();
         return;
     }
@@ -195,7 +195,7 @@ void StatusItem::registerWithWatcher()
     QDBusMessage call = QDBusMessage::createMethodCall(
         watcherService(), QStringLiteral("/StatusNotifierWatcher"), watcherService(),
         QStringLiteral("RegisterStatusNotifierItem"));
-    call << m_serviceName;
+    call << *m_serviceName;
     auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this,
             [this](QDBusPendingCallWatcher *reply) {
@@ -237,8 +237,9 @@ void StatusItem::watcherOwnerChanged(const QString &newOwner)
 void StatusItem::itemUnregistered(const QString &item)
 {
     // Watchers name an item by its service, some with its path after it.
-    const bool ours = item == m_serviceName || item.startsWith(m_serviceName + u'/');
-    if (!ours || m_serviceName.isEmpty() || m_backend != Backend::statusNotifierItem)
+    const bool ours =
+        m_serviceName && (item == *m_serviceName || item.startsWith(*m_serviceName + u'/'));
+    if (!ours || m_backend != Backend::statusNotifierItem)
         return;
     if (m_reregistrations == maxReregistrations) {
         qCWarning(lcTray) << "the tray host keeps dropping the status item; not asking again";
@@ -408,7 +409,7 @@ void StatusItem::setLabel(const QString &label)
     emit m_adaptor->XAyatanaNewLabel(m_label, m_label);
 }
 
-void StatusItem::setToolTip(const QString &toolTip, const QString &description)
+void StatusItem::setToolTip(const QString &toolTip, const std::optional<QString> &description)
 {
     if (m_toolTip == toolTip && m_toolTipDescription == description)
         return;
@@ -421,15 +422,15 @@ void StatusItem::setToolTip(const QString &toolTip, const QString &description)
 
 QString StatusItem::trayToolTip() const
 {
-    return m_toolTipDescription.isEmpty() ? m_toolTip : m_toolTip + u'\n' + m_toolTipDescription;
+    return m_toolTipDescription ? m_toolTip + u'\n' + *m_toolTipDescription : m_toolTip;
 }
 
-QString StatusItem::iconThemePath()
+std::optional<QString> StatusItem::iconThemePath()
 {
     return iconThemePath(QCoreApplication::applicationDirPath());
 }
 
-QString StatusItem::iconThemePath(const QString &binaryDirectory)
+std::optional<QString> StatusItem::iconThemePath(const QString &binaryDirectory)
 {
     for (const QString &candidate : {binaryDirectory + QStringLiteral("/icons"),
                                      binaryDirectory + QStringLiteral("/../share/corvel/icons")}) {
@@ -438,7 +439,7 @@ QString StatusItem::iconThemePath(const QString &binaryDirectory)
             theme.exists(QStringLiteral("scalable/status/corvel-symbolic.svg")))
             return QDir(candidate).canonicalPath();
     }
-    return QString();
+    return std::nullopt;
 }
 
 void StatusItem::renderIcon()

@@ -67,15 +67,14 @@ public:
     void setLabel(const QString &label);
     QString toolTip() const { return m_toolTip; }
     // The tooltip's second part (hosts show it below the first, XEmbed trays
-    // on a line of its own); empty for none.
-    QString toolTipDescription() const { return m_toolTipDescription; }
-    void setToolTip(const QString &toolTip, const QString &description = QString());
+    // on a line of its own), when there is one.
+    std::optional<QString> toolTipDescription() const { return m_toolTipDescription; }
+    void setToolTip(const QString &toolTip,
+                    const std::optional<QString> &description = std::nullopt);
 
     Backend backend() const { return m_backend; }
     // The StatusNotifierItem host registered with, or last registered with.
     TrayHost::Kind host() const { return m_host; }
-    // Our bus name while a StatusNotifierItem is published, else empty.
-    QString serviceName() const { return m_serviceName; }
     // The images hosts fall back to when they cannot find the icon by name.
     const SniPixmapList &iconPixmaps() const { return m_pixmaps; }
 
@@ -101,9 +100,9 @@ public:
     // The icon theme folder panels look our icons up in (IconThemePath): beside
     // the binary in the build tree, <prefix>/share/corvel/icons when installed.
     // It holds a whole theme, hicolor/index.theme included, which hosts that
-    // search that folder alone (waybar) need. Empty when there is none.
-    static QString iconThemePath();
-    static QString iconThemePath(const QString &binaryDirectory);
+    // search that folder alone (waybar) need. None when there is none.
+    static std::optional<QString> iconThemePath();
+    static std::optional<QString> iconThemePath(const QString &binaryDirectory);
 
     // The waits between two looks for a panel while none is there: the first,
     // doubled after each look up to the longest.
@@ -116,11 +115,6 @@ public:
     // a few times at most for each host.
     static constexpr std::chrono::milliseconds reregisterDelay{1000};
     static constexpr int maxReregistrations = 3;
-    // The error name GLib reads back as G_IO_ERROR_CANCELLED.
-    static QString cancelledErrorName()
-    {
-        return QStringLiteral("org.gtk.GDBus.UnmappedGError.Quark._g_2dio_2derror_2dquark.Code19");
-    }
 
 signals:
     // A click on the icon (SNI Activate or SecondaryActivate, or a click on
@@ -136,6 +130,12 @@ signals:
     void noHostFound();
 
 private:
+    // The error name GLib reads back as G_IO_ERROR_CANCELLED.
+    static QString cancelledErrorName()
+    {
+        return QStringLiteral("org.gtk.GDBus.UnmappedGError.Quark._g_2dio_2derror_2dquark.Code19");
+    }
+
     void lookForPanel();
     void scheduleLookForPanel();
     void registerWithWatcher();
@@ -176,12 +176,13 @@ private:
     bool m_hadHost = false;
     TrayHost::Kind m_host = TrayHost::Kind::unknown;
     DesktopColorScheme *m_colorScheme;
-    QString m_serviceName;
+    // Our bus name while a StatusNotifierItem is published.
+    std::optional<QString> m_serviceName;
     std::optional<QPoint> m_lastActivationPoint;
     QString m_iconName = QStringLiteral("corvel");
     QString m_label;
     QString m_toolTip = title();
-    QString m_toolTipDescription;
+    std::optional<QString> m_toolTipDescription;
     std::optional<RuleColor> m_tint;
     bool m_needsAttention = false;
     StatusIcon::Look m_attentionLook;

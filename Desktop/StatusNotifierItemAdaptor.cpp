@@ -80,7 +80,8 @@ SniPixmapList StatusNotifierItemAdaptor::iconPixmap() const
 
 QString StatusNotifierItemAdaptor::iconThemePath() const
 {
-    return StatusItem::iconThemePath();
+    // Hosts read an empty path as none.
+    return StatusItem::iconThemePath().value_or(QString());
 }
 
 SniToolTip StatusNotifierItemAdaptor::toolTip() const
@@ -88,7 +89,7 @@ SniToolTip StatusNotifierItemAdaptor::toolTip() const
     return SniToolTip{.iconName = m_item->look().iconName,
                       .iconPixmap = {},
                       .title = m_item->toolTip(),
-                      .description = m_item->toolTipDescription()};
+                      .description = m_item->toolTipDescription().value_or(QString())};
 }
 
 QDBusObjectPath StatusNotifierItemAdaptor::menu() const

@@ -346,7 +346,7 @@ void AuthStateManager::armRefreshTimer()
 {
     const qint64 minutes =
         SettingsStore::refreshInterval.clamped(m_settingsStore.refreshIntervalMinutes());
-    m_refreshTimer.start(m_minuteLength * minutes);
+    m_refreshTimer.start(m_clock.lengthOfWait(std::chrono::minutes(minutes)));
 }
 
 // The next wait starts only when this reload has finished, so a slow gcloud
@@ -728,7 +728,7 @@ void AuthStateManager::armCredentialTimer()
         return;
     const qint64 minutes =
         SettingsStore::credentialCheck.clamped(m_settingsStore.credentialCheckMinutes());
-    m_credentialTimer.start(m_minuteLength * minutes);
+    m_credentialTimer.start(m_clock.lengthOfWait(std::chrono::minutes(minutes)));
 }
 
 void AuthStateManager::setCredentialHealth(const CredentialHealth &health)

@@ -98,8 +98,6 @@ public:
     // each wait starts). A second startWatching() changes nothing.
     void startWatching();
     void stopWatching();
-    // The length of the refresh interval's minute; tests shorten it.
-    void setRefreshMinuteLength(std::chrono::milliseconds length) { m_minuteLength = length; }
 
     // Switching.
     QCoro::Task<> switchProject(QString projectId);
@@ -293,7 +291,6 @@ private:
     QMetaObject::Connection m_watchConnection;
     QTimer m_refreshTimer;
     bool m_refreshesPeriodically = false;
-    std::chrono::milliseconds m_minuteLength = std::chrono::minutes(1);
 
     CredentialHealth m_credentialHealth;
     CredentialHealthFile *m_credentialHealthFile = nullptr;

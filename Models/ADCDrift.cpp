@@ -54,13 +54,17 @@ QList<ADCDrift> ADCDrift::findings(const AuthContext &context)
         found.append(drift);
     }
 
-    if (adc.source == ValueSource::environment && adc.path) {
-        if (adc.type == ADCType::serviceAccountKey)
-            found.append(ADCDrift{.kind = Kind::keyFileFromEnvironment,
-                                  .adcValue = adc.clientEmail,
-                                  .cliValue = valueOf(context.properties.account)});
-        else if (adc.type == ADCType::none)
-            found.append(ADCDrift{.kind = Kind::unusableFileFromEnvironment, .adcValue = adc.path});
+    // The environment's file: a service-account key, against gcloud's
+    // account, or a file that holds no credentials at all.
+    const bool keyFile = adc.type == ADCType::serviceAccountKey;
+    if (adc.source == ValueSource::environment && adc.path &&
+        (keyFile || adc.type == ADCType::none)) {
+        ADCDrift drift{.kind = keyFile ? Kind::keyFileFromEnvironment
+                                       : Kind::unusableFileFromEnvironment,
+                       .adcValue = keyFile ? adc.clientEmail : adc.path};
+        if (keyFile)
+            drift.cliValue = valueOf(context.properties.account);
+        found.append(drift);
     }
     return found;
 }

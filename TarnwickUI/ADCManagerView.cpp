@@ -32,6 +32,7 @@ ADCManagerView::ADCManagerView(AuthStateManager &stateManager, QWidget *parent)
     layout->setSpacing(16);
 
     auto *statusBox = new QGroupBox(tr("Current ADC Status"), this);
+    statusBox->setObjectName(QStringLiteral("statusBox"));
     auto *grid = new QGridLayout(statusBox);
     grid->setContentsMargins(8, 8, 8, 8);
     grid->setHorizontalSpacing(0);
@@ -139,16 +140,6 @@ void ADCManagerView::refreshStatus()
         line.value->setText(text.value_or(QString()));
     }
     m_useActiveProject->setVisible(context.activeProject.has_value());
-}
-
-QStringList ADCManagerView::statusLines() const
-{
-    QStringList lines;
-    for (const StatusLine &line : {m_type, m_valid, m_clientEmail, m_quotaProject}) {
-        if (!line.label->isHidden())
-            lines.append(line.label->text() + u' ' + line.value->text());
-    }
-    return lines;
 }
 
 void ADCManagerView::login()

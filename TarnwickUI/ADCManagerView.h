@@ -24,9 +24,6 @@ public:
     // How each credential kind is named in the status box.
     static QString typeText(ADCType type);
 
-    // The status box's lines as shown, in order, each "Label: value".
-    QStringList statusLines() const;
-
 protected:
     void showEvent(QShowEvent *event) override;
 

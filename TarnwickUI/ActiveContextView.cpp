@@ -64,12 +64,15 @@ ActiveContextView::ActiveContextView(AuthStateManager &stateManager, SecretClipb
     auto *rowsLayout = new QVBoxLayout(m_rows);
     rowsLayout->setContentsMargins(0, 0, 0, 0);
     rowsLayout->setSpacing(4);
-    m_project = addRow(QStringLiteral("folder.fill"), tr("Project"), false);
-    m_account = addRow(QStringLiteral("person.fill"), tr("Account"), false);
-    m_impersonation = addRow(QStringLiteral("bolt.fill"), tr("Impersonating"), true);
-    m_region = addRow(QStringLiteral("globe"), tr("Region"), false);
-    m_zone = addRow(QStringLiteral("mappin"), tr("Zone"), false);
-    m_adc = addRow(QStringLiteral("key.fill"), tr("ADC"), false);
+    m_project =
+        addRow(QStringLiteral("project"), QStringLiteral("folder.fill"), tr("Project"), false);
+    m_account =
+        addRow(QStringLiteral("account"), QStringLiteral("person.fill"), tr("Account"), false);
+    m_impersonation = addRow(QStringLiteral("impersonation"), QStringLiteral("bolt.fill"),
+                             tr("Impersonating"), true);
+    m_region = addRow(QStringLiteral("region"), QStringLiteral("globe"), tr("Region"), false);
+    m_zone = addRow(QStringLiteral("zone"), QStringLiteral("mappin"), tr("Zone"), false);
+    m_adc = addRow(QStringLiteral("adc"), QStringLiteral("key.fill"), tr("ADC"), false);
     layout->addWidget(m_rows);
 
     m_cliCredentials = addCredentialLine(QStringLiteral("cliCredentials"), this);
@@ -274,27 +277,31 @@ void ActiveContextView::updateAudience()
                 : QString());
 }
 
-ActiveContextView::Row ActiveContextView::addRow(const QString &symbol, const QString &label,
-                                                 bool highlighted)
+ActiveContextView::Row ActiveContextView::addRow(const QString &name, const QString &symbol,
+                                                 const QString &label, bool highlighted)
 {
     const QColor tint = Theme::color(highlighted ? Theme::Color::orange : Theme::Color::secondary);
     Row row{new QWidget(m_rows), nullptr, nullptr, nullptr};
+    row.row->setObjectName(name + QStringLiteral("Row"));
     auto *layout = new QHBoxLayout(row.row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
 
     row.symbol =
         new SymbolLabel(symbol, tint, Theme::symbolSize(Theme::TextStyle::callout), row.row);
+    row.symbol->setObjectName(QStringLiteral("symbol"));
     row.symbol->setBoxWidth(14);
     layout->addWidget(row.symbol);
 
     row.label = new QLabel(label, row.row);
+    row.label->setObjectName(QStringLiteral("label"));
     Theme::style(row.label, Theme::TextStyle::callout, Theme::Weight::regular,
                  Theme::Color::secondary);
     row.label->setFixedWidth(90);
     layout->addWidget(row.label);
 
     row.value = new ElidedLabel(QString(), Qt::ElideMiddle, row.row);
+    row.value->setObjectName(QStringLiteral("value"));
     Theme::style(row.value, Theme::TextStyle::callout, Theme::Weight::medium,
                  highlighted ? Theme::Color::orange : Theme::Color::primary);
     layout->addWidget(row.value, 1);

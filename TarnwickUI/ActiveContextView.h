@@ -39,33 +39,28 @@ public:
     // How long "Copied!" stays after a successful copy.
     static constexpr std::chrono::milliseconds copiedFeedbackDuration{1500};
 
+    // The rule whose colour the card wears, if any.
+    const std::optional<ContextRuleMatch> &rule() const { return m_rule; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // One line of the card, "<name>Row" ("projectRow", ...), whose widgets
+    // are named "symbol", "label" and "value".
     struct Row {
         QWidget *row;
         SymbolLabel *symbol;
         QLabel *label;
         ElidedLabel *value;
     };
-    const Row &projectRow() const { return m_project; }
-    const Row &accountRow() const { return m_account; }
-    const Row &impersonationRow() const { return m_impersonation; }
-    const Row &regionRow() const { return m_region; }
-    const Row &zoneRow() const { return m_zone; }
-    const Row &adcRow() const { return m_adc; }
     // The line under the rows that says whether a sign-in is needed.
     struct CredentialLine {
         QWidget *line;
         QLabel *text;
         QToolButton *signIn;
     };
-    // The rule whose colour the card wears, if any.
-    const std::optional<ContextRuleMatch> &rule() const { return m_rule; }
-    bool tokenCopied() const { return m_tokenCopied; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    Row addRow(const QString &symbol, const QString &label, bool highlighted);
+    Row addRow(const QString &name, const QString &symbol, const QString &label, bool highlighted);
     void updateRows();
     void updateRule();
     void updateOverrides();

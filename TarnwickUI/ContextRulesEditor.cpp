@@ -58,9 +58,6 @@ ContextRulesEditor::ContextRulesEditor(SettingsStoring &settings, QWidget *paren
       m_try(new QLineEdit(this)), m_tryResult(new QLabel(this))
 {
     m_list->setObjectName(QStringLiteral("contextRuleList"));
-    m_list->setAccessibleName(tr("Context rules"));
-    m_list->setFont(Theme::font(Theme::TextStyle::body));
-    m_list->setMaximumHeight(110);
     m_target->setObjectName(QStringLiteral("ruleTargetPicker"));
     m_pattern->setObjectName(QStringLiteral("rulePatternField"));
     m_color->setObjectName(QStringLiteral("ruleColorPicker"));
@@ -72,6 +69,30 @@ ContextRulesEditor::ContextRulesEditor(SettingsStoring &settings, QWidget *paren
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
+    layOutList(layout);
+    layOutForm(layout);
+    layOutTry(layout);
+
+    // Tab goes as the controls lie on screen: the suggested rule's button,
+    // made last, sits first in its row.
+    const QList<QWidget *> order{m_list,   m_suggested, m_add,   m_remove, m_up,      m_down,
+                                 m_target, m_pattern,   m_color, m_label,  m_confirm, m_try};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
+
+    connectList();
+    connectForm();
+    connect(m_try, &QLineEdit::textChanged, this, &ContextRulesEditor::updateTry);
+    connect(&m_settings, &SettingsStoring::contextRulesChanged, this,
+            &ContextRulesEditor::syncFromStore);
+    syncFromStore();
+}
+
+void ContextRulesEditor::layOutList(QVBoxLayout *layout)
+{
+    m_list->setAccessibleName(tr("Context rules"));
+    m_list->setFont(Theme::font(Theme::TextStyle::body));
+    m_list->setMaximumHeight(110);
     auto *note = new QLabel(
         tr("The first rule whose pattern matches gives the status item and the popup its colour "
            "and label. Patterns are shell globs, letter case ignored: * any text, ? one "
@@ -89,7 +110,10 @@ ContextRulesEditor::ContextRulesEditor(SettingsStoring &settings, QWidget *paren
         buttons->addWidget(each);
     buttons->addStretch(1);
     layout->addLayout(buttons);
+}
 
+void ContextRulesEditor::layOutForm(QVBoxLayout *layout)
+{
     auto *form = new QFormLayout(m_form);
     form->setContentsMargins(0, 0, 0, 0);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -117,7 +141,10 @@ ContextRulesEditor::ContextRulesEditor(SettingsStoring &settings, QWidget *paren
     m_confirm->setFont(Theme::font(Theme::TextStyle::body));
     form->addRow(m_confirm);
     layout->addWidget(m_form);
+}
 
+void ContextRulesEditor::layOutTry(QVBoxLayout *layout)
+{
     m_try->setPlaceholderText(tr("Try a configuration, project or account"));
     m_try->setAccessibleName(tr("Try a name against the rules"));
     m_try->setFont(Theme::font(Theme::TextStyle::body));
@@ -126,14 +153,10 @@ ContextRulesEditor::ContextRulesEditor(SettingsStoring &settings, QWidget *paren
                  Theme::Color::secondary);
     m_tryResult->setWordWrap(true);
     layout->addWidget(m_tryResult);
+}
 
-    // Tab goes as the controls lie on screen: the suggested rule's button,
-    // made last, sits first in its row.
-    const QList<QWidget *> order{m_list,   m_suggested, m_add,   m_remove, m_up,      m_down,
-                                 m_target, m_pattern,   m_color, m_label,  m_confirm, m_try};
-    for (qsizetype i = 1; i < order.size(); ++i)
-        setTabOrder(order.at(i - 1), order.at(i));
-
+void ContextRulesEditor::connectList()
+{
     connect(m_list, &QListWidget::currentRowChanged, this, [this] {
         showSelected();
         updateButtons();
@@ -157,8 +180,12 @@ ContextRulesEditor::ContextRulesEditor(SettingsStoring &settings, QWidget *paren
         rules.removeAt(row);
         store(rules, std::min(row, int(rules.size()) - 1));
     });
-    connect(m_up, &QPushButton::clicked, this, [this] { move(-1); });
-    connect(m_down, &QPushButton::clicked, this, [this] { move(1); });
+    connect(m_up, &QPushButton::clicked, this, [this] { moveSelectedRule(-1); });
+    connect(m_down, &QPushButton::clicked, this, [this] { moveSelectedRule(1); });
+}
+
+void ContextRulesEditor::connectForm()
+{
     connect(m_target, &QComboBox::activated, this, [this](int index) {
         editSelected([index](ContextRule &rule) {
             rule.target = ContextRule::allTargets.value(index, ContextRule::Target::project);
@@ -178,10 +205,6 @@ ContextRulesEditor::ContextRulesEditor(SettingsStoring &settings, QWidget *paren
     connect(m_confirm, &QCheckBox::toggled, this, [this](bool checked) {
         editSelected([checked](ContextRule &rule) { rule.confirmSwitch = checked; });
     });
-    connect(m_try, &QLineEdit::textChanged, this, &ContextRulesEditor::updateTry);
-    connect(&m_settings, &SettingsStoring::contextRulesChanged, this,
-            &ContextRulesEditor::syncFromStore);
-    syncFromStore();
 }
 
 QString ContextRulesEditor::summary(const ContextRule &rule)
@@ -307,7 +330,7 @@ void ContextRulesEditor::store(const QList<ContextRule> &rules, int selected)
     m_list->setCurrentRow(selected);
 }
 
-void ContextRulesEditor::move(int by)
+void ContextRulesEditor::moveSelectedRule(int by)
 {
     const int row = m_list->currentRow();
     const int to = row + by;

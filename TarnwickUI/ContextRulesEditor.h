@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QVBoxLayout;
 class SettingsStoring;
 
 // The settings' list of context rules: add, remove and reorder them, edit
@@ -26,6 +27,16 @@ public:
     static QString summary(const ContextRule &rule);
 
 private:
+    // The note, the list and the row of buttons under it.
+    void layOutList(QVBoxLayout *layout);
+    // The selected rule's fields.
+    void layOutForm(QVBoxLayout *layout);
+    // The field that tries a name against the rules, and its answer.
+    void layOutTry(QVBoxLayout *layout);
+    // The list's buttons add, remove and reorder rules.
+    void connectList();
+    // Every edit in the form is stored at once.
+    void connectForm();
     void syncFromStore();
     void showSelected();
     void updateButtons();
@@ -35,7 +46,8 @@ private:
     // Stores the rules with the selected one changed by edit.
     template <typename Edit> void editSelected(Edit edit);
     void store(const QList<ContextRule> &rules, int selected);
-    void move(int by);
+    // Moves the selected rule `by` places up (negative) or down.
+    void moveSelectedRule(int by);
 
     SettingsStoring &m_settings;
     QList<ContextRule> m_rules;

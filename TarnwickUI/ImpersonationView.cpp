@@ -41,9 +41,9 @@ ImpersonationView::ImpersonationView(AuthStateManager &stateManager, QWidget *pa
     auto *currentLayout = new QVBoxLayout(m_currentRows);
     currentLayout->setContentsMargins(8, 4, 8, 4);
     currentLayout->setSpacing(4);
-    m_cliRow = makeCurrentRow(QStringLiteral("terminal.fill"), tr("CLI"),
+    m_cliRow = makeCurrentRow(QStringLiteral("cliRow"), QStringLiteral("terminal.fill"), tr("CLI"),
                               tr("Clear the CLI impersonation"), ImpersonationMode::cliOnly);
-    m_adcRow = makeCurrentRow(QStringLiteral("key.fill"), tr("ADC"),
+    m_adcRow = makeCurrentRow(QStringLiteral("adcRow"), QStringLiteral("key.fill"), tr("ADC"),
                               tr("Clear the ADC impersonation"), ImpersonationMode::adcOnly);
     currentLayout->addWidget(m_cliRow.row);
     currentLayout->addWidget(m_adcRow.row);
@@ -94,35 +94,37 @@ ImpersonationMode ImpersonationView::selectedMode() const
                                                 ImpersonationMode::adcOnly);
 }
 
-void ImpersonationView::setSelectedMode(ImpersonationMode mode)
-{
-    m_modePicker->setCurrentIndex(int(ImpersonationModes::allCases().indexOf(mode)));
-}
-
-ImpersonationView::CurrentRow ImpersonationView::makeCurrentRow(const QString &symbol,
+ImpersonationView::CurrentRow ImpersonationView::makeCurrentRow(const QString &name,
+                                                                const QString &symbol,
                                                                 const QString &caption,
                                                                 const QString &clearName,
                                                                 ImpersonationMode clearMode)
 {
     CurrentRow row{new QWidget(m_currentRows), nullptr, nullptr};
+    row.row->setObjectName(name);
     auto *layout = new QHBoxLayout(row.row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    layout->addWidget(new SymbolLabel(symbol, Theme::color(Theme::Color::orange),
-                                      Theme::symbolSize(Theme::TextStyle::callout), row.row));
+    auto *symbolLabel = new SymbolLabel(symbol, Theme::color(Theme::Color::orange),
+                                        Theme::symbolSize(Theme::TextStyle::callout), row.row);
+    symbolLabel->setObjectName(QStringLiteral("symbol"));
+    layout->addWidget(symbolLabel);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
     row.email = new ElidedLabel(QString(), Qt::ElideMiddle, row.row);
+    row.email->setObjectName(QStringLiteral("email"));
     Theme::style(row.email, Theme::TextStyle::body, Theme::Weight::regular, Theme::Color::primary);
     texts->addWidget(row.email);
     auto *captionLabel = new QLabel(caption, row.row);
+    captionLabel->setObjectName(QStringLiteral("caption"));
     Theme::style(captionLabel, Theme::TextStyle::caption, Theme::Weight::regular,
                  Theme::Color::secondary);
     texts->addWidget(captionLabel);
     layout->addLayout(texts, 1);
 
     row.clear = new SmallButton(tr("Clear"), row.row);
+    row.clear->setObjectName(QStringLiteral("clear"));
     // Both rows have a "Clear": the name says which one this is.
     row.clear->setAccessibleName(clearName);
     layout->addWidget(row.clear);
@@ -172,6 +174,7 @@ void ImpersonationView::updateQuickImpersonate()
     for (const ServiceAccount &account : saved) {
         const QString shown = account.displayName.value_or(account.email);
         auto *row = new RowButton(tr("Impersonate %1").arg(shown), m_quick);
+        row->setObjectName(QStringLiteral("quickImpersonateRow"));
         row->contentLayout()->setContentsMargins(8, 3, 8, 3);
         auto *label = new ElidedLabel(shown, Qt::ElideMiddle, row);
         Theme::style(label, Theme::TextStyle::body, Theme::Weight::regular, Theme::Color::primary);

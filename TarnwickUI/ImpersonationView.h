@@ -25,19 +25,16 @@ public:
     explicit ImpersonationView(AuthStateManager &stateManager, QWidget *parent = nullptr);
 
     ImpersonationMode selectedMode() const;
-    void setSelectedMode(ImpersonationMode mode);
 
+private:
+    // What one side impersonates: "cliRow" or "adcRow", whose widgets are
+    // named "symbol", "email", "caption" and "clear".
     struct CurrentRow {
         QWidget *row;
         ElidedLabel *email;
         SmallButton *clear;
     };
-    const CurrentRow &cliRow() const { return m_cliRow; }
-    const CurrentRow &adcRow() const { return m_adcRow; }
-    const QList<RowButton *> &quickRows() const { return m_quickRows; }
-
-private:
-    CurrentRow makeCurrentRow(const QString &symbol, const QString &caption,
+    CurrentRow makeCurrentRow(const QString &name, const QString &symbol, const QString &caption,
                               const QString &clearName, ImpersonationMode clearMode);
     void updateCurrent();
     void updateQuickImpersonate();

@@ -95,6 +95,30 @@ template <typename Widget> Widget *bodyText(Widget *widget)
     return widget;
 }
 
+// A spin box that reads as its own label: "Refresh interval: 5 min".
+struct StepperShape {
+    QString objectName;
+    qint64 minimum;
+    qint64 maximum;
+    int step;
+    QString prefix;
+    QString suffix;
+    QString accessibleName;
+};
+
+QSpinBox *stepper(const StepperShape &shape, QWidget *parent)
+{
+    auto *box = bodyText(new QSpinBox(parent));
+    box->setObjectName(shape.objectName);
+    box->setRange(int(shape.minimum), int(shape.maximum));
+    box->setSingleStep(shape.step);
+    box->setPrefix(shape.prefix);
+    box->setSuffix(shape.suffix);
+    box->setAccessibleName(shape.accessibleName);
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return box;
+}
+
 } // namespace
 
 ManagerWindowView::ManagerWindowView(AuthStateManager &stateManager,
@@ -161,7 +185,6 @@ void ManagerWindowView::showLastError()
 
 QWidget *ManagerWindowView::buildSettingsTab()
 {
-    SettingsStoring &settings = m_state.settingsStore();
     // The sections outgrow the smallest window: the page scrolls.
     auto *scroll = new QScrollArea(m_tabs);
     scroll->setObjectName(QStringLiteral("settingsScrollArea"));
@@ -174,6 +197,22 @@ QWidget *ManagerWindowView::buildSettingsTab()
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(16);
 
+    layout->addWidget(buildGeneralSection(page));
+    layout->addWidget(buildCliSection(page));
+    QGroupBox *rules = section(tr("Context Rules"), page);
+    auto *rulesLayout = new QVBoxLayout(rules);
+    rulesLayout->addWidget(new ContextRulesEditor(m_state.settingsStore(), rules));
+    layout->addWidget(rules);
+    layout->addWidget(buildNotificationsSection(page));
+    layout->addStretch(1);
+
+    syncSettings();
+    connectSettings();
+    return scroll;
+}
+
+QGroupBox *ManagerWindowView::buildGeneralSection(QWidget *page)
+{
     QGroupBox *general = section(tr("General"), page);
     auto *generalForm = new QFormLayout(general);
     generalForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -206,7 +245,7 @@ QWidget *ManagerWindowView::buildSettingsTab()
     m_labelTemplate->setPlaceholderText(SettingsStoring::defaultLabelTemplate);
     // Filled from the start, so the default can be edited rather than retyped;
     // emptied later, it stays empty (the placeholder tells what that means).
-    m_labelTemplate->setText(settings.labelTemplate());
+    m_labelTemplate->setText(m_state.settingsStore().labelTemplate());
     generalForm->addRow(bodyText(new QLabel(tr("Label template"), general)), m_labelTemplate);
     m_labelTemplateNote = new QLabel(general);
     m_labelTemplateNote->setObjectName(QStringLiteral("labelTemplateNote"));
@@ -215,32 +254,31 @@ QWidget *ManagerWindowView::buildSettingsTab()
     m_labelTemplateNote->setWordWrap(true);
     generalForm->addRow(m_labelTemplateNote);
 
-    // The stepper reads as its own label: "Refresh interval: 5 min".
-    m_refreshInterval = bodyText(new QSpinBox(general));
-    m_refreshInterval->setObjectName(QStringLiteral("refreshIntervalStepper"));
-    m_refreshInterval->setRange(int(SettingsStoring::minimumRefreshIntervalMinutes),
-                                int(SettingsStoring::maximumRefreshIntervalMinutes));
-    m_refreshInterval->setSingleStep(1);
-    m_refreshInterval->setPrefix(tr("Refresh interval: "));
-    m_refreshInterval->setSuffix(tr(" min"));
-    m_refreshInterval->setAccessibleName(tr("Refresh interval"));
-    m_refreshInterval->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_refreshInterval = stepper({.objectName = QStringLiteral("refreshIntervalStepper"),
+                                 .minimum = SettingsStoring::minimumRefreshIntervalMinutes,
+                                 .maximum = SettingsStoring::maximumRefreshIntervalMinutes,
+                                 .step = 1,
+                                 .prefix = tr("Refresh interval: "),
+                                 .suffix = tr(" min"),
+                                 .accessibleName = tr("Refresh interval")},
+                                general);
     generalForm->addRow(m_refreshInterval);
-
-    // Reads "Clear copied token after: 30 s"; at 0 it says the token stays.
-    m_clipboardClear = bodyText(new QSpinBox(general));
-    m_clipboardClear->setObjectName(QStringLiteral("clipboardClearStepper"));
-    m_clipboardClear->setRange(int(SettingsStoring::minimumClipboardClearSeconds),
-                               int(SettingsStoring::maximumClipboardClearSeconds));
-    m_clipboardClear->setSingleStep(5);
-    m_clipboardClear->setPrefix(tr("Clear copied token after: "));
-    m_clipboardClear->setSuffix(tr(" s"));
+    // At 0 it says the token stays.
+    m_clipboardClear = stepper({.objectName = QStringLiteral("clipboardClearStepper"),
+                                .minimum = SettingsStoring::minimumClipboardClearSeconds,
+                                .maximum = SettingsStoring::maximumClipboardClearSeconds,
+                                .step = 5,
+                                .prefix = tr("Clear copied token after: "),
+                                .suffix = tr(" s"),
+                                .accessibleName = tr("Clear copied token after")},
+                               general);
     m_clipboardClear->setSpecialValueText(tr("Keep copied token on the clipboard"));
-    m_clipboardClear->setAccessibleName(tr("Clear copied token after"));
-    m_clipboardClear->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     generalForm->addRow(m_clipboardClear);
-    layout->addWidget(general);
+    return general;
+}
 
+QGroupBox *ManagerWindowView::buildCliSection(QWidget *page)
+{
     QGroupBox *cli = section(tr("gcloud CLI"), page);
     auto *cliLayout = new QVBoxLayout(cli);
     cliLayout->setSpacing(6);
@@ -262,38 +300,34 @@ QWidget *ManagerWindowView::buildSettingsTab()
     note->setWordWrap(true);
     cliLayout->addWidget(note);
     // How long a command that needs the network may take before it is stopped.
-    m_timeLimit = bodyText(new QSpinBox(cli));
-    m_timeLimit->setObjectName(QStringLiteral("gcloudTimeLimit"));
-    m_timeLimit->setRange(int(SettingsStoring::minimumGcloudTimeLimitSeconds),
-                          int(SettingsStoring::maximumGcloudTimeLimitSeconds));
-    m_timeLimit->setSingleStep(10);
-    m_timeLimit->setPrefix(tr("Network time limit: "));
-    m_timeLimit->setSuffix(tr(" s"));
-    m_timeLimit->setAccessibleName(tr("Network time limit"));
-    m_timeLimit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_timeLimit = stepper({.objectName = QStringLiteral("gcloudTimeLimit"),
+                           .minimum = SettingsStoring::minimumGcloudTimeLimitSeconds,
+                           .maximum = SettingsStoring::maximumGcloudTimeLimitSeconds,
+                           .step = 10,
+                           .prefix = tr("Network time limit: "),
+                           .suffix = tr(" s"),
+                           .accessibleName = tr("Network time limit")},
+                          cli);
     cliLayout->addWidget(m_timeLimit);
     // Each check runs gcloud twice (the CLI and the ADC).
-    m_credentialCheck = bodyText(new QSpinBox(cli));
-    m_credentialCheck->setObjectName(QStringLiteral("credentialCheckInterval"));
-    m_credentialCheck->setRange(int(SettingsStoring::minimumCredentialCheckMinutes),
-                                int(SettingsStoring::maximumCredentialCheckMinutes));
-    m_credentialCheck->setSingleStep(15);
-    m_credentialCheck->setPrefix(tr("Check sign-in every: "));
-    m_credentialCheck->setSuffix(tr(" min"));
-    m_credentialCheck->setAccessibleName(tr("Check sign-in every"));
+    m_credentialCheck = stepper({.objectName = QStringLiteral("credentialCheckInterval"),
+                                 .minimum = SettingsStoring::minimumCredentialCheckMinutes,
+                                 .maximum = SettingsStoring::maximumCredentialCheckMinutes,
+                                 .step = 15,
+                                 .prefix = tr("Check sign-in every: "),
+                                 .suffix = tr(" min"),
+                                 .accessibleName = tr("Check sign-in every")},
+                                cli);
     m_credentialCheck->setToolTip(
         tr("Corvel asks gcloud for an access token of the CLI and of the ADC (and throws it away), "
            "to tell in time when a new sign-in is needed. Also after a switch, after waking from "
            "suspend and when the network comes back."));
-    m_credentialCheck->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     cliLayout->addWidget(m_credentialCheck);
-    layout->addWidget(cli);
+    return cli;
+}
 
-    QGroupBox *rules = section(tr("Context Rules"), page);
-    auto *rulesLayout = new QVBoxLayout(rules);
-    rulesLayout->addWidget(new ContextRulesEditor(settings, rules));
-    layout->addWidget(rules);
-
+QGroupBox *ManagerWindowView::buildNotificationsSection(QWidget *page)
+{
     QGroupBox *notifications = section(tr("Notifications"), page);
     auto *notificationsLayout = new QVBoxLayout(notifications);
     notificationsLayout->setSpacing(6);
@@ -310,16 +344,13 @@ QWidget *ManagerWindowView::buildSettingsTab()
         toggle->setAccessibleName(text);
         notificationsLayout->addWidget(toggle);
         m_notificationToggles.insert(kind, toggle);
-        SettingsStoring *store = &settings;
-        const NotificationKind each = kind;
-        connect(toggle, &QCheckBox::toggled, this,
-                [store, each](bool shown) { store->setNotifies(each, shown); });
     }
-    layout->addWidget(notifications);
-    layout->addStretch(1);
+    return notifications;
+}
 
-    syncSettings();
-
+void ManagerWindowView::connectSettings()
+{
+    SettingsStoring &settings = m_state.settingsStore();
     connect(m_launchAtLoginToggle, &QCheckBox::toggled, this, &ManagerWindowView::setLaunchAtLogin);
     // The store outlives the window (it belongs to the application), so a
     // pointer to it is safe in these connections.
@@ -348,6 +379,12 @@ QWidget *ManagerWindowView::buildSettingsTab()
             text.isEmpty() ? std::nullopt : std::optional<QString>(text));
         showGcloudPathProblem(stored);
     });
+    for (auto toggle = m_notificationToggles.cbegin(); toggle != m_notificationToggles.cend();
+         ++toggle) {
+        const NotificationKind kind = toggle.key();
+        connect(toggle.value(), &QCheckBox::toggled, this,
+                [store, kind](bool shown) { store->setNotifies(kind, shown); });
+    }
     for (auto changed :
          {&SettingsStoring::launchAtLoginChanged, &SettingsStoring::menubarDisplayFormatChanged,
           &SettingsStoring::gcloudPathOverrideChanged,
@@ -357,7 +394,6 @@ QWidget *ManagerWindowView::buildSettingsTab()
           &SettingsStoring::credentialCheckMinutesChanged, &SettingsStoring::labelTemplateChanged,
           &SettingsStoring::notificationsChanged})
         connect(&settings, changed, this, &ManagerWindowView::syncSettings);
-    return scroll;
 }
 
 void ManagerWindowView::syncSettings()

@@ -14,6 +14,7 @@ class ErrorBanner;
 class LaunchingAtLogin;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -41,6 +42,11 @@ public:
 
 private:
     QWidget *buildSettingsTab();
+    QGroupBox *buildGeneralSection(QWidget *page);
+    QGroupBox *buildCliSection(QWidget *page);
+    QGroupBox *buildNotificationsSection(QWidget *page);
+    // The controls write the store; every change of the store shows again.
+    void connectSettings();
     QWidget *buildAboutTab();
     void showLastError();
     void setLaunchAtLogin(bool enabled);

@@ -263,7 +263,6 @@ void PopupView::updateLoading()
 
 void PopupView::setShowRefreshSuccess(bool shown)
 {
-    m_showRefreshSuccess = shown;
     const QString text = shown ? tr("Done") : tr("Refresh");
     m_refreshButton->setText(text);
     m_refreshButton->setAccessibleName(text);

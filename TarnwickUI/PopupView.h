@@ -40,8 +40,6 @@ public:
     // How long "Done" stays after a successful refresh.
     static constexpr std::chrono::milliseconds refreshFeedbackDuration{1500};
 
-    bool showRefreshSuccess() const { return m_showRefreshSuccess; }
-
 protected:
     void showEvent(QShowEvent *event) override;
     bool focusNextPrevChild(bool next) override;
@@ -72,7 +70,6 @@ private:
     QToolButton *m_quitButton;
     Spinner *m_spinner;
     QToolButton *m_refreshButton;
-    bool m_showRefreshSuccess = false;
     // Where the focus went on opening when there was no filter yet: the
     // filter takes it over when the projects arrive, unless the user moved it.
     QPointer<QWidget> m_openingFocus;

@@ -49,11 +49,6 @@ ProjectListView::ProjectListView(ProjectListModel *model, const QString &accessi
     updateHeight();
 }
 
-QRect ProjectListView::rowRect(int row) const
-{
-    return visualRect(m_model->index(row));
-}
-
 QSize ProjectListView::sizeHint() const
 {
     return {QListView::sizeHint().width(), m_model->rowCount() * ProjectRowDelegate::rowHeight()};

@@ -14,9 +14,6 @@ public:
     ProjectListView(ProjectListModel *model, const QString &accessibleName,
                     QWidget *parent = nullptr);
 
-    // The row's rectangle in viewport coordinates, for the tests' clicks.
-    QRect rowRect(int row) const;
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -22,12 +22,8 @@ SectionHeader::SectionHeader(const QString &title, const std::optional<QString> 
     }
     Theme::style(m_label, Theme::TextStyle::callout, Theme::Weight::semibold,
                  Theme::Color::secondary);
+    m_label->setObjectName(QStringLiteral("title"));
     m_label->setAccessibleName(title);
     layout->addWidget(m_label);
     layout->addStretch(1);
-}
-
-QString SectionHeader::shownTitle() const
-{
-    return m_label->text();
 }

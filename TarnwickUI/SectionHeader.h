@@ -16,9 +16,8 @@ public:
     explicit SectionHeader(const QString &title, const std::optional<QString> &icon = std::nullopt,
                            QWidget *parent = nullptr);
 
-    // The title as given; only its rendering is in capitals.
+    // The title as given; only its rendering (the label "title") is in capitals.
     const QString &title() const { return m_title; }
-    QString shownTitle() const;
 
 private:
     QString m_title;

@@ -54,6 +54,10 @@ ServiceAccountManagerView::ServiceAccountManagerView(AuthStateManager &stateMana
     m_emailField->setObjectName(QStringLiteral("emailField"));
     m_labelField->setObjectName(QStringLiteral("labelField"));
     m_add->setObjectName(QStringLiteral("addButton"));
+    // Shown while the accounts of the chosen project are being listed.
+    m_headerSpinner->setObjectName(QStringLiteral("accountsSpinner"));
+    m_emptyTitle->setObjectName(QStringLiteral("emptyStateTitle"));
+    m_emptyDescription->setObjectName(QStringLiteral("emptyStateDescription"));
     m_modePicker->setCurrentIndex(0);
 
     auto *layout = new QVBoxLayout(this);
@@ -257,16 +261,6 @@ ServiceAccountManagerView::Content ServiceAccountManagerView::content() const
     return Content::list;
 }
 
-QString ServiceAccountManagerView::emptyStateTitle() const
-{
-    return m_emptyTitle->text();
-}
-
-QString ServiceAccountManagerView::emptyStateDescription() const
-{
-    return m_emptyDescription->text();
-}
-
 void ServiceAccountManagerView::refreshContent()
 {
     m_headerSpinner->setVisible(m_isLoadingAccounts);
@@ -322,16 +316,6 @@ void ServiceAccountManagerView::refreshContent()
         break;
     }
     }
-}
-
-QStringList ServiceAccountManagerView::sectionTitles() const
-{
-    QStringList titles;
-    for (QWidget *widget : m_listWidgets) {
-        if (auto *header = qobject_cast<SectionHeader *>(widget))
-            titles.append(header->title());
-    }
-    return titles;
 }
 
 QList<QWidget *> ServiceAccountManagerView::rows(const QString &sectionTitle) const

@@ -27,19 +27,12 @@ class ServiceAccountManagerView : public QWidget {
 public:
     explicit ServiceAccountManagerView(AuthStateManager &stateManager, QWidget *parent = nullptr);
 
-    const QString &selectedProjectId() const { return m_selectedProjectId; }
     ImpersonationMode selectedMode() const;
-    bool isLoadingAccounts() const { return m_isLoadingAccounts; }
-    bool discoveryFailed() const { return m_discoveryFailed; }
 
     enum class Content { selectProject, noAccounts, loading, list };
     Content content() const;
-    // The empty-state panel's title and description, as shown.
-    QString emptyStateTitle() const;
-    QString emptyStateDescription() const;
-    // The list's sections in order ("Saved", "Discovered from GCP"), and the
-    // rows of one, each named by the account's e-mail.
-    QStringList sectionTitles() const;
+    // The rows of one of the list's sections ("Saved", "Discovered from GCP",
+    // each a SectionHeader), each named by the account's e-mail.
     QList<QWidget *> rows(const QString &sectionTitle) const;
 
 protected:

@@ -7,6 +7,8 @@
 #include "TarnwickUI/ADCManagerView.h"
 
 #include <QCoroTask>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +31,23 @@ void load(StateHarness &h, const ADCState &adc, const std::optional<QString> &ac
     awaitTask(h.state.reload());
     // Changes of "gcloud's files" reach the state through the watcher.
     h.state.startWatching();
+}
+
+// The status box's lines as shown, in order, each "Label: value".
+QStringList shownStatusLines(const ADCManagerView &view)
+{
+    auto *grid = qobject_cast<QGridLayout *>(child<QGroupBox>(view, "statusBox")->layout());
+    QStringList lines;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        QLayoutItem *label = grid->itemAtPosition(row, 0);
+        QLayoutItem *value = grid->itemAtPosition(row, 1);
+        if (!label || !value) // an empty grid still counts one row
+            continue;
+        if (!label->widget()->isHidden())
+            lines.append(qobject_cast<QLabel *>(label->widget())->text() + u' ' +
+                         qobject_cast<QLabel *>(value->widget())->text());
+    }
+    return lines;
 }
 
 } // namespace
@@ -72,7 +91,7 @@ void tst_ADCManagerView::statusLines()
     load(h, adc, std::nullopt);
     ADCManagerView view(h.state);
     view.show();
-    QCOMPARE(view.statusLines(), lines);
+    QCOMPARE(shownStatusLines(view), lines);
 }
 
 void tst_ADCManagerView::statusFollowsTheStateButTheFieldDoesNot()
@@ -89,7 +108,7 @@ void tst_ADCManagerView::statusFollowsTheStateButTheFieldDoesNot()
     // gcloud changed the ADC file: the box follows, the field keeps its text.
     h.reader.adcState = ADCState::empty;
     h.watcher.notifyChange();
-    QTRY_COMPARE(view.statusLines(), (QStringList{"Type: Not Configured", "Valid: No"}));
+    QTRY_COMPARE(shownStatusLines(view), (QStringList{"Type: Not Configured", "Valid: No"}));
     QCOMPARE(quotaProjectField->text(), QStringLiteral("billing-1"));
 }
 
@@ -118,7 +137,7 @@ void tst_ADCManagerView::setQuotaProjectPassesTheTextAsTypedAndKeepsIt()
 
     QCOMPARE(h.executor.count(GCloudCommand::setQuotaProject(QStringLiteral("billing-2 "))), 1);
     QCOMPARE(quotaProjectField->text(), QStringLiteral("billing-2 "));
-    QVERIFY(view.statusLines().contains(QStringLiteral("Quota Project: billing-2 ")));
+    QVERIFY(shownStatusLines(view).contains(QStringLiteral("Quota Project: billing-2 ")));
 
     QTest::keyClick(quotaProjectField, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(child<QLineEdit>(view, "quotaProjectField"), Qt::Key_Delete);
@@ -169,7 +188,7 @@ void tst_ADCManagerView::loginShowsThatItWaitsForTheBrowser()
     // The tab stays usable while the sign-in waits.
     QVERIFY(child<QLineEdit>(view, "quotaProjectField")->isEnabled() && loginButton->isEnabled());
     QTRY_VERIFY(!progressText->isVisible());
-    QCOMPARE(view->statusLines(),
+    QCOMPARE(shownStatusLines(*view),
              (QStringList{"Type: User Credentials (authorized_user)", "Valid: Yes"}));
 
     // A sign-in that ends after its window is gone touches nothing.

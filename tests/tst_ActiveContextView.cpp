@@ -26,6 +26,21 @@ namespace {
 const QString account = QStringLiteral("ann@example.com");
 const QString impersonated = QStringLiteral("deployer@p1.iam.gserviceaccount.com");
 
+// One line of the card, reached by its widgets' names.
+struct Row {
+    QWidget *row;
+    SymbolLabel *symbol;
+    QLabel *label;
+    ElidedLabel *value;
+};
+
+Row rowOf(const ActiveContextView &view, const QString &name)
+{
+    auto *row = child<QWidget>(view, name + "Row");
+    return Row{row, child<SymbolLabel>(row, "symbol"), child<QLabel>(row, "label"),
+               child<ElidedLabel>(row, "value")};
+}
+
 void signIn(StateHarness &h)
 {
     h.reader.authenticatedAccounts = {account};
@@ -46,20 +61,20 @@ private slots:
         SecretClipboard clipboard;
         ActiveContextView view(h.state, clipboard);
         ViewFixtures::show(view);
-        QVERIFY(!view.regionRow().row->isVisible());
-        QVERIFY(!view.zoneRow().row->isVisible());
+        QVERIFY(!rowOf(view, "region").row->isVisible());
+        QVERIFY(!rowOf(view, "zone").row->isVisible());
 
         h.reader.active().region = QStringLiteral("europe-west1");
         ViewFixtures::reload(h);
-        QVERIFY(view.regionRow().row->isVisible());
-        QCOMPARE(view.regionRow().label->text(), QStringLiteral("Region"));
-        QCOMPARE(view.regionRow().value->text(), QStringLiteral("europe-west1"));
-        QVERIFY(!view.zoneRow().row->isVisible());
+        QVERIFY(rowOf(view, "region").row->isVisible());
+        QCOMPARE(rowOf(view, "region").label->text(), QStringLiteral("Region"));
+        QCOMPARE(rowOf(view, "region").value->text(), QStringLiteral("europe-west1"));
+        QVERIFY(!rowOf(view, "zone").row->isVisible());
         // The environment's value is the one gcloud uses.
         h.reader.environmentProperties.zone = QStringLiteral("europe-west1-b");
         ViewFixtures::reload(h);
-        QVERIFY(view.zoneRow().row->isVisible());
-        QCOMPARE(view.zoneRow().value->text(), QStringLiteral("europe-west1-b"));
+        QVERIFY(rowOf(view, "zone").row->isVisible());
+        QCOMPARE(rowOf(view, "zone").value->text(), QStringLiteral("europe-west1-b"));
     }
 
     void theRuleThatAppliesTintsTheCardAndLabelsIt()
@@ -103,10 +118,10 @@ private slots:
         ActiveContextView view(h.state, clipboard);
         ViewFixtures::show(view);
 
-        QCOMPARE(view.projectRow().value->text(), QStringLiteral("None"));
-        QCOMPARE(view.accountRow().value->text(), QStringLiteral("None"));
-        QVERIFY(!view.impersonationRow().row->isVisible());
-        QCOMPARE(view.adcRow().value->text(), QStringLiteral("Not configured"));
+        QCOMPARE(rowOf(view, "project").value->text(), QStringLiteral("None"));
+        QCOMPARE(rowOf(view, "account").value->text(), QStringLiteral("None"));
+        QVERIFY(!rowOf(view, "impersonation").row->isVisible());
+        QCOMPARE(rowOf(view, "adc").value->text(), QStringLiteral("Not configured"));
         QCOMPARE(child<QToolButton>(view, "copyButton")->text(),
                  QStringLiteral("Copy Identity Token"));
         QVERIFY(!child<QToolButton>(view, "copyButton")->isEnabled());
@@ -124,16 +139,16 @@ private slots:
         ActiveContextView view(h.state, clipboard);
         ViewFixtures::show(view);
 
-        QCOMPARE(view.projectRow().value->text(), QStringLiteral("p1"));
-        QCOMPARE(view.accountRow().value->text(), account);
-        QVERIFY(view.impersonationRow().row->isVisible());
-        QCOMPARE(view.impersonationRow().label->text(), QStringLiteral("Impersonating"));
-        QCOMPARE(view.impersonationRow().value->text(), impersonated);
+        QCOMPARE(rowOf(view, "project").value->text(), QStringLiteral("p1"));
+        QCOMPARE(rowOf(view, "account").value->text(), account);
+        QVERIFY(rowOf(view, "impersonation").row->isVisible());
+        QCOMPARE(rowOf(view, "impersonation").label->text(), QStringLiteral("Impersonating"));
+        QCOMPARE(rowOf(view, "impersonation").value->text(), impersonated);
         const QColor orange = Theme::color(Theme::Color::orange);
-        QCOMPARE(view.impersonationRow().symbol->symbolName(), QStringLiteral("bolt.fill"));
-        QCOMPARE(view.impersonationRow().symbol->color(), orange);
-        QCOMPARE(view.impersonationRow().value->palette().color(QPalette::WindowText), orange);
-        QCOMPARE(view.projectRow().symbol->color(), Theme::color(Theme::Color::secondary));
+        QCOMPARE(rowOf(view, "impersonation").symbol->symbolName(), QStringLiteral("bolt.fill"));
+        QCOMPARE(rowOf(view, "impersonation").symbol->color(), orange);
+        QCOMPARE(rowOf(view, "impersonation").value->palette().color(QPalette::WindowText), orange);
+        QCOMPARE(rowOf(view, "project").symbol->color(), Theme::color(Theme::Color::secondary));
         QVERIFY(child<QToolButton>(view, "copyButton")->isEnabled());
     }
 
@@ -155,7 +170,7 @@ private slots:
         ViewFixtures::loadProjects(h, {});
         SecretClipboard clipboard;
         ActiveContextView view(h.state, clipboard);
-        QTEST(view.adcRow().value->text(), "shown");
+        QTEST(rowOf(view, "adc").value->text(), "shown");
     }
 
     // The card names the variables that decide part of the context, and only then.
@@ -184,8 +199,9 @@ private slots:
         QCOMPARE(text->text(),
                  QStringLiteral("From the environment: CLOUDSDK_ACTIVE_CONFIG_NAME, "
                                 "CLOUDSDK_CORE_PROJECT, GOOGLE_APPLICATION_CREDENTIALS"));
-        QCOMPARE(view.projectRow().value->text(), QStringLiteral("env-proj"));
-        QCOMPARE(view.adcRow().row->toolTip(), QStringLiteral("Credentials file: /keys/ci.json"));
+        QCOMPARE(rowOf(view, "project").value->text(), QStringLiteral("env-proj"));
+        QCOMPARE(rowOf(view, "adc").row->toolTip(),
+                 QStringLiteral("Credentials file: /keys/ci.json"));
     }
 
     void aSuccessfulCopyPutsExactlyTheTokenOnTheClipboard()
@@ -251,7 +267,6 @@ private slots:
         QCOMPARE(*h.state.lastError(),
                  AppError::commandFailed(1, QStringLiteral("ERROR: Reauthentication required.")));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("keep me"));
-        QVERIFY(!view.tokenCopied());
         QCOMPARE(copyButton->text(), QStringLiteral("Copy Identity Token"));
         QVERIFY(copyButton->isEnabled());
         QVERIFY(!child<Spinner>(view, "copySpinner")->isVisible());

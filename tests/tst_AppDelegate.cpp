@@ -1,7 +1,7 @@
 // The application shell on the offscreen platform: launch and quit, the
 // popup's toggle and outside-click closing, and the manager window's life.
 #include "Corvel/AppDelegate.h"
-#include "Corvel/DependencyContainer.h"
+#include "Corvel/MenubarIconManager.h"
 #include "Corvel/NoTrayHostWindow.h"
 #include "Corvel/PopupWindow.h"
 #include "Desktop/EventMonitor.h"
@@ -14,14 +14,18 @@
 #include "support/TestStatusNotifierWatcher.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QSignalSpy>
+#include <QToolButton>
 #include <QtTest>
 
 #include <chrono>
 #include <memory>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace std::chrono_literals;
 
@@ -51,6 +55,36 @@ private:
         return nullptr;
     }
 
+    static QWidget *managerWindow() { return shownTopLevel(QStringLiteral("managerWindow")); }
+
+    StatusItem *statusItem() const { return m_delegate->findChild<StatusItem *>(); }
+    EventMonitor *outsideClickMonitor() const { return m_delegate->findChild<EventMonitor *>(); }
+
+    // Whether an inotify descriptor of this process watches the directory:
+    // each watch is a line "inotify wd:… ino:<hex> sdev:<hex> …" in the
+    // descriptor's fdinfo, sdev in the kernel's encoding of the device.
+    static bool inotifyWatches(const QString &directory)
+    {
+        struct stat info {};
+        if (::stat(QFile::encodeName(directory).constData(), &info) != 0)
+            return false;
+        const QString watch =
+            QStringLiteral(" ino:%1 sdev:%2 ")
+                .arg(qulonglong(info.st_ino), 0, 16)
+                .arg((qulonglong(major(info.st_dev)) << 20) | minor(info.st_dev), 0, 16);
+        const QDir fdinfo(QStringLiteral("/proc/self/fdinfo"));
+        for (const QString &fd : fdinfo.entryList(QDir::Files)) {
+            QFile file(fdinfo.filePath(fd));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            for (const QString &line : QString::fromLatin1(file.readAll()).split(u'\n')) {
+                if (line.startsWith(QStringLiteral("inotify ")) && (line + u' ').contains(watch))
+                    return true;
+            }
+        }
+        return false;
+    }
+
     static QList<QWidget *> visibleWindows()
     {
         QList<QWidget *> shown;
@@ -72,7 +106,7 @@ private:
     // comes to it, at a point where none of our windows is.
     void pressElsewhere()
     {
-        PopupWindow *popup = m_delegate->popup();
+        PopupWindow *popup = popupWindow();
         const QPoint elsewhere = popup->frameGeometry().topLeft() - QPoint(40, 40);
         QVERIFY(!QApplication::topLevelAt(elsewhere));
         pressOn(popup, popup->mapFromGlobal(elsewhere));
@@ -103,37 +137,35 @@ private slots:
 
     void launchShowsNoWindowAndBuildsEverything()
     {
-        QVERIFY(m_delegate->container());
-        QVERIFY(m_delegate->statusItem());
-        QVERIFY(m_delegate->iconManager());
-        QVERIFY(m_delegate->popup());
-        QVERIFY(m_delegate->eventMonitor());
-        QVERIFY(!m_delegate->managerWindow());
+        QVERIFY(statusItem());
+        QVERIFY(m_delegate->findChild<MenubarIconManager *>());
+        QVERIFY(popupWindow());
+        QVERIFY(outsideClickMonitor());
         QVERIFY(visibleWindows().isEmpty());
-        QVERIFY(!m_delegate->eventMonitor()->isInstalled());
-        QCOMPARE(m_delegate->eventMonitor()->mask(), Qt::LeftButton | Qt::RightButton);
+        QVERIFY(!outsideClickMonitor()->isInstalled());
+        QCOMPARE(outsideClickMonitor()->mask(), Qt::LeftButton | Qt::RightButton);
         // The first update ran before the first load: the empty context.
-        QCOMPARE(m_delegate->statusItem()->iconName(), QStringLiteral("corvel"));
-        QCOMPARE(m_delegate->statusItem()->label(), QString());
+        QCOMPARE(statusItem()->iconName(), QStringLiteral("corvel"));
+        QCOMPARE(statusItem()->label(), QString());
     }
 
     void togglingTwiceOpensThenClosesAndLeavesNoMonitor()
     {
         m_delegate->togglePopup({});
         QVERIFY(m_delegate->isPopupShown());
-        QCOMPARE(m_delegate->popup()->size(), AppDelegate::popupSize);
-        QVERIFY(m_delegate->eventMonitor()->isInstalled());
+        QCOMPARE(popupWindow()->size(), QSize(400, 750));
+        QVERIFY(outsideClickMonitor()->isInstalled());
 
         m_delegate->togglePopup({});
         QVERIFY(!m_delegate->isPopupShown());
-        QVERIFY(!m_delegate->eventMonitor()->isInstalled());
+        QVERIFY(!outsideClickMonitor()->isInstalled());
     }
 
     void openingReloadsThenUpdatesTheStatusItem()
     {
         m_delegate->togglePopup({});
-        QTRY_COMPARE(m_delegate->statusItem()->label(), QStringLiteral("shell-project"));
-        QCOMPARE(m_delegate->statusItem()->toolTip(), QStringLiteral("shell-project"));
+        QTRY_COMPARE(statusItem()->label(), QStringLiteral("shell-project"));
+        QCOMPARE(statusItem()->toolTip(), QStringLiteral("shell-project"));
     }
 
     void pressOutsideClosesAndReopeningLeavesOneMonitor()
@@ -149,15 +181,15 @@ private slots:
         m_delegate->togglePopup({});
         QVERIFY(!m_delegate->isPopupShown());
 
-        QTest::qWait(int((AppDelegate::reopenGuard + 50ms).count()));
+        // The guard swallows that one activation only: the next one opens.
         m_delegate->togglePopup({});
         QVERIFY(m_delegate->isPopupShown());
-        QVERIFY(m_delegate->eventMonitor()->isInstalled());
+        QVERIFY(outsideClickMonitor()->isInstalled());
         // A press on the popup itself keeps it open.
-        pressOn(m_delegate->popup()->view());
+        pressOn(popupWindow()->view());
         QVERIFY(m_delegate->isPopupShown());
         m_delegate->togglePopup({});
-        QVERIFY(!m_delegate->eventMonitor()->isInstalled());
+        QVERIFY(!outsideClickMonitor()->isInstalled());
     }
 
     // The project row's "Pin", chosen with the mouse: the press on the menu is
@@ -165,27 +197,27 @@ private slots:
     void aPressOnAMenuOfThePopupKeepsItOpen()
     {
         m_delegate->togglePopup({.iconGeometry = QRect(600, 300, 22, 22), .activationPoint = {}});
-        QWidget *view = m_delegate->popup()->view();
+        QWidget *view = popupWindow()->view();
         QMenu menu(view);
         int chosen = 0;
         QAction *pin = menu.addAction(QStringLiteral("Pin"), [&] { ++chosen; });
         // Over the popup's edge, partly outside it, as a menu near the edge opens.
-        menu.popup(m_delegate->popup()->frameGeometry().topRight() - QPoint(20, -40));
+        menu.popup(popupWindow()->frameGeometry().topRight() - QPoint(20, -40));
         QVERIFY(QTest::qWaitForWindowExposed(&menu));
         const QPoint onItem = menu.actionGeometry(pin).center() + QPoint(30, 0);
-        QVERIFY(!m_delegate->popup()->frameGeometry().contains(menu.mapToGlobal(onItem)));
+        QVERIFY(!popupWindow()->frameGeometry().contains(menu.mapToGlobal(onItem)));
         pressOn(&menu, onItem);
         QCOMPARE(chosen, 1);
         QVERIFY(m_delegate->isPopupShown());
-        QVERIFY(m_delegate->eventMonitor()->isInstalled());
+        QVERIFY(outsideClickMonitor()->isInstalled());
     }
 
     void escapeCloses()
     {
         m_delegate->togglePopup({});
-        QTest::keyClick(m_delegate->popup(), Qt::Key_Escape);
+        QTest::keyClick(popupWindow(), Qt::Key_Escape);
         QVERIFY(!m_delegate->isPopupShown());
-        QVERIFY(!m_delegate->eventMonitor()->isInstalled());
+        QVERIFY(!outsideClickMonitor()->isInstalled());
     }
 
     void showOpensButNeverCloses()
@@ -201,8 +233,8 @@ private slots:
         const QPoint corner = available.topRight() + QPoint(-30, 5);
         m_delegate->togglePopup(
             {.iconGeometry = QRect(corner, QSize(22, 22)), .activationPoint = std::nullopt});
-        QVERIFY(available.contains(m_delegate->popup()->geometry()));
-        QCOMPARE(m_delegate->popup()->geometry().right(), available.right());
+        QVERIFY(available.contains(popupWindow()->geometry()));
+        QCOMPARE(popupWindow()->geometry().right(), available.right());
     }
 
     void managerWindowIsReusedWhileOpenAndForgottenWhenClosed()
@@ -210,7 +242,7 @@ private slots:
         m_delegate->togglePopup({});
         m_delegate->openManagerWindow();
         QVERIFY(!m_delegate->isPopupShown());
-        QPointer<QWidget> first = m_delegate->managerWindow();
+        QPointer<QWidget> first = managerWindow();
         QVERIFY(first);
         QVERIFY(first->isVisible());
         QCOMPARE(first->windowTitle(), QStringLiteral("Corvel"));
@@ -218,21 +250,21 @@ private slots:
         QVERIFY(qobject_cast<ManagerWindowView *>(first.data()));
 
         m_delegate->openManagerWindow();
-        QCOMPARE(m_delegate->managerWindow(), first.data());
+        QCOMPARE(managerWindow(), first.data());
         QCOMPARE(visibleWindows().size(), 1);
 
         // A close of some other window changes nothing.
         QWidget other;
         m_delegate->windowWillClose(&other);
-        QCOMPARE(m_delegate->managerWindow(), first.data());
+        m_delegate->openManagerWindow();
+        QCOMPARE(managerWindow(), first.data());
 
         first->close();
-        QVERIFY(!m_delegate->managerWindow());
+        QVERIFY(!managerWindow());
         QTRY_VERIFY(!first); // released once closed
 
         m_delegate->openManagerWindow();
-        QVERIFY(m_delegate->managerWindow());
-        QVERIFY(m_delegate->managerWindow()->isVisible());
+        QVERIFY(managerWindow());
     }
 
     void theManagerWindowClosesWithCtrlWAndEscape_data()
@@ -246,31 +278,32 @@ private slots:
     {
         QFETCH(QKeyCombination, keys);
         m_delegate->openManagerWindow();
-        QPointer<QWidget> window = m_delegate->managerWindow();
+        QPointer<QWidget> window = managerWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
         QTest::keyClick(window->focusWidget() ? window->focusWidget() : window.data(), keys.key(),
                         keys.keyboardModifiers());
-        QVERIFY(!m_delegate->managerWindow());
+        QVERIFY(!managerWindow());
         QTRY_VERIFY(!window);
     }
 
     void menuItemsReachTheDelegate()
     {
-        StatusItem *item = m_delegate->statusItem();
+        StatusItem *item = statusItem();
         item->menuActions().at(0)->trigger(); // "Show Corvel"
         QVERIFY(m_delegate->isPopupShown());
         item->menuActions().at(1)->trigger(); // "Open Manager"
-        QVERIFY(m_delegate->managerWindow());
+        QVERIFY(managerWindow());
         QVERIFY(!m_delegate->isPopupShown());
 
-        // A reload runs the real gcloud, whose offline project list can take
+        // The popup's own refresh button is disabled while a reload runs. A
+        // reload runs the real gcloud, whose offline project list can take
         // seconds on a busy machine.
-        AuthStateManager &state = m_delegate->container()->stateManager();
-        QTRY_VERIFY_WITH_TIMEOUT(!state.isLoading(), 60000);
-        QSignalSpy loading(&state, &AuthStateManager::isLoadingChanged);
+        auto *refresh = popupWindow()->findChild<QToolButton *>("refreshButton");
+        QVERIFY(refresh);
+        QTRY_VERIFY_WITH_TIMEOUT(refresh->isEnabled(), 60000);
         item->menuActions().at(2)->trigger(); // "Refresh"
-        QTRY_COMPARE_WITH_TIMEOUT(loading.count(), 2, 60000);
-        QVERIFY(!state.isLoading());
+        QVERIFY(!refresh->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(refresh->isEnabled(), 60000);
     }
 
     // The panel goes away for longer than a few seconds: a notification and a
@@ -284,7 +317,7 @@ private slots:
         qputenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
         TestNotificationServer notifications;
         QVERIFY(notifications.start());
-        StatusItem *item = m_delegate->statusItem();
+        StatusItem *item = statusItem();
         QTRY_COMPARE(item->backend(), StatusItem::Backend::statusNotifierItem);
 
         m_panel->stop();
@@ -313,7 +346,7 @@ private slots:
         QVERIFY(popup->isVisible());
         QVERIFY(popup->isShownAsWindow());
         QCOMPARE(popup->windowType(), Qt::Window);
-        QVERIFY(!m_delegate->eventMonitor()->isInstalled());
+        QVERIFY(!outsideClickMonitor()->isInstalled());
         // A second start shows it the same way while no panel is there.
         m_delegate->closePopup();
         m_delegate->showPopupFromElsewhere();
@@ -339,9 +372,9 @@ private slots:
 
     void quitStopsWatchingGCloudsFiles()
     {
-        QTRY_VERIFY(m_delegate->container()->fileWatcher().isWatching());
+        QTRY_VERIFY(inotifyWatches(m_gcloud->path()));
         m_delegate->applicationWillTerminate();
-        QVERIFY(!m_delegate->container()->fileWatcher().isWatching());
+        QVERIFY(!inotifyWatches(m_gcloud->path()));
     }
 };
 

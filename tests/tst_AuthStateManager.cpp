@@ -728,7 +728,7 @@ void tst_AuthStateManager::periodicRefreshRunsReload()
 {
     StateHarness h;
     fillTypicalSetup(h);
-    h.state.setRefreshMinuteLength(10ms);
+    h.clock.setMinuteLength(10ms);
     h.settings.setRefreshIntervalMinutes(2);
     ReloadCounter reloads(h.state);
     h.state.setLastError(boom);
@@ -751,7 +751,7 @@ void tst_AuthStateManager::periodicRefreshReadsTheIntervalWhenEachWaitStarts()
 {
     StateHarness h;
     fillTypicalSetup(h);
-    h.state.setRefreshMinuteLength(20ms);
+    h.clock.setMinuteLength(20ms);
     h.settings.setRefreshIntervalMinutes(1);
     ReloadCounter reloads(h.state);
 
@@ -775,7 +775,7 @@ void tst_AuthStateManager::periodicRefreshNeverStacksReloads()
         ScriptedExecutor::exit(1, QStringLiteral("ERROR: slow\n"));
     slowFailure.delay = 50ms;
     h.executor.answer(GCloudCommand::listProjects(), slowFailure);
-    h.state.setRefreshMinuteLength(10ms);
+    h.clock.setMinuteLength(10ms);
     h.settings.setRefreshIntervalMinutes(1);
 
     h.state.startWatching();
@@ -803,7 +803,7 @@ void tst_AuthStateManager::periodicRefreshNeverBusyLoops()
 
     StateHarness h;
     fillTypicalSetup(h);
-    h.state.setRefreshMinuteLength(10ms);
+    h.clock.setMinuteLength(10ms);
     h.settings.setRefreshIntervalMinutes(stored);
     QElapsedTimer clock;
     qint64 firstReloadAfter = -1;
@@ -879,7 +879,7 @@ void tst_AuthStateManager::onlyTheFirstOfFailingBackgroundRefreshesIsTold()
     awaitTask(h.state.reload());
     h.clock.advance(AuthStateManager::projectCacheTTL);
     h.executor.answer(GCloudCommand::listProjects(), ScriptedExecutor::failure(down));
-    h.state.setRefreshMinuteLength(10ms);
+    h.clock.setMinuteLength(10ms);
     h.settings.setRefreshIntervalMinutes(1);
     h.state.startWatching();
     QTRY_VERIFY_WITH_TIMEOUT(h.executor.count(GCloudCommand::listProjects()) >= 5, 5000);

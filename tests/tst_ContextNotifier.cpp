@@ -157,7 +157,7 @@ void tst_ContextNotifier::aFailedBackgroundRefreshIsToldOnceAndWithdrawnAfterASu
     h.executor.answer(GCloudCommand::listProjects(),
                       ScriptedExecutor::exit(1, QStringLiteral("ERROR: network down\nadvice\n")));
     h.clock.advance(AuthStateManager::projectCacheTTL);
-    h.state.setRefreshMinuteLength(20ms);
+    h.clock.setMinuteLength(20ms);
     h.settings.setRefreshIntervalMinutes(1);
     h.state.startWatching();
     QTRY_VERIFY_WITH_TIMEOUT(h.executor.count(GCloudCommand::listProjects()) >= 4, 5000);

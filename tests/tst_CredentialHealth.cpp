@@ -138,7 +138,8 @@ private slots:
         QFETCH(QString, toolTipLine);
         QCOMPARE(MenubarTitle::needsAttention(std::nullopt, health), !toolTipLine.isEmpty());
         QCOMPARE(MenubarTitle::signInLine(health).value_or(QString()), toolTipLine);
-        QCOMPARE(MenubarTitle::toolTipDescription(std::nullopt, std::nullopt, health),
+        QCOMPARE(MenubarTitle::toolTipDescription(std::nullopt, std::nullopt, health)
+                     .value_or(QString()),
                  toolTipLine);
 
         // The notification, with its Sign in, only when a sign-in is needed.
@@ -286,7 +287,7 @@ private slots:
         QCOMPARE(h.state.credentialHealth().cli.state, CredentialState::ok);
 
         // The timer: the interval in (shortened) minutes.
-        h.state.setRefreshMinuteLength(10ms);
+        h.clock.setMinuteLength(10ms);
         h.settings.setCredentialCheckMinutes(15);
         h.state.checkCredentialsSoon();
         QTRY_COMPARE(checks(), 4);

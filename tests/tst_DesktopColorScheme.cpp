@@ -6,6 +6,7 @@
 #include "support/TestSettingsPortal.h"
 
 #include <QApplication>
+#include <QDBusPendingCallWatcher>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -78,7 +79,9 @@ private slots:
     {
         DesktopColorScheme desktop;
         QSignalSpy changed(&desktop, &DesktopColorScheme::changed);
-        QTest::qWait(200); // the portal's absence is an answer too
+        // The portal's absence is an answer too: the read of its setting is
+        // done with once its watcher has gone.
+        QTRY_VERIFY(!desktop.findChild<QDBusPendingCallWatcher *>());
         QCOMPARE(desktop.preference(), std::nullopt);
         QApplication::setPalette(darkPalette());
         QTRY_COMPARE(desktop.preference(), std::optional(Scheme::dark));

@@ -188,8 +188,17 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(!popupGeometry().has_value(), msec(timeout));
         const QString window = managerWindow()->window;
         run("xdotool", {"windowfocus", "--sync", window});
-        for (const char *tab : {"configurations", "service-accounts", "adc", "settings", "about"}) {
-            QTest::qWait(300); // let the tab draw
+        const QList<std::pair<const char *, const char *>> tabs{
+            {"configurations", "Configurations"},
+            {"service-accounts", "Service Accounts"},
+            {"adc", "ADC"},
+            {"settings", "Settings"},
+            {"about", "About"}};
+        for (const auto &[tab, title] : tabs) {
+            // The tab's page, named after it, shows: the window has handled
+            // the switch (the drawing it asked for included) before it
+            // answers the screen reader.
+            QTRY_VERIFY_WITH_TIMEOUT(shows(title, "filler"), msec(timeout));
             screenshot(prefix + "-manager-" + tab);
             run("xdotool", {"key", "--window", window, "ctrl+Tab"});
         }
@@ -322,6 +331,13 @@ private:
                 return object;
         }
         return std::nullopt;
+    }
+
+    // Whether the object of that name and role is on the screen.
+    bool shows(const QString &name, const QString &role)
+    {
+        const std::optional<Accessible> object = find(name, role);
+        return object && object->has("showing");
     }
 
     // The name of the Tab stop that has the focus: a list, when one of its
@@ -570,7 +586,9 @@ private slots:
         run("xdotool",
             {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "3"});
         QTRY_VERIFY_WITH_TIMEOUT(contextMenuGeometry().has_value(), msec(timeout));
-        QTest::qWait(300); // let it draw
+        // Its entries show to the screen reader once the menu is up, and the
+        // answer comes after the painting queued before it.
+        QTRY_VERIFY_WITH_TIMEOUT(shows("Quit", "menu item"), msec(timeout));
         screenshot("xembed-menu");
         const QRect menu = *contextMenuGeometry();
         const QImage shot(artifactsDir + "/xembed-menu.png");
@@ -879,8 +897,8 @@ private slots:
         // The desktop turns light: the popup follows once it has closed.
         portal.setColorScheme(2);
         key("Escape");
+        // Escape is no click on the icon: the popup opens again at once.
         QTRY_VERIFY_WITH_TIMEOUT(!popupGeometry().has_value(), msec(timeout));
-        QTest::qWait(500); // past the guard against a reopening by the closing click
         activate();
         QTRY_VERIFY_WITH_TIMEOUT(rowsOf("All projects").contains(firstRow), msec(timeout));
         screenshot("scenario-light");

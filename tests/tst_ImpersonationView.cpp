@@ -21,14 +21,44 @@ namespace {
 const QString cliAccount = QStringLiteral("cli-runner@p1.iam.gserviceaccount.com");
 const QString adcAccount = QStringLiteral("adc-target@p1.iam.gserviceaccount.com");
 
-QString captionOf(const ImpersonationView::CurrentRow &row)
+// What one side impersonates, reached by its widgets' names.
+struct CurrentRow {
+    QWidget *row;
+    ElidedLabel *email;
+    SmallButton *clear;
+};
+
+CurrentRow rowOf(const ImpersonationView &view, const QString &name)
 {
-    return row.row->findChild<QLabel *>()->text();
+    auto *row = ViewFixtures::child<QWidget>(view, name);
+    return CurrentRow{row, ViewFixtures::child<ElidedLabel>(row, "email"),
+                      ViewFixtures::child<SmallButton>(row, "clear")};
 }
 
-QString symbolOf(const ImpersonationView::CurrentRow &row)
+QString captionOf(const CurrentRow &row)
 {
-    return row.row->findChild<SymbolLabel *>()->symbolName();
+    return ViewFixtures::child<QLabel>(row.row, "caption")->text();
+}
+
+QString symbolOf(const CurrentRow &row)
+{
+    return ViewFixtures::child<SymbolLabel>(row.row, "symbol")->symbolName();
+}
+
+// The quick-impersonate rows shown, once the replaced ones are gone.
+QList<RowButton *> quickRows(const ImpersonationView &view)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return view.findChildren<RowButton *>("quickImpersonateRow");
+}
+
+// Picks a mode as the user does, with a click on its segment.
+void pickMode(const ImpersonationView &view, ImpersonationMode mode)
+{
+    auto *picker = ViewFixtures::child<SegmentedControl>(view, "modePicker");
+    QTest::mouseClick(picker->segment(int(ImpersonationModes::allCases().indexOf(mode))),
+                      Qt::LeftButton);
+    QCOMPARE(view.selectedMode(), mode);
 }
 
 } // namespace
@@ -47,7 +77,7 @@ private slots:
         QVERIFY(child<QLabel>(view, "noImpersonationText")->isVisible());
         QCOMPARE(child<QLabel>(view, "noImpersonationText")->text(),
                  QStringLiteral("No active impersonation"));
-        QVERIFY(!view.cliRow().row->isVisible() && !view.adcRow().row->isVisible());
+        QVERIFY(!rowOf(view, "cliRow").row->isVisible() && !rowOf(view, "adcRow").row->isVisible());
         QVERIFY(!child<QWidget>(view, "quickImpersonate")->isVisible());
         auto *modePicker = child<SegmentedControl>(view, "modePicker");
         QCOMPARE(modePicker->accessibleName(), QStringLiteral("Mode"));
@@ -91,23 +121,24 @@ private slots:
         ImpersonationView view(h.state);
         ViewFixtures::show(view);
 
-        QTEST(view.cliRow().row->isVisible(), "cliRow");
-        QTEST(view.adcRow().row->isVisible(), "adcRow");
+        QTEST(rowOf(view, "cliRow").row->isVisible(), "cliRow");
+        QTEST(rowOf(view, "adcRow").row->isVisible(), "adcRow");
         QCOMPARE(child<QLabel>(view, "noImpersonationText")->isVisible(),
-                 !view.cliRow().row->isVisible() && !view.adcRow().row->isVisible());
-        if (view.cliRow().row->isVisible()) {
-            QCOMPARE(view.cliRow().email->text(), cliAccount);
-            QCOMPARE(captionOf(view.cliRow()), QStringLiteral("CLI"));
-            QCOMPARE(symbolOf(view.cliRow()), QStringLiteral("terminal.fill"));
+                 !rowOf(view, "cliRow").row->isVisible() &&
+                     !rowOf(view, "adcRow").row->isVisible());
+        if (rowOf(view, "cliRow").row->isVisible()) {
+            QCOMPARE(rowOf(view, "cliRow").email->text(), cliAccount);
+            QCOMPARE(captionOf(rowOf(view, "cliRow")), QStringLiteral("CLI"));
+            QCOMPARE(symbolOf(rowOf(view, "cliRow")), QStringLiteral("terminal.fill"));
         }
-        if (view.adcRow().row->isVisible()) {
-            QCOMPARE(view.adcRow().email->text(), adcAccount);
-            QCOMPARE(captionOf(view.adcRow()), QStringLiteral("ADC"));
-            QCOMPARE(symbolOf(view.adcRow()), QStringLiteral("key.fill"));
+        if (rowOf(view, "adcRow").row->isVisible()) {
+            QCOMPARE(rowOf(view, "adcRow").email->text(), adcAccount);
+            QCOMPARE(captionOf(rowOf(view, "adcRow")), QStringLiteral("ADC"));
+            QCOMPARE(symbolOf(rowOf(view, "adcRow")), QStringLiteral("key.fill"));
         }
         // The CLI row comes first.
-        if (view.cliRow().row->isVisible() && view.adcRow().row->isVisible())
-            QVERIFY(view.cliRow().row->y() < view.adcRow().row->y());
+        if (rowOf(view, "cliRow").row->isVisible() && rowOf(view, "adcRow").row->isVisible())
+            QVERIFY(rowOf(view, "cliRow").row->y() < rowOf(view, "adcRow").row->y());
     }
 
     // Each "Clear" clears its own side, whatever mode the picker shows.
@@ -119,14 +150,14 @@ private slots:
         ViewFixtures::loadProjects(h, {});
         ImpersonationView view(h.state);
         ViewFixtures::show(view);
-        view.setSelectedMode(ImpersonationMode::both);
+        pickMode(view, ImpersonationMode::both);
 
-        QTest::mouseClick(view.cliRow().clear, Qt::LeftButton);
+        QTest::mouseClick(rowOf(view, "cliRow").clear, Qt::LeftButton);
         QTRY_COMPARE(h.executor.running, 0);
         QCOMPARE(h.executor.count(GCloudCommand::clearImpersonation()), 1);
         QCOMPARE(h.executor.count(GCloudCommand::revokeADC()), 0);
 
-        QTest::mouseClick(view.adcRow().clear, Qt::LeftButton);
+        QTest::mouseClick(rowOf(view, "adcRow").clear, Qt::LeftButton);
         QTRY_COMPARE(h.executor.running, 0);
         QCOMPARE(h.executor.count(GCloudCommand::revokeADC()), 1);
         QCOMPARE(h.executor.count(GCloudCommand::clearImpersonation()), 1);
@@ -213,11 +244,11 @@ private slots:
         ViewFixtures::show(view);
 
         QVERIFY(child<QWidget>(view, "quickImpersonate")->isVisible());
-        QCOMPARE(view.quickRows().size(), 1);
-        QCOMPARE(view.quickRows().first()->findChild<ElidedLabel *>()->text(), expectedShown);
+        QCOMPARE(quickRows(view).size(), 1);
+        QCOMPARE(quickRows(view).first()->findChild<ElidedLabel *>()->text(), expectedShown);
 
-        view.setSelectedMode(ImpersonationMode::cliOnly);
-        QTest::mouseClick(view.quickRows().first(), Qt::LeftButton);
+        pickMode(view, ImpersonationMode::cliOnly);
+        QTest::mouseClick(quickRows(view).first(), Qt::LeftButton);
         const QString email = activeProject ? adcAccount : cliAccount;
         QTRY_COMPARE(h.executor.running, 0);
         QCOMPARE(h.executor.count(GCloudCommand::setImpersonation(email)), 1);
@@ -234,7 +265,7 @@ private slots:
         QVERIFY(!child<QWidget>(view, "quickImpersonate")->isVisible());
         h.serviceAccounts.add({adcAccount, QStringLiteral("p1"), std::nullopt});
         QVERIFY(child<QWidget>(view, "quickImpersonate")->isVisible());
-        QCOMPARE(view.quickRows().size(), 1);
+        QCOMPARE(quickRows(view).size(), 1);
     }
 };
 

@@ -24,6 +24,7 @@
 #include "TarnwickUI/ManagerWindowView.h"
 #include "TarnwickUI/ServiceAccountManagerView.h"
 #include "TarnwickUI/SmallButton.h"
+#include "TarnwickUI/Spinner.h"
 #include "TarnwickUI/Theme.h"
 
 #include <QAbstractButton>
@@ -592,7 +593,7 @@ void tst_ManagerWindowView::everyControlHasAnAccessibleName()
     auto *accounts =
         qobject_cast<ServiceAccountManagerView *>(child<QTabWidget>(view, "tabs")->widget(1));
     child<QTabWidget>(view, "tabs")->setCurrentIndex(1);
-    QTRY_VERIFY(!accounts->isLoadingAccounts());
+    QTRY_VERIFY(child<Spinner>(accounts, "accountsSpinner")->isHidden());
     h.state.setLastError(AppError::unknown(QStringLiteral("boom")));
 
     QStringList unnamed;
@@ -650,7 +651,10 @@ void tst_ManagerWindowView::screenshotsOfEveryTab()
         auto *tabs = child<QTabWidget>(dark, "tabs");
         for (int i = 0; i < tabs->count(); ++i) {
             tabs->setCurrentIndex(i);
-            QTest::qWait(50);
+            if (auto *accounts = qobject_cast<ServiceAccountManagerView *>(tabs->widget(i)))
+                QTRY_VERIFY(child<Spinner>(accounts, "accountsSpinner")->isHidden() &&
+                            !accounts->rows("Saved").isEmpty());
+            QCoreApplication::sendPostedEvents(); // the layouts the switch asked for
             QVERIFY(dark.grab().save(directory + "/manager-" + names[i] + "-dark.png"));
         }
     }
@@ -663,8 +667,9 @@ void tst_ManagerWindowView::screenshotsOfEveryTab()
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         if (auto *accounts = qobject_cast<ServiceAccountManagerView *>(tabs->widget(i)))
-            QTRY_VERIFY(!accounts->isLoadingAccounts() && !accounts->rows("Saved").isEmpty());
-        QTest::qWait(50);
+            QTRY_VERIFY(child<Spinner>(accounts, "accountsSpinner")->isHidden() &&
+                        !accounts->rows("Saved").isEmpty());
+        QCoreApplication::sendPostedEvents();
         const QString path = directory + "/manager-" + names[i] + ".png";
         QVERIFY2(view.grab().save(path), qPrintable(path));
         QVERIFY(QImage(path).size() == view.size() * view.devicePixelRatio());
@@ -678,7 +683,7 @@ void tst_ManagerWindowView::screenshotsOfEveryTab()
     auto *rules = view.findChild<ContextRulesEditor *>();
     settingsPage->verticalScrollBar()->setValue(rules->mapTo(settingsPage->widget(), QPoint()).y() -
                                                 40);
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
     QVERIFY(view.grab().save(directory + "/manager-settings-rules.png"));
 
     // The create sheet over the first tab, with a name typed.
@@ -686,7 +691,7 @@ void tst_ManagerWindowView::screenshotsOfEveryTab()
     auto *editor = qobject_cast<ConfigurationEditorView *>(tabs->widget(0));
     QTest::mouseClick(child<QPushButton>(editor, "createConfigurationButton"), Qt::LeftButton);
     QTest::keyClicks(child<QLineEdit>(editor, "nameField"), QStringLiteral("analytics"));
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
     QVERIFY(child<QDialog>(editor, "createSheet")
                 ->grab()
                 .save(directory + "/manager-create-sheet.png"));

@@ -26,12 +26,25 @@
 
 #include <memory>
 
+// The wall clock, with a minute of waiting as long as the test says.
+class QuickWaitClock : public Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
+    std::chrono::milliseconds lengthOfWait(std::chrono::milliseconds length) const override
+    {
+        return length * minuteLength.count() /
+               std::chrono::milliseconds(std::chrono::minutes(1)).count();
+    }
+    std::chrono::milliseconds minuteLength = std::chrono::minutes(1);
+};
+
 class tst_MenubarIconManager : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<TempGCloudDir> m_gcloud;
     std::unique_ptr<TempPreferences> m_preferences;
     std::unique_ptr<TestStatusNotifierWatcher> m_panel;
+    QuickWaitClock m_clock;
     std::unique_ptr<DependencyContainer> m_container;
     std::unique_ptr<StatusItem> m_item;
     std::unique_ptr<MenubarIconManager> m_manager;
@@ -58,7 +71,7 @@ private:
     QVariant panelProperty(const QString &name)
     {
         QDBusMessage call = QDBusMessage::createMethodCall(
-            m_item->serviceName(), StatusItem::itemObjectPath(),
+            TestStatusNotifierWatcher::itemOfThisProcess(), StatusItem::itemObjectPath(),
             QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         call.setArguments({QStringLiteral("org.kde.StatusNotifierItem"), name});
         const QDBusMessage reply = m_panel->connection().call(call, QDBus::BlockWithGui);
@@ -87,6 +100,7 @@ private slots:
 
     void init()
     {
+        m_clock.minuteLength = std::chrono::minutes(1);
         SKIP_WITHOUT_GCLOUD();
         m_gcloud = std::make_unique<TempGCloudDir>();
         m_preferences = std::make_unique<TempPreferences>();
@@ -112,7 +126,7 @@ private slots:
 
         m_panel = std::make_unique<TestStatusNotifierWatcher>();
         QVERIFY(m_panel->start());
-        m_container = std::make_unique<DependencyContainer>();
+        m_container = std::make_unique<DependencyContainer>(m_clock);
         m_item = std::make_unique<StatusItem>();
         m_manager = std::make_unique<MenubarIconManager>(*m_item, m_container->stateManager(),
                                                          m_container->settingsStore());
@@ -229,7 +243,7 @@ private slots:
     {
         AuthStateManager &state = m_container->stateManager();
         QCOMPARE(panelProperty("Status").toString(), QStringLiteral("Active"));
-        state.setRefreshMinuteLength(std::chrono::milliseconds(100));
+        m_clock.minuteLength = std::chrono::milliseconds(100);
         m_container->settingsStore().setRefreshIntervalMinutes(1);
         m_container->stop();
         QSignalSpy loading(&state, &AuthStateManager::isLoadingChanged);

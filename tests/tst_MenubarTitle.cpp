@@ -195,7 +195,7 @@ private slots:
         current.properties.project = SourcedValue{"acme-prod", ValueSource::configuration};
         const auto rule =
             ContextRuleMatch::first({ContextRule::suggested()}, RuleSubject::of(current));
-        QCOMPARE(MenubarTitle::toolTipDescription(std::nullopt, std::nullopt), QString());
+        QCOMPARE(MenubarTitle::toolTipDescription(std::nullopt, std::nullopt), std::nullopt);
         QCOMPARE(MenubarTitle::toolTipDescription(rule, std::nullopt),
                  QStringLiteral("Project acme-prod matches the rule *prod*"));
         const AppError offline = AppError::commandFailed(

@@ -245,12 +245,10 @@ private slots:
         QTRY_COMPARE(refreshButton->text(), QStringLiteral("Done"));
         QElapsedTimer shown;
         shown.start();
-        QVERIFY(popup.showRefreshSuccess());
         // Closing the popup does not stop the timer.
         popup.hide();
         QTRY_COMPARE_WITH_TIMEOUT(refreshButton->text(), QStringLiteral("Refresh"), 5000);
         QVERIFY2(shown.elapsed() >= 1400, qPrintable(QString::number(shown.elapsed())));
-        QVERIFY(!popup.showRefreshSuccess());
     }
 
     void aFailedRefreshNeverShowsDone()
@@ -291,7 +289,7 @@ private slots:
         ViewFixtures::show(*popup);
         QTRY_VERIFY(!h.state.isLoading());
         QTest::mouseClick(child<QToolButton>(popup, "refreshButton"), Qt::LeftButton);
-        QTRY_VERIFY(popup->showRefreshSuccess());
+        QTRY_COMPARE(child<QToolButton>(popup, "refreshButton")->text(), QStringLiteral("Done"));
         delete popup;
         QTest::qWait(int(PopupView::refreshFeedbackDuration.count()) + 200);
     }

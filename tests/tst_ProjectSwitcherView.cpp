@@ -219,8 +219,9 @@ private slots:
         h.executor.answer(GCloudCommand::setProject(QStringLiteral("delta-4")), {.sideEffect = [&] {
                               h.reader.active().project = QStringLiteral("delta-4");
                           }});
-        QTest::mouseClick(child<ProjectListView>(view, "otherList")->viewport(), Qt::LeftButton, {},
-                          child<ProjectListView>(view, "otherList")->rowRect(3).center());
+        auto *otherList = child<ProjectListView>(view, "otherList");
+        QTest::mouseClick(otherList->viewport(), Qt::LeftButton, {},
+                          otherList->visualRect(otherList->model()->index(3, 0)).center());
         QTRY_COMPARE(h.executor.running, 0);
         QCOMPARE(activeRows(), QStringList{});
         QCOMPARE(h.executor.count(GCloudCommand::setProject(QStringLiteral("delta-4"))), 1);

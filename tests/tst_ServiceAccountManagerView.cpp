@@ -5,6 +5,7 @@
 #include "support/ViewFixtures.h"
 
 #include "TarnwickUI/ElidedLabel.h"
+#include "TarnwickUI/SectionHeader.h"
 #include "TarnwickUI/SegmentedControl.h"
 #include "TarnwickUI/ServiceAccountManagerView.h"
 #include "TarnwickUI/Spinner.h"
@@ -26,6 +27,22 @@ namespace {
 const QString alice = QStringLiteral("alice@p1.iam.gserviceaccount.com");
 const QString bob = QStringLiteral("bob@p1.iam.gserviceaccount.com");
 const QString saved = QStringLiteral("saved@p1.iam.gserviceaccount.com");
+
+// The spinner beside the project picker shows while its accounts are listed.
+bool loadingAccounts(const ServiceAccountManagerView &view)
+{
+    return !child<Spinner>(view, "accountsSpinner")->isHidden();
+}
+
+// The list's sections in order, once the replaced ones are gone.
+QStringList sectionTitles(const ServiceAccountManagerView &view)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList titles;
+    for (const SectionHeader *header : view.findChildren<SectionHeader *>())
+        titles.append(header->title());
+    return titles;
+}
 
 QStringList emails(const QList<QWidget *> &rows)
 {
@@ -100,8 +117,8 @@ void tst_ServiceAccountManagerView::noProjectShowsTheSelectPanelAndAddIsDisabled
     view.show();
 
     QCOMPARE(view.content(), Content::selectProject);
-    QCOMPARE(view.emptyStateTitle(), QStringLiteral("Select a Project"));
-    QCOMPARE(view.emptyStateDescription(),
+    QCOMPARE(child<QLabel>(view, "emptyStateTitle")->text(), QStringLiteral("Select a Project"));
+    QCOMPARE(child<QLabel>(view, "emptyStateDescription")->text(),
              QStringLiteral("Choose a project to manage its service accounts"));
     QCOMPARE(child<QComboBox>(view, "projectPicker")->count(), 1);
     QCOMPARE(child<QComboBox>(view, "projectPicker")->itemText(0),
@@ -130,7 +147,8 @@ void tst_ServiceAccountManagerView::firstShowSelectsTheActiveProjectAndLists()
     // Nothing is listed before the tab is first seen.
     QCOMPARE(h.executor.count(GCloudCommand::listServiceAccounts(QStringLiteral("p1"))), 0);
     view.show();
-    QCOMPARE(view.selectedProjectId(), QStringLiteral("p1"));
+    QCOMPARE(child<QComboBox>(view, "projectPicker")->currentData().toString(),
+             QStringLiteral("p1"));
     auto *projectPicker = child<QComboBox>(view, "projectPicker");
     QCOMPARE(projectPicker->currentText(), QStringLiteral("p1"));
     QStringList choices;
@@ -138,8 +156,8 @@ void tst_ServiceAccountManagerView::firstShowSelectsTheActiveProjectAndLists()
         choices.append(projectPicker->itemText(i));
     QCOMPARE(choices, (QStringList{"Select a project", "p0", "p1"}));
 
-    QTRY_VERIFY(!view.isLoadingAccounts());
-    QCOMPARE(view.sectionTitles(), QStringList{"Discovered from GCP"});
+    QTRY_VERIFY(!loadingAccounts(view));
+    QCOMPARE(sectionTitles(view), QStringList{"Discovered from GCP"});
     QWidget *aliceRow = row(view, "Discovered from GCP", alice);
     QVERIFY(aliceRow);
     QCOMPARE(aliceRow->findChild<ElidedLabel *>("displayName")->text(), QStringLiteral("Alice"));
@@ -157,10 +175,10 @@ void tst_ServiceAccountManagerView::savedAndDiscoveredSectionsShowEachAccountOnc
     fillProject(h);
     ServiceAccountManagerView view(h.state);
     view.show();
-    QTRY_VERIFY(!view.isLoadingAccounts());
+    QTRY_VERIFY(!loadingAccounts(view));
 
     QCOMPARE(view.content(), Content::list);
-    QCOMPARE(view.sectionTitles(), (QStringList{"Saved", "Discovered from GCP"}));
+    QCOMPARE(sectionTitles(view), (QStringList{"Saved", "Discovered from GCP"}));
     QCOMPARE(emails(view.rows("Saved")), (QStringList{saved, alice}));
     QCOMPARE(emails(view.rows("Discovered from GCP")), QStringList{bob});
     // A saved row has the trash; bob's empty display name shows no second line.
@@ -178,7 +196,7 @@ void tst_ServiceAccountManagerView::starSavesAndTrashRemoves()
     fillProject(h);
     ServiceAccountManagerView view(h.state);
     view.show();
-    QTRY_VERIFY(!view.isLoadingAccounts());
+    QTRY_VERIFY(!loadingAccounts(view));
 
     QTest::mouseClick(
         button(row(view, "Discovered from GCP", alice), "Save " + alice + " for quick access"),
@@ -194,7 +212,7 @@ void tst_ServiceAccountManagerView::starSavesAndTrashRemoves()
         button(row(view, "Saved", alice), "Delete " + alice + " from the saved accounts"),
         Qt::LeftButton);
     QVERIFY(h.serviceAccounts.serviceAccounts("p1").isEmpty());
-    QCOMPARE(view.sectionTitles(), QStringList{"Discovered from GCP"});
+    QCOMPARE(sectionTitles(view), QStringList{"Discovered from GCP"});
     QCOMPARE(emails(view.rows("Discovered from GCP")), (QStringList{alice, bob}));
 }
 
@@ -208,10 +226,10 @@ void tst_ServiceAccountManagerView::emptyListingWithSavedAccountsShowsOnlySaved(
     h.state.setLastError(std::nullopt);
     ServiceAccountManagerView view(h.state);
     view.show();
-    QTRY_VERIFY(!view.isLoadingAccounts());
+    QTRY_VERIFY(!loadingAccounts(view));
 
     QCOMPARE(view.content(), Content::list);
-    QCOMPARE(view.sectionTitles(), QStringList{"Saved"});
+    QCOMPARE(sectionTitles(view), QStringList{"Saved"});
     QCOMPARE(emails(view.rows("Saved")), QStringList{saved});
     // A listing that fails is not an error of the state object.
     QCOMPARE(h.state.lastError(), std::nullopt);
@@ -225,12 +243,12 @@ void tst_ServiceAccountManagerView::emptyListingWithNothingSavedSaysItMayBePermi
                       ScriptedExecutor::success("[]"));
     ServiceAccountManagerView view(h.state);
     view.show();
-    QTRY_VERIFY(!view.isLoadingAccounts());
+    QTRY_VERIFY(!loadingAccounts(view));
 
-    QVERIFY(view.discoveryFailed());
     QCOMPARE(view.content(), Content::noAccounts);
-    QCOMPARE(view.emptyStateTitle(), QStringLiteral("No Service Accounts Found"));
-    QCOMPARE(view.emptyStateDescription(),
+    QCOMPARE(child<QLabel>(view, "emptyStateTitle")->text(),
+             QStringLiteral("No Service Accounts Found"));
+    QCOMPARE(child<QLabel>(view, "emptyStateDescription")->text(),
              QStringLiteral("Could not list service accounts (missing IAM permissions?). Add one "
                             "manually below."));
     // The add row still works: the added account replaces the panel.
@@ -248,10 +266,10 @@ void tst_ServiceAccountManagerView::loadingKeepsTheListAndSpinsInTheHeader()
     view.show();
 
     // Nothing saved: the whole area says it is loading.
-    QVERIFY(view.isLoadingAccounts());
+    QVERIFY(loadingAccounts(view));
     QCOMPARE(view.content(), Content::loading);
     QVERIFY(headerSpinner->isVisible());
-    QTRY_VERIFY(!view.isLoadingAccounts());
+    QTRY_VERIFY(!loadingAccounts(view));
     QVERIFY(!headerSpinner->isVisible());
 
     // Something saved: the list stays and only the header spinner shows the load.
@@ -259,11 +277,11 @@ void tst_ServiceAccountManagerView::loadingKeepsTheListAndSpinsInTheHeader()
     auto *projectPicker = child<QComboBox>(view, "projectPicker");
     projectPicker->setCurrentIndex(0);
     projectPicker->setCurrentIndex(projectPicker->findData("p1"));
-    QVERIFY(view.isLoadingAccounts());
+    QVERIFY(loadingAccounts(view));
     QCOMPARE(view.content(), Content::list);
     QVERIFY(headerSpinner->isVisible());
     QCOMPARE(emails(view.rows("Saved")), QStringList{saved});
-    QTRY_VERIFY(!view.isLoadingAccounts());
+    QTRY_VERIFY(!loadingAccounts(view));
 }
 
 void tst_ServiceAccountManagerView::choosingNoProjectStartsNothing()
@@ -272,19 +290,19 @@ void tst_ServiceAccountManagerView::choosingNoProjectStartsNothing()
     fillProject(h);
     ServiceAccountManagerView view(h.state);
     view.show();
-    QTRY_VERIFY(!view.isLoadingAccounts());
+    QTRY_VERIFY(!loadingAccounts(view));
     const int listings = int(h.executor.executed.size());
 
     auto *projectPicker = child<QComboBox>(view, "projectPicker");
     projectPicker->setCurrentIndex(0);
-    QCOMPARE(view.selectedProjectId(), QString());
+    QCOMPARE(child<QComboBox>(view, "projectPicker")->currentData().toString(), QString());
     QCOMPARE(view.content(), Content::selectProject);
     QCOMPARE(h.executor.executed.size(), listings);
 
     // Back to p1: listed again.
     projectPicker->setCurrentIndex(projectPicker->findData("p1"));
     QCOMPARE(h.executor.count(GCloudCommand::listServiceAccounts("p1")), 2);
-    QTRY_VERIFY(!view.isLoadingAccounts());
+    QTRY_VERIFY(!loadingAccounts(view));
 }
 
 void tst_ServiceAccountManagerView::onlyTheLatestListingCounts()
@@ -308,11 +326,11 @@ void tst_ServiceAccountManagerView::onlyTheLatestListingCounts()
     projectPicker->setCurrentIndex(projectPicker->findData("p1"));
     projectPicker->setCurrentIndex(projectPicker->findData("p2"));
     QTRY_COMPARE(emails(view.rows("Discovered from GCP")), QStringList{other});
-    QVERIFY(!view.isLoadingAccounts());
+    QVERIFY(!loadingAccounts(view));
     QTRY_COMPARE(h.executor.running, 0);
     // p1's late answer changed nothing: p2 still shows its own account.
     QCOMPARE(emails(view.rows("Discovered from GCP")), QStringList{other});
-    QVERIFY(!view.isLoadingAccounts());
+    QVERIFY(!loadingAccounts(view));
 
     // While another project is being listed, the last project's accounts are not offered.
     projectPicker->setCurrentIndex(projectPicker->findData("p1"));
@@ -369,7 +387,7 @@ void tst_ServiceAccountManagerView::impersonateUsesTheModeOfThePress()
         h.executor.answer(command, {.delay = 50ms});
     ServiceAccountManagerView view(h.state);
     view.show();
-    QTRY_VERIFY(!view.isLoadingAccounts());
+    QTRY_VERIFY(!loadingAccounts(view));
 
     SegmentedControl *modes = child<SegmentedControl>(view, "modePicker");
     QCOMPARE(modes->count(), 3);

@@ -106,7 +106,7 @@ private slots:
     {
         SectionHeader withIcon(QStringLiteral("Projects"), QStringLiteral("folder"));
         QCOMPARE(withIcon.title(), QStringLiteral("Projects"));
-        QCOMPARE(withIcon.shownTitle(), QStringLiteral("PROJECTS"));
+        QCOMPARE(child<QLabel>(withIcon, "title")->text(), QStringLiteral("PROJECTS"));
         QCOMPARE(child<SymbolLabel>(withIcon, "symbol")->symbolName(), QStringLiteral("folder"));
 
         SectionHeader plain(QStringLiteral("Accounts"));

@@ -314,6 +314,11 @@ private slots:
     {
         OtherLocalUser other;
         SKIP_WITHOUT_OTHER_USER(other);
+        // This binary may sit where they cannot enter (a clone in root's home).
+        const std::expected<QString, QString> theirProgram =
+            other.runnableCopy(QCoreApplication::applicationFilePath());
+        if (!theirProgram)
+            QSKIP(qPrintable(theirProgram.error()));
         QTemporaryDir shared; // plays /tmp
         QTemporaryDir cache;  // the user's own cache directory
         QVERIFY(::chmod(QFile::encodeName(shared.path()).constData(), 01777) == 0);
@@ -339,7 +344,7 @@ private slots:
             auto impostor = std::make_unique<Impostor>();
             impostor->process.setProcessEnvironment(childEnvironment("impostor", place));
             impostor->process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            other.start(impostor->process, QCoreApplication::applicationFilePath(), {});
+            other.start(impostor->process, *theirProgram, {});
             QVERIFY(impostor->process.waitForStarted());
             QTRY_VERIFY(impostor->output.contains("ready"));
             impostors.push_back(std::move(impostor));

@@ -82,8 +82,8 @@ private:
     QDBusMessage callItem(const QString &interface, const QString &path, const QString &method,
                           const QVariantList &arguments = {})
     {
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(m_item->serviceName(), path, interface, method);
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            TestStatusNotifierWatcher::itemOfThisProcess(), path, interface, method);
         call.setArguments(arguments);
         // The item answers on this thread: keep its event loop running meanwhile.
         return m_watcher->connection().call(call, QDBus::BlockWithGui);
@@ -117,7 +117,8 @@ private:
         m_item = std::make_unique<StatusItem>();
         m_item->start();
         QTRY_COMPARE(m_item->backend(), StatusItem::Backend::statusNotifierItem);
-        QCOMPARE(m_watcher->registeredItems(), QStringList{m_item->serviceName()});
+        QCOMPARE(m_watcher->registeredItems(),
+                 QStringList{TestStatusNotifierWatcher::itemOfThisProcess()});
     }
 
 private slots:
@@ -139,7 +140,7 @@ private slots:
     void registersUnderThePidNamedService()
     {
         startRegistered();
-        QCOMPARE(m_item->serviceName().section(u'-', 0, 1),
+        QCOMPARE(m_watcher->registeredItems().value(0).section(u'-', 0, 1),
                  QStringLiteral("org.kde.StatusNotifierItem-%1")
                      .arg(QCoreApplication::applicationPid()));
     }
@@ -196,8 +197,9 @@ private slots:
             QVERIFY2(install.exitCode() == 0, install.readAll().constData());
             binaryDir = root.path() + prefix + "/bin";
         }
-        const QString themePath = StatusItem::iconThemePath(binaryDir);
-        QVERIFY2(!themePath.isEmpty(), qPrintable(binaryDir));
+        const std::optional<QString> found = StatusItem::iconThemePath(binaryDir);
+        QVERIFY2(found, qPrintable(binaryDir));
+        const QString themePath = *found;
         QVERIFY(themePath.startsWith(prefix.isEmpty() ? QStringLiteral(CORVEL_BUILD_DIR)
                                                       : root.path() + prefix));
 
@@ -266,7 +268,9 @@ private slots:
         const QDBusMessage reply = callItem(itemInterface, StatusItem::itemObjectPath(), "Activate",
                                             {QVariant(1200), QVariant(14)});
         QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
-        QCOMPARE(reply.errorName(), StatusItem::cancelledErrorName());
+        QCOMPARE(
+            reply.errorName(),
+            QStringLiteral("org.gtk.GDBus.UnmappedGError.Quark._g_2dio_2derror_2dquark.Code19"));
         QTRY_COMPARE(activated.count(), 1);
         // A middle click is answered as usual.
         QCOMPARE(callItem(itemInterface, StatusItem::itemObjectPath(), "SecondaryActivate",
@@ -286,9 +290,9 @@ private slots:
         }
         QVERIFY(m_watcher->start());
         SignalRecorder recorder;
-        QVERIFY(m_watcher->connection().connect(m_item->serviceName(), StatusItem::menuObjectPath(),
-                                                menuInterface, "LayoutUpdated", &recorder,
-                                                SLOT(layoutUpdated(uint, int))));
+        QVERIFY(m_watcher->connection().connect(
+            TestStatusNotifierWatcher::itemOfThisProcess(), StatusItem::menuObjectPath(),
+            menuInterface, "LayoutUpdated", &recorder, SLOT(layoutUpdated(uint, int))));
         QTRY_COMPARE(m_item->backend(), StatusItem::Backend::statusNotifierItem);
         QCOMPARE(m_item->host(), TrayHost::Kind::unknown);
         QTRY_COMPARE(recorder.received, QStringList{"LayoutUpdated 3 0"});
@@ -312,9 +316,9 @@ private slots:
                  QColor(0xee, 0xee, 0xec));
 
         SignalRecorder recorder;
-        QVERIFY(m_watcher->connection().connect(m_item->serviceName(), StatusItem::itemObjectPath(),
-                                                itemInterface, "NewIcon", &recorder,
-                                                SLOT(newIcon())));
+        QVERIFY(m_watcher->connection().connect(TestStatusNotifierWatcher::itemOfThisProcess(),
+                                                StatusItem::itemObjectPath(), itemInterface,
+                                                "NewIcon", &recorder, SLOT(newIcon())));
         portal.setColorScheme(2); // prefers light
         QTRY_COMPARE(recorder.received.count("NewIcon"), 1);
         QCOMPARE(itemProperty("IconName").toString(), QStringLiteral("corvel-dark"));
@@ -329,7 +333,7 @@ private slots:
         startRegistered();
         SignalRecorder recorder;
         QDBusConnection panel = m_watcher->connection();
-        const QString service = m_item->serviceName();
+        const QString service = TestStatusNotifierWatcher::itemOfThisProcess();
         const QString path = StatusItem::itemObjectPath();
         QVERIFY(panel.connect(service, path, itemInterface, "NewIcon", &recorder, SLOT(newIcon())));
         QVERIFY(panel.connect(service, path, itemInterface, "NewToolTip", &recorder,
@@ -372,9 +376,9 @@ private slots:
     {
         startRegistered();
         SignalRecorder recorder;
-        QVERIFY(m_watcher->connection().connect(m_item->serviceName(), StatusItem::itemObjectPath(),
-                                                itemInterface, "NewStatus", &recorder,
-                                                SLOT(newStatus(QString))));
+        QVERIFY(m_watcher->connection().connect(TestStatusNotifierWatcher::itemOfThisProcess(),
+                                                StatusItem::itemObjectPath(), itemInterface,
+                                                "NewStatus", &recorder, SLOT(newStatus(QString))));
         QCOMPARE(itemProperty("Status").toString(), QStringLiteral("Active"));
         // Ready before it is needed, for hosts that read it once.
         QCOMPARE(itemProperty("AttentionIconName").toString(), QStringLiteral("corvel-attention"));
@@ -422,7 +426,7 @@ private slots:
             callItem(menuInterface, StatusItem::menuObjectPath(), QStringLiteral("GetLayout"),
                      {QVariant(0), QVariant(-1), QVariant(QStringList())});
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
-        QCOMPARE(reply.arguments().at(0).toUInt(), DBusMenuExporter::initialRevision);
+        QCOMPARE(reply.arguments().at(0).toUInt(), 1u);
         QCOMPARE(m_item->host(), TrayHost::Kind::unknown);
         const auto root = qdbus_cast<DBusMenuLayoutItem>(reply.arguments().at(1));
         QCOMPARE(root.id, 0);
@@ -511,7 +515,7 @@ private slots:
     void registersAgainWhenTheHostDropsTheItem()
     {
         startRegistered();
-        const QString service = m_item->serviceName();
+        const QString service = TestStatusNotifierWatcher::itemOfThisProcess();
         QSignalSpy registered(m_watcher.get(), &TestStatusNotifierWatcher::itemRegistered);
         m_watcher->dropItem(QStringLiteral("org.kde.StatusNotifierItem-1-1"));
         for (int drop = 1; drop <= StatusItem::maxReregistrations; ++drop) {
@@ -534,7 +538,8 @@ private slots:
         QTRY_COMPARE(m_item->backend(), StatusItem::Backend::waiting);
 
         QVERIFY(m_watcher->start());
-        QTRY_COMPARE(m_watcher->registeredItems(), QStringList{m_item->serviceName()});
+        QTRY_COMPARE(m_watcher->registeredItems(),
+                     QStringList{TestStatusNotifierWatcher::itemOfThisProcess()});
         QTRY_COMPARE(m_item->backend(), StatusItem::Backend::statusNotifierItem);
 
         // The first host is detail; losing it and the next one are news for the journal.
@@ -559,7 +564,8 @@ private slots:
         // A few seconds without a host: said once, and the wait goes on.
         QTRY_COMPARE_WITH_TIMEOUT(noHost.count(), 1, int((StatusItem::noHostNotice + 2s).count()));
         QVERIFY(m_watcher->start());
-        QTRY_COMPARE(m_watcher->registeredItems(), QStringList{m_item->serviceName()});
+        QTRY_COMPARE(m_watcher->registeredItems(),
+                     QStringList{TestStatusNotifierWatcher::itemOfThisProcess()});
         // The watcher records the item before its reply reaches the item.
         QTRY_COMPARE(m_item->backend(), StatusItem::Backend::statusNotifierItem);
         QTest::qWait(int((StatusItem::noHostNotice + 300ms).count()));

@@ -11,7 +11,6 @@
 #include "TarnwickUI/ManagerWindowView.h"
 #include "TarnwickUI/PopupView.h"
 #include "TarnwickUI/ProjectSwitcherView.h"
-#include "TarnwickUI/SectionHeader.h"
 #include "TarnwickUI/StatusBadge.h"
 #include "support/ViewFixtures.h"
 
@@ -163,8 +162,6 @@ QList<Text> textsOf(QWidget &root)
         }
         if (auto *label = qobject_cast<ElidedLabel *>(widget))
             add(texts, widget, "elided text", label->text());
-        if (auto *header = qobject_cast<SectionHeader *>(widget))
-            add(texts, widget, "header", header->shownTitle());
         if (auto *badge = qobject_cast<StatusBadge *>(widget))
             add(texts, widget, "badge", badge->text());
         if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {

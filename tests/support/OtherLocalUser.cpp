@@ -1,6 +1,9 @@
 #include "OtherLocalUser.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <grp.h>
@@ -76,6 +79,34 @@ void OtherLocalUser::start(QProcess &process, const QString &program,
             ::_exit(126);
     });
     process.start(program, arguments);
+}
+
+std::expected<QString, QString> OtherLocalUser::runnableCopy(const QString &program)
+{
+    if (!m_copies) {
+        // In the shared temporary directory, /tmp unless TMPDIR says otherwise.
+        m_copies = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/corvel-programs-XXXXXX");
+        if (!m_copies->isValid())
+            return std::unexpected(QStringLiteral("no directory for a copy of %1: %2")
+                                       .arg(program, m_copies->errorString()));
+        QFile::setPermissions(m_copies->path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ExeOwner | QFile::ExeGroup |
+                                                    QFile::ExeOther);
+    }
+    const QString copy = m_copies->filePath(QFileInfo(program).fileName());
+    if (!QFile::exists(copy)) {
+        if (!QFile::copy(program, copy))
+            return std::unexpected(
+                QStringLiteral("%1 could not be copied to %2").arg(program, copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                        QFile::ExeOther);
+    }
+    if (run(QStringLiteral("test -x '%1'").arg(copy)) != 0)
+        return std::unexpected(
+            QStringLiteral("%1 cannot run %2: the temporary directory is out of their reach")
+                .arg(m_name, copy));
+    return copy;
 }
 
 int OtherLocalUser::run(const QString &shellCommand) const

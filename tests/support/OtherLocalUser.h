@@ -3,7 +3,10 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
+#include <expected>
+#include <memory>
 #include <optional>
 #include <sys/types.h>
 
@@ -30,11 +33,19 @@ public:
     // Starts program as that user; the caller waits for it.
     void start(QProcess &process, const QString &program, const QStringList &arguments) const;
 
+    // A copy of a program of ours (one that loads no library of the build
+    // tree, as the test binaries) that this user can run: the tree may sit
+    // where they cannot enter, root's home or a private temporary directory.
+    // It lives as long as this object. The error says why there is none, for
+    // QSKIP.
+    std::expected<QString, QString> runnableCopy(const QString &program);
+
 private:
     QString m_name;
     uid_t m_uid = 0;
     gid_t m_gid = 0;
     std::optional<QString> m_skipReason;
+    std::unique_ptr<QTemporaryDir> m_copies;
 };
 
 // Skips the current test function when no second user can be made here.

@@ -1,6 +1,8 @@
 #include "TestStatusNotifierWatcher.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
+#include <QRegularExpression>
 
 namespace {
 
@@ -49,6 +51,15 @@ void TestStatusNotifierWatcher::stop()
 QDBusConnection TestStatusNotifierWatcher::connection() const
 {
     return QDBusConnection(m_connectionName);
+}
+
+QString TestStatusNotifierWatcher::itemOfThisProcess()
+{
+    const QString prefix =
+        QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(QCoreApplication::applicationPid());
+    QStringList names = QDBusConnection::sessionBus().interface()->registeredServiceNames();
+    names = names.filter(QRegularExpression(u'^' + QRegularExpression::escape(prefix)));
+    return names.size() == 1 ? names.first() : QString();
 }
 
 void TestStatusNotifierWatcher::registerItem(const QString &service)

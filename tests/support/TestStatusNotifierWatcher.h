@@ -25,6 +25,10 @@ public:
     // Bus names of the registered items, in order of registration.
     QStringList registeredItems() const { return m_items; }
 
+    // The bus name under which this process publishes its item, as a panel
+    // finds it among the session bus's names; empty while there is none.
+    static QString itemOfThisProcess();
+
     void registerItem(const QString &service);
     // Forgets an item and says so, as a host does whose set-up of it failed.
     void dropItem(const QString &service);
