@@ -55,6 +55,7 @@ int ProcessExecutor::timeLimitSeconds(std::chrono::milliseconds limit)
 // when the executor goes first.
 struct ProcessExecutor::Children {
     QSet<ChildRun *> runs;
+    std::optional<QString> programInUse;
 };
 
 // One child process and the promise of its outcome, settled exactly once: by
@@ -227,6 +228,7 @@ QCoro::Task<std::expected<GCloudResult, AppError>> ProcessExecutor::execute(GClo
     }
 
     qCDebug(lcGCloud).noquote() << "running" << *path << arguments.join(u' ');
+    children->programInUse = *path;
     const bool failureIsAnswer = options.failureIsAnswer;
     QElapsedTimer clock;
     clock.start();
@@ -260,6 +262,11 @@ void ProcessExecutor::stopRunningChildren(std::chrono::milliseconds grace)
     const QDeadlineTimer deadline(grace);
     for (ChildRun *run : runs)
         run->waitUntilGone(deadline);
+}
+
+std::optional<QString> ProcessExecutor::programInUse() const
+{
+    return m_children->programInUse;
 }
 
 int ProcessExecutor::runningChildren() const

@@ -21,6 +21,14 @@ DependencyContainer::DependencyContainer(const Clock &clock)
     m_stateManager.setProjectCache(&m_projectCache);
     m_stateManager.setCredentialHealthFile(&m_credentialHealthFile);
     m_stateManager.setWatchScope(m_watchScope);
+    // A changed gcloud path applies at once: the next run uses it, and the
+    // settings show which gcloud that is.
+    QObject::connect(&m_settingsStore, &SettingsStoring::gcloudPathOverrideChanged,
+                     &m_stateManager, [this] {
+                         m_pathResolver->setCustomPath(m_settingsStore.gcloudPathOverride());
+                         m_stateManager.refreshGCloudInUse();
+                         m_stateManager.checkCredentialsSoon();
+                     });
     // The popup says where the sign-in link went.
     m_browserAuthHandler->setOnCopied([this] { m_stateManager.noteSignInLinkCopied(); });
 }
@@ -30,7 +38,10 @@ void DependencyContainer::start()
     m_stateManager.startWatching();
     m_stateManager.startCheckingCredentials();
     // Queued, so the status item is drawn first and start() never waits for gcloud.
-    QTimer::singleShot(0, &m_stateManager, [this] { m_stateManager.reload(); });
+    QTimer::singleShot(0, &m_stateManager, [this] {
+        m_stateManager.reload();
+        m_stateManager.refreshGCloudInUse();
+    });
 }
 
 void DependencyContainer::stop()

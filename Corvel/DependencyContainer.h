@@ -56,8 +56,9 @@ public:
 private:
     Preferences m_preferences;
     SettingsStore m_settingsStore;
-    // The gcloud path override is read once, here: a change in the settings
-    // takes effect at the next start of the application.
+    // The gcloud path override follows the settings at once. (The
+    // installation properties the reader adds are still those of the
+    // gcloud found at the start.)
     std::shared_ptr<GCloudPathResolver> m_pathResolver;
     std::shared_ptr<AppBrowserAuthHandler> m_browserAuthHandler;
     ProcessExecutor m_executor;

@@ -8,6 +8,8 @@
 #include "Models/Logging.h"
 
 #include <QCoroFuture>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QPromise>
 
@@ -849,5 +851,27 @@ QCoro::Task<> AuthStateManager::renewADCSignIn()
         co_return;
     }
     co_await triggerADCLogin();
+}
+
+QCoro::Task<> AuthStateManager::refreshGCloudInUse()
+{
+    QPointer<AuthStateManager> self(this);
+    const auto outcome = co_await run(GCloudCommand::version(), networkRun());
+    if (!self)
+        co_return;
+    std::optional<GCloudInUse> found;
+    if (outcome) {
+        // {"Google Cloud SDK": "528.0.0", "alpha": ..., ...}
+        const QJsonObject versions = QJsonDocument::fromJson(outcome->stdOut.toUtf8()).object();
+        const QString version = versions.value(QStringLiteral("Google Cloud SDK")).toString();
+        if (const auto program = m_executor.programInUse())
+            found = GCloudInUse{.path = *program,
+                                .version = version.isEmpty() ? std::nullopt
+                                                             : std::optional(version)};
+    }
+    if (found == m_gcloudInUse)
+        co_return;
+    m_gcloudInUse = found;
+    emit gcloudInUseChanged();
 }
 

@@ -145,6 +145,17 @@ public:
     // checkCredentialsSoon() is called (the session resumed, the network came
     // back). The state is kept in the health file, when there is one.
     const CredentialHealth &credentialHealth() const { return m_credentialHealth; }
+
+    // The gcloud Corvel runs, as Settings and About show it: its path and
+    // version (gcloud version); none until refreshGCloudInUse() has run, or
+    // when gcloud cannot be found or run.
+    struct GCloudInUse {
+        QString path;
+        std::optional<QString> version;
+        bool operator==(const GCloudInUse &) const = default;
+    };
+    const std::optional<GCloudInUse> &gcloudInUse() const { return m_gcloudInUse; }
+    QCoro::Task<> refreshGCloudInUse();
     void startCheckingCredentials();
     void setCredentialHealthFile(CredentialHealthFile *file) { m_credentialHealthFile = file; }
     // A check after a short delay; several calls within it give one check.
@@ -189,6 +200,7 @@ signals:
     // gcloud's own sign-in (triggerLogin) completed.
     void loginCompleted();
     void credentialHealthChanged();
+    void gcloudInUseChanged();
     // A check found that credentials need a new sign-in that did not before
     // (or were not checked): which of the two need one now.
     void signInNeeded(bool cli, bool adc);
@@ -293,6 +305,7 @@ private:
     bool m_refreshesPeriodically = false;
 
     CredentialHealth m_credentialHealth;
+    std::optional<GCloudInUse> m_gcloudInUse;
     CredentialHealthFile *m_credentialHealthFile = nullptr;
     bool m_checksCredentials = false;
     bool m_checkingCredentials = false;

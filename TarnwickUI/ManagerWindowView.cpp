@@ -299,6 +299,14 @@ QGroupBox *ManagerWindowView::buildCliSection(QWidget *page)
     Theme::style(note, Theme::TextStyle::caption, Theme::Weight::regular, Theme::Color::secondary);
     note->setWordWrap(true);
     cliLayout->addWidget(note);
+    // The gcloud in use, found as the terminal finds it (the login shell's PATH).
+    m_gcloudInUse = new QLabel(cli);
+    m_gcloudInUse->setObjectName(QStringLiteral("gcloudInUseLabel"));
+    Theme::style(m_gcloudInUse, Theme::TextStyle::caption, Theme::Weight::regular,
+                 Theme::Color::secondary);
+    m_gcloudInUse->setWordWrap(true);
+    m_gcloudInUse->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    cliLayout->addWidget(m_gcloudInUse);
     // How long a command that needs the network may take before it is stopped.
     m_timeLimit = stepper({.objectName = QStringLiteral("gcloudTimeLimit"),
                            .minimum = SettingsStoring::minimumGcloudTimeLimitSeconds,
@@ -479,6 +487,22 @@ void ManagerWindowView::setLaunchAtLogin(bool enabled)
     m_launchAtLoginToggle->setChecked(actual);
 }
 
+void ManagerWindowView::updateGcloudInUse()
+{
+    const auto &inUse = m_state.gcloudInUse();
+    QString text;
+    if (!inUse)
+        text = tr("gcloud in use: not found yet");
+    else if (inUse->version)
+        text = tr("gcloud in use: %1 (version %2)").arg(inUse->path, *inUse->version);
+    else
+        text = tr("gcloud in use: %1").arg(inUse->path);
+    for (QLabel *label : {m_gcloudInUse, m_aboutGcloudInUse}) {
+        if (label)
+            label->setText(text);
+    }
+}
+
 QString ManagerWindowView::notificationToggleName(NotificationKind kind)
 {
     switch (kind) {
@@ -554,6 +578,18 @@ QWidget *ManagerWindowView::buildAboutTab()
     m_websiteLink->setCursor(Qt::PointingHandCursor);
     connect(m_websiteLink, &QLabel::linkActivated, this, [url] { QDesktopServices::openUrl(url); });
     layout->addWidget(m_websiteLink, 0, Qt::AlignHCenter);
+
+    m_aboutGcloudInUse = new QLabel(page);
+    m_aboutGcloudInUse->setObjectName(QStringLiteral("aboutGcloudInUseLabel"));
+    Theme::style(m_aboutGcloudInUse, Theme::TextStyle::caption, Theme::Weight::regular,
+                 Theme::Color::secondary);
+    m_aboutGcloudInUse->setAlignment(Qt::AlignHCenter);
+    m_aboutGcloudInUse->setWordWrap(true);
+    m_aboutGcloudInUse->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_aboutGcloudInUse);
+    connect(&m_state, &AuthStateManager::gcloudInUseChanged, this,
+            &ManagerWindowView::updateGcloudInUse);
+    updateGcloudInUse();
 
     layout->addStretch(1);
     return page;

@@ -51,6 +51,7 @@ private:
     void showLastError();
     void setLaunchAtLogin(bool enabled);
     void syncSettings();
+    void updateGcloudInUse();
     void showGcloudPathProblem(const std::expected<void, AppError> &check);
     static QString notificationToggleName(NotificationKind kind);
     // What the line below the template field says: the fields, or why it does not parse.
@@ -76,4 +77,6 @@ private:
     // The one line that says why the autostart entry could not be changed.
     QLabel *m_settingsError = nullptr;
     QLabel *m_websiteLink = nullptr;
+    QLabel *m_gcloudInUse = nullptr;
+    QLabel *m_aboutGcloudInUse = nullptr;
 };
