@@ -5,6 +5,7 @@
 // sign-in that completes clears the attention; what the checks keep for
 // `corvel status`.
 #include "support/AwaitTask.h"
+#include "support/TempGCloudDir.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TestNotificationServer.h"
 #include "support/ViewFixtures.h"
@@ -17,6 +18,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -347,6 +351,72 @@ private slots:
         damaged.write(R"({"cli": {"state": "fine"}})");
         damaged.close();
         QCOMPARE(file.load(), std::nullopt);
+    }
+
+    // corvel status reads the kept checks (it never runs gcloud): "auth" in
+    // --json, {auth} in --format, unknown for other credentials or old checks.
+    void statusCarriesTheLastChecks()
+    {
+        TempGCloudDir gcloud;
+        gcloud.writeActiveConfig("default");
+        gcloud.writeConfiguration(QStringLiteral("default"), "[core]\naccount = me@example.com\n");
+        gcloud.write(QStringLiteral("application_default_credentials.json"),
+                     R"({"type": "authorized_user", "client_id": "x", "client_secret": "y",
+                         "refresh_token": "z"})");
+        QTemporaryDir cache;
+        CredentialHealthFile file(cache.filePath(QStringLiteral("corvel/credentials.json")));
+        const QDateTime checkedAt = QDateTime::currentDateTimeUtc().addSecs(-60);
+        const auto save = [&](CredentialState adc, const QDateTime &staleAfter) {
+            const CredentialHealth health{
+                .cli = {.state = CredentialState::ok, .checkedAt = checkedAt},
+                .adc = {.state = adc, .checkedAt = checkedAt, .headline = QStringLiteral("x")},
+                .account = me,
+                .adcPath = gcloud.filePath(QStringLiteral("application_default_credentials.json"))};
+            QVERIFY(file.save({.health = health, .staleAfter = staleAfter}));
+        };
+        QProcessEnvironment environment = gcloud.environment();
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+        const auto status = [&](const QStringList &arguments) {
+            QProcess process;
+            process.setProcessEnvironment(environment);
+            process.start(QStringLiteral(CORVEL_BINARY), QStringList{"status"} + arguments);
+            if (!process.waitForFinished(10000) || process.exitCode() != 0)
+                qFatal("corvel status failed");
+            return process.readAllStandardOutput();
+        };
+        const auto auth = [&] {
+            return QJsonDocument::fromJson(status({"--json"})).object().value("auth").toObject();
+        };
+        const auto state = [&](const char *which) {
+            return auth().value(which).toObject().value("state").toString();
+        };
+
+        save(CredentialState::needsSignIn, checkedAt.addSecs(3600));
+        QCOMPARE(state("cli"), QStringLiteral("ok"));
+        QCOMPARE(state("adc"), QStringLiteral("needs_sign_in"));
+        QCOMPARE(auth().value("adc").toObject().value("checkedAt").toString(),
+                 checkedAt.toString(Qt::ISODate));
+        QCOMPARE(status({"--format", "{auth}"}), QByteArray("ADC: sign in\n"));
+        QCOMPARE(status({"--format", "[{auth}]"}), QByteArray("[ADC: sign in]\n"));
+
+        // All is well: {auth} is empty.
+        save(CredentialState::ok, checkedAt.addSecs(3600));
+        QCOMPARE(status({"--format", "[{auth}]"}), QByteArray("\n"));
+
+        // Another account in this shell: its credentials were not checked.
+        save(CredentialState::needsSignIn, checkedAt.addSecs(3600));
+        environment.insert(QStringLiteral("CLOUDSDK_CORE_ACCOUNT"), QStringLiteral("b@example.com"));
+        QCOMPARE(state("cli"), QStringLiteral("unknown"));
+        QCOMPARE(state("adc"), QStringLiteral("needs_sign_in"));
+        environment.remove(QStringLiteral("CLOUDSDK_CORE_ACCOUNT"));
+
+        // Old checks, or none: unknown, with no time.
+        save(CredentialState::needsSignIn, checkedAt.addSecs(10));
+        QCOMPARE(state("adc"), QStringLiteral("unknown"));
+        QVERIFY(auth().value("adc").toObject().value("checkedAt").isNull());
+        QFile::remove(file.filePath());
+        QCOMPARE(state("cli"), QStringLiteral("unknown"));
+        QCOMPARE(status({"--format", "[{auth}]"}), QByteArray("\n"));
     }
 };
 
