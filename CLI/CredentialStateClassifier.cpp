@@ -89,8 +89,8 @@ CredentialCheck check(const std::expected<GCloudResult, AppError> &outcome,
         return result;
     // The failure as the rest of Corvel words it; a run that failed leaves
     // its exit status and stderr, never its standard output.
-    const AppError error = outcome ? AppError::commandFailed(outcome->exitCode, outcome->stdErr)
-                                   : outcome.error();
+    const AppError error =
+        outcome ? AppError::commandFailed(outcome->exitCode, outcome->stdErr) : outcome.error();
     result.headline = error.headline();
     result.details = error.details();
     return result;

@@ -150,8 +150,8 @@ QStringList GCloudPathResolver::askLoginShellForPath(const std::optional<QString
         return {};
     // printenv is a program, so every shell (fish too) prints PATH the same
     // way; a greeting of a start-up file comes before it: the last line counts.
-    const auto output = runShell(*shell, {QStringLiteral("-l"), QStringLiteral("-c"),
-                                          QStringLiteral("printenv PATH")});
+    const auto output = runShell(
+        *shell, {QStringLiteral("-l"), QStringLiteral("-c"), QStringLiteral("printenv PATH")});
     if (!output)
         return {};
     QStringList folders;

@@ -75,8 +75,8 @@ int run(const QStringList &arguments)
             commandName, QStringLiteral("xdg-open not found: open %1 yourself").arg(address));
     // The address is one argument, never read by a shell.
     if (!QProcess::startDetached(handler, {address}))
-        return CommandLine::failure(commandName,
-                                    QStringLiteral("could not start %1 for %2").arg(handler, address));
+        return CommandLine::failure(
+            commandName, QStringLiteral("could not start %1 for %2").arg(handler, address));
     return 0;
 }
 

@@ -130,19 +130,19 @@ QJsonObject accountJson(const Account &account)
 // ago, or never. Reading a small file: gcloud is not run.
 CredentialHealth savedCredentials(const AuthContext &context)
 {
-    return CredentialHealthFile::current(
-        CredentialHealthFile().load(), valueOf(context.properties.account),
-        valueOf(context.properties.impersonateServiceAccount), context.adcState.path,
-        QDateTime::currentDateTimeUtc());
+    return CredentialHealthFile::current(CredentialHealthFile().load(),
+                                         valueOf(context.properties.account),
+                                         valueOf(context.properties.impersonateServiceAccount),
+                                         context.adcState.path, QDateTime::currentDateTimeUtc());
 }
 
 QJsonObject checkJson(const CredentialCheck &check)
 {
     return {
         {QStringLiteral("state"), CredentialStates::stringValue(check.state)},
-        {QStringLiteral("checkedAt"), check.checkedAt
-                                          ? QJsonValue(check.checkedAt->toUTC().toString(Qt::ISODate))
-                                          : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("checkedAt"),
+         check.checkedAt ? QJsonValue(check.checkedAt->toUTC().toString(Qt::ISODate))
+                         : QJsonValue(QJsonValue::Null)},
     };
 }
 

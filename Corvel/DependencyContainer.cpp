@@ -23,8 +23,8 @@ DependencyContainer::DependencyContainer(const Clock &clock)
     m_stateManager.setWatchScope(m_watchScope);
     // A changed gcloud path applies at once: the next run uses it, and the
     // settings show which gcloud that is.
-    QObject::connect(&m_settingsStore, &SettingsStoring::gcloudPathOverrideChanged,
-                     &m_stateManager, [this] {
+    QObject::connect(&m_settingsStore, &SettingsStoring::gcloudPathOverrideChanged, &m_stateManager,
+                     [this] {
                          m_pathResolver->setCustomPath(m_settingsStore.gcloudPathOverride());
                          m_stateManager.refreshGCloudInUse();
                          m_stateManager.checkCredentialsSoon();

@@ -671,8 +671,8 @@ AuthStateManager::fetchIdentityToken(std::optional<QString> audience)
     const std::optional<QString> impersonating =
         valueOf(m_currentContext.properties.impersonateServiceAccount);
     const RunOptions options = networkRun();
-    const auto outcome =
-        co_await run(GCloudCommand::printIdentityToken(audience->trimmed(), impersonating), options);
+    const auto outcome = co_await run(
+        GCloudCommand::printIdentityToken(audience->trimmed(), impersonating), options);
     const auto result = checked(outcome);
     if (!result)
         co_return std::unexpected(result.error());
@@ -800,8 +800,8 @@ QCoro::Task<> AuthStateManager::checkCredentials()
         setCredentialHealth(health);
         if (lcState().isDebugEnabled())
             qCDebug(lcState).noquote()
-                << "credentials: gcloud" << CredentialStates::stringValue(health.cli.state)
-                << "ADC" << CredentialStates::stringValue(health.adc.state);
+                << "credentials: gcloud" << CredentialStates::stringValue(health.cli.state) << "ADC"
+                << CredentialStates::stringValue(health.adc.state);
         if (m_credentialHealthFile) {
             const qint64 minutes =
                 SettingsStore::credentialCheck.clamped(m_settingsStore.credentialCheckMinutes());
@@ -865,13 +865,12 @@ QCoro::Task<> AuthStateManager::refreshGCloudInUse()
         const QJsonObject versions = QJsonDocument::fromJson(outcome->stdOut.toUtf8()).object();
         const QString version = versions.value(QStringLiteral("Google Cloud SDK")).toString();
         if (const auto program = m_executor.programInUse())
-            found = GCloudInUse{.path = *program,
-                                .version = version.isEmpty() ? std::nullopt
-                                                             : std::optional(version)};
+            found =
+                GCloudInUse{.path = *program,
+                            .version = version.isEmpty() ? std::nullopt : std::optional(version)};
     }
     if (found == m_gcloudInUse)
         co_return;
     m_gcloudInUse = found;
     emit gcloudInUseChanged();
 }
-

@@ -42,9 +42,9 @@ QJsonObject checkJson(const CredentialCheck &check)
 {
     return {
         {QStringLiteral("state"), CredentialStates::stringValue(check.state)},
-        {QStringLiteral("checkedAt"), check.checkedAt
-                                          ? QJsonValue(check.checkedAt->toUTC().toString(Qt::ISODate))
-                                          : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("checkedAt"),
+         check.checkedAt ? QJsonValue(check.checkedAt->toUTC().toString(Qt::ISODate))
+                         : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("headline"), optionalString(check.headline)},
     };
 }
@@ -54,7 +54,8 @@ std::optional<CredentialCheck> readCheck(const QJsonValue &value)
     if (!value.isObject())
         return std::nullopt;
     const QJsonObject object = value.toObject();
-    const auto state = CredentialStates::fromString(object.value(QStringLiteral("state")).toString());
+    const auto state =
+        CredentialStates::fromString(object.value(QStringLiteral("state")).toString());
     const auto headline = readOptional(object, QStringLiteral("headline"));
     if (!state || !headline)
         return std::nullopt;
@@ -132,14 +133,15 @@ std::expected<void, AppError> CredentialHealthFile::save(const Saved &saved)
     return {};
 }
 
-CredentialHealth CredentialHealthFile::current(
-    const std::optional<Saved> &saved, const std::optional<QString> &account,
-    const std::optional<QString> &impersonatedServiceAccount,
-    const std::optional<QString> &adcPath, const QDateTime &now)
+CredentialHealth
+CredentialHealthFile::current(const std::optional<Saved> &saved,
+                              const std::optional<QString> &account,
+                              const std::optional<QString> &impersonatedServiceAccount,
+                              const std::optional<QString> &adcPath, const QDateTime &now)
 {
     CredentialHealth result{.account = account,
-                             .impersonatedServiceAccount = impersonatedServiceAccount,
-                             .adcPath = adcPath};
+                            .impersonatedServiceAccount = impersonatedServiceAccount,
+                            .adcPath = adcPath};
     if (!saved || now > saved->staleAfter)
         return result;
     const CredentialHealth &health = saved->health;

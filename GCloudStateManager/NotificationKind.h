@@ -15,8 +15,7 @@ enum class NotificationKind {
 };
 
 namespace NotificationKinds {
-inline const QList<NotificationKind> allCases{NotificationKind::refreshFailed,
-                                              NotificationKind::guardedContextEntered,
-                                              NotificationKind::signInCompleted,
-                                              NotificationKind::signInNeeded};
+inline const QList<NotificationKind> allCases{
+    NotificationKind::refreshFailed, NotificationKind::guardedContextEntered,
+    NotificationKind::signInCompleted, NotificationKind::signInNeeded};
 }

@@ -153,7 +153,6 @@ void SettingsStore::setNotifies(NotificationKind kind, bool shown)
         emit notificationsChanged();
 }
 
-
 void SettingsStore::setCredentialCheckMinutes(qint64 value)
 {
     m_defaults.setObject(credentialCheckKey, value);

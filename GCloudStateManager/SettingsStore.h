@@ -21,7 +21,8 @@ public:
     inline static const QString credentialCheckKey =
         QStringLiteral("com.tarnwick.credentialCheckMinutes");
     // A JSON object from project id to audience.
-    inline static const QString audiencesKey = QStringLiteral("com.tarnwick.identityTokenAudiences");
+    inline static const QString audiencesKey =
+        QStringLiteral("com.tarnwick.identityTokenAudiences");
     inline static const QString labelTemplateKey = QStringLiteral("com.tarnwick.labelTemplate");
     // A JSON array of rules (ContextRule::encode); anything unreadable loads as no rules.
     inline static const QString contextRulesKey = QStringLiteral("com.tarnwick.contextRules");
@@ -53,11 +54,8 @@ public:
     inline static const IntegerSetting gcloudTimeLimit{
         gcloudTimeLimitKey, 60, minimumGcloudTimeLimitSeconds, maximumGcloudTimeLimitSeconds, true};
 
-    inline static const IntegerSetting credentialCheck{credentialCheckKey,
-                                                       60,
-                                                       minimumCredentialCheckMinutes,
-                                                       maximumCredentialCheckMinutes,
-                                                       true};
+    inline static const IntegerSetting credentialCheck{
+        credentialCheckKey, 60, minimumCredentialCheckMinutes, maximumCredentialCheckMinutes, true};
 
     // The preferences are shared and must outlive the store.
     explicit SettingsStore(Preferences &defaults, QObject *parent = nullptr);

@@ -34,7 +34,8 @@ QList<ADCDrift> ADCDrift::findings(const AuthContext &context)
         found.append(drift);
     } else if (adc.type == ADCType::userCredentials && cliTarget) {
         // gcloud acts as the service account, code run here as the user.
-        ADCDrift drift{.kind = Kind::impersonation, .adcValue = std::nullopt, .cliValue = cliTarget};
+        ADCDrift drift{
+            .kind = Kind::impersonation, .adcValue = std::nullopt, .cliValue = cliTarget};
         if (gcloudFileInUse) {
             drift.fix = Fix::impersonateForADC;
             drift.fixArgument = cliTarget;

@@ -12,8 +12,8 @@
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QToolButton>
@@ -190,8 +190,7 @@ ActiveContextView::CredentialLine ActiveContextView::addCredentialLine(const QSt
     layout->setSpacing(6);
     line.text = new QLabel(line.line);
     line.text->setObjectName(name + QStringLiteral("Text"));
-    Theme::style(line.text, Theme::TextStyle::caption, Theme::Weight::medium,
-                 Theme::Color::orange);
+    Theme::style(line.text, Theme::TextStyle::caption, Theme::Weight::medium, Theme::Color::orange);
     layout->addWidget(line.text, 1);
     line.signIn = new QToolButton(line.line);
     line.signIn->setObjectName(name + QStringLiteral("SignIn"));

@@ -10,10 +10,10 @@
 #include "TarnwickUI/SwitchGuard.h"
 #include "TarnwickUI/Theme.h"
 
+#include <QDesktopServices>
 #include <QHash>
 #include <QLabel>
 #include <QLocale>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -258,11 +258,13 @@ QMenu *ProjectSwitcherView::contextMenuFor(const QString &projectId)
     QAction *action = menu->addAction(pinned ? tr("Unpin") : tr("Pin"));
     connect(action, &QAction::triggered, this, [this, projectId] { m_state.togglePin(projectId); });
     // The project as the account gcloud uses, without switching to it.
-    if (const auto url = ConsoleLink::forContext(m_state.currentContext(), std::nullopt, projectId)) {
+    if (const auto url =
+            ConsoleLink::forContext(m_state.currentContext(), std::nullopt, projectId)) {
         QAction *console = menu->addAction(tr("Open in Console"));
         console->setObjectName(QStringLiteral("openInConsoleAction"));
         const QUrl address = *url;
-        connect(console, &QAction::triggered, this, [address] { QDesktopServices::openUrl(address); });
+        connect(console, &QAction::triggered, this,
+                [address] { QDesktopServices::openUrl(address); });
     }
     return menu;
 }

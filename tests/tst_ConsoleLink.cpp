@@ -81,13 +81,13 @@ private slots:
             << base + "iam-admin/iam?project=acme-dev&authuser=me@example.com";
         // The console signs in people: as the user, not the service account.
         QTest::newRow("impersonating")
-            << contextOf("acme-dev", "me@example.com", "sa@acme-dev.iam.gserviceaccount.com")
-            << "" << base + "?project=acme-dev&authuser=me@example.com";
+            << contextOf("acme-dev", "me@example.com", "sa@acme-dev.iam.gserviceaccount.com") << ""
+            << base + "?project=acme-dev&authuser=me@example.com";
         QTest::newRow("signed in as a service account: no authuser")
             << contextOf("acme-dev", "ci@acme-dev.iam.gserviceaccount.com") << ""
             << base + "?project=acme-dev";
-        QTest::newRow("no project, no account") << contextOf(std::nullopt, std::nullopt) << ""
-                                                << base;
+        QTest::newRow("no project, no account")
+            << contextOf(std::nullopt, std::nullopt) << "" << base;
         // Values from files cannot add to the address or leave their place.
         QTest::newRow("a value with & and #")
             << contextOf("a&authuser=evil#x", "me+tag@example.com") << ""
@@ -95,8 +95,10 @@ private slots:
         QTest::newRow("a page with a query and a host")
             << contextOf("p", std::nullopt) << "run?x=1//evil.example.com"
             << base + "run%3Fx=1/evil.example.com?project=p";
-        QTest::newRow("a page that climbs") << contextOf("p", std::nullopt) << "run/../.." << "";
-        QTest::newRow("a control character") << contextOf("p", std::nullopt) << "run\n" << "";
+        QTest::newRow("a page that climbs") << contextOf("p", std::nullopt) << "run/../.."
+                                            << "";
+        QTest::newRow("a control character") << contextOf("p", std::nullopt) << "run\n"
+                                             << "";
     }
     void addresses()
     {
@@ -173,7 +175,8 @@ private slots:
     {
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
-        auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });
+        auto unset =
+            qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });
         StateHarness h;
         h.reader.active().project = QStringLiteral("acme-dev");
         h.reader.active().account = QStringLiteral("me@example.com");
@@ -187,9 +190,8 @@ private slots:
         auto *button = ViewFixtures::child<QToolButton>(card, QStringLiteral("openConsoleButton"));
         QVERIFY(button->toolTip().contains(QStringLiteral("Opens as me@example.com")));
         button->click();
-        QCOMPARE(catcher.opened,
-                 QList<QUrl>{QUrl("https://console.cloud.google.com/"
-                                  "?project=acme-dev&authuser=me@example.com")});
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl("https://console.cloud.google.com/"
+                                                  "?project=acme-dev&authuser=me@example.com")});
 
         // A project's menu opens that project, without switching to it.
         SwitchGuard guard(h.state);

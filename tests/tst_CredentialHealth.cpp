@@ -5,8 +5,8 @@
 // sign-in that completes clears the attention; what the checks keep for
 // `corvel status`.
 #include "support/AwaitTask.h"
-#include "support/TempGCloudDir.h"
 #include "support/PrivateSessionBus.h"
+#include "support/TempGCloudDir.h"
 #include "support/TestNotificationServer.h"
 #include "support/ViewFixtures.h"
 
@@ -20,9 +20,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,8 +55,8 @@ void signIn(StateHarness &h)
     h.reader.active().account = me;
     h.reader.active().project = QStringLiteral("acme-dev");
     h.reader.authenticatedAccounts = {me};
-    h.reader.adcState = ADCState{
-        .type = ADCType::userCredentials, .isValid = true, .path = adcFile};
+    h.reader.adcState =
+        ADCState{.type = ADCType::userCredentials, .isValid = true, .path = adcFile};
     h.state.setCredentialCheckDelay(0ms);
     h.executor.answer(GCloudCommand::listProjects(),
                       ScriptedExecutor::success(projectListJson({{"acme-dev", "Dev"}})));
@@ -79,25 +79,35 @@ private slots:
         QTest::addColumn<QString>("adcLine");
         QTest::addColumn<QString>("toolTipLine"); // empty: no attention
         using S = CredentialState;
-        QTest::newRow("both work") << "" << "" << S::ok << S::ok << "" << "" << "";
+        QTest::newRow("both work") << ""
+                                   << "" << S::ok << S::ok << ""
+                                   << ""
+                                   << "";
         QTest::newRow("ADC needs a sign-in")
-            << "" << "adc-invalid-rapt.txt" << S::ok << S::needsSignIn << ""
+            << ""
+            << "adc-invalid-rapt.txt" << S::ok << S::needsSignIn << ""
             << "ADC needs a new sign-in"
             << "ADC needs a new sign-in";
         QTest::newRow("gcloud needs a sign-in")
-            << "cli-reauth-required.txt" << "" << S::needsSignIn << S::ok
-            << "gcloud needs a new sign-in" << "" << "gcloud needs a new sign-in";
-        QTest::newRow("both need one") << "cli-invalid-grant.txt" << "adc-revoked.txt"
-                                       << S::needsSignIn << S::needsSignIn
-                                       << "gcloud needs a new sign-in" << "ADC needs a new sign-in"
-                                       << "gcloud and ADC need a new sign-in";
+            << "cli-reauth-required.txt"
+            << "" << S::needsSignIn << S::ok << "gcloud needs a new sign-in"
+            << ""
+            << "gcloud needs a new sign-in";
+        QTest::newRow("both need one")
+            << "cli-invalid-grant.txt"
+            << "adc-revoked.txt" << S::needsSignIn << S::needsSignIn << "gcloud needs a new sign-in"
+            << "ADC needs a new sign-in"
+            << "gcloud and ADC need a new sign-in";
         // No network is no sign-in problem: said quietly, no attention.
-        QTest::newRow("offline") << "cli-offline.txt" << "adc-offline.txt" << S::unreachable
-                                 << S::unreachable
+        QTest::newRow("offline") << "cli-offline.txt"
+                                 << "adc-offline.txt" << S::unreachable << S::unreachable
                                  << "gcloud: Google not reachable, sign-in not checked"
-                                 << "ADC: Google not reachable, sign-in not checked" << "";
-        QTest::newRow("an answer nobody expects")
-            << "cli-impersonation-denied.txt" << "" << S::unknown << S::ok << "" << "" << "";
+                                 << "ADC: Google not reachable, sign-in not checked"
+                                 << "";
+        QTest::newRow("an answer nobody expects") << "cli-impersonation-denied.txt"
+                                                  << "" << S::unknown << S::ok << ""
+                                                  << ""
+                                                  << "";
     }
     void eachStateIsReachedAndShown()
     {
@@ -212,7 +222,8 @@ private slots:
         h.state.startCheckingCredentials();
         awaitTask(h.state.reload());
         QTRY_COMPARE(h.state.credentialHealth().cli.state, CredentialState::needsSignIn);
-        auto *signIn = ViewFixtures::child<QToolButton>(card, QStringLiteral("cliCredentialsSignIn"));
+        auto *signIn =
+            ViewFixtures::child<QToolButton>(card, QStringLiteral("cliCredentialsSignIn"));
         QVERIFY(signIn->isVisible());
         QCOMPARE(signIn->text(), QStringLiteral("Sign in"));
         signIn->click();
@@ -405,7 +416,8 @@ private slots:
 
         // Another account in this shell: its credentials were not checked.
         save(CredentialState::needsSignIn, checkedAt.addSecs(3600));
-        environment.insert(QStringLiteral("CLOUDSDK_CORE_ACCOUNT"), QStringLiteral("b@example.com"));
+        environment.insert(QStringLiteral("CLOUDSDK_CORE_ACCOUNT"),
+                           QStringLiteral("b@example.com"));
         QCOMPARE(state("cli"), QStringLiteral("unknown"));
         QCOMPARE(state("adc"), QStringLiteral("needs_sign_in"));
         environment.remove(QStringLiteral("CLOUDSDK_CORE_ACCOUNT"));

@@ -137,12 +137,12 @@ private slots:
         TempGCloudDir gcloud;
         TempPreferences preferences;
         QTemporaryDir dir;
-        QFile message(QStringLiteral(CORVEL_FIXTURES_DIR
-                                     "/credential-messages/cli-no-active-account.txt"));
+        QFile message(
+            QStringLiteral(CORVEL_FIXTURES_DIR "/credential-messages/cli-no-active-account.txt"));
         QVERIFY(message.open(QIODevice::ReadOnly));
-        writeScenario(dir.filePath("scenario.sh"),
-                      "case \"$1\" in\nprojects) err '" + message.readAll().replace("'", "") +
-                          "'; exit 1;;\nesac\n");
+        writeScenario(dir.filePath("scenario.sh"), "case \"$1\" in\nprojects) err '" +
+                                                       message.readAll().replace("'", "") +
+                                                       "'; exit 1;;\nesac\n");
         qputenv("FAKE_GCLOUD_SCENARIO", dir.filePath("scenario.sh").toUtf8());
         qputenv("CLOUDSDK_CONFIG", gcloud.path().toUtf8());
         qputenv("CORVEL_PREFERENCES_FILE", preferences.filePath().toUtf8());

@@ -69,8 +69,8 @@ private slots:
         QTest::newRow("invalid_grant") << "cli-invalid-grant.txt" << S::needsSignIn << "";
         QTest::newRow("ADC invalid_rapt") << "adc-invalid-rapt.txt" << S::needsSignIn << "";
         QTest::newRow("ADC revoked") << "adc-revoked.txt" << S::needsSignIn << "";
-        QTest::newRow("impersonation refused") << "cli-impersonation-denied.txt" << S::unknown
-                                               << "";
+        QTest::newRow("impersonation refused")
+            << "cli-impersonation-denied.txt" << S::unknown << "";
     }
     void gcloudsMessages()
     {
@@ -131,20 +131,22 @@ private slots:
 
         directory.write(QStringLiteral("application_default_credentials.json"), userCredentials);
         QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-c"),
-                      QStringLiteral(
-                          "import sqlite3, sys; db = sqlite3.connect(sys.argv[1]); "
-                          "db.execute('CREATE TABLE IF NOT EXISTS credentials (account_id TEXT PRIMARY KEY, "
-                          "value BLOB)'); db.execute('INSERT OR REPLACE INTO credentials VALUES (?, ?)', "
-                          "('me@example.com', sys.argv[2])); db.commit()"),
-                      directory.filePath(QStringLiteral("credentials.db")),
-                      QString::fromUtf8(userCredentials)});
+        python.start(
+            QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral(
+                 "import sqlite3, sys; db = sqlite3.connect(sys.argv[1]); "
+                 "db.execute('CREATE TABLE IF NOT EXISTS credentials (account_id TEXT PRIMARY KEY, "
+                 "value BLOB)'); db.execute('INSERT OR REPLACE INTO credentials VALUES (?, ?)', "
+                 "('me@example.com', sys.argv[2])); db.commit()"),
+             directory.filePath(QStringLiteral("credentials.db")),
+             QString::fromUtf8(userCredentials)});
         QVERIFY(python.waitForFinished() && python.exitCode() == 0);
         QCOMPARE(check(GCloudCommand::printAccessToken()), CredentialState::unreachable);
         QCOMPARE(check(GCloudCommand::printADCAccessToken()), CredentialState::unreachable);
-        QVERIFY(directory.gcloud({"config", "set", "auth/impersonate_service_account",
-                                  "deployer@p.iam.gserviceaccount.com"})
+        QVERIFY(directory
+                    .gcloud({"config", "set", "auth/impersonate_service_account",
+                             "deployer@p.iam.gserviceaccount.com"})
                     .exitCode == 0);
         QCOMPARE(check(GCloudCommand::printAccessToken()), CredentialState::unreachable);
     }

@@ -150,8 +150,9 @@ void tst_DependencyContainer::startReturnsBeforeTheFirstReload()
     QTRY_VERIFY(state.gcloudInUse().has_value());
     QStringList runs = recordedRuns(m_recordFile);
     runs.sort();
-    QCOMPARE(runs, (QStringList{QStringLiteral("projects\tlist\t--format=json\t--sort-by=projectId"),
-                                QStringLiteral("version\t--format=json")}));
+    QCOMPARE(runs,
+             (QStringList{QStringLiteral("projects\tlist\t--format=json\t--sort-by=projectId"),
+                          QStringLiteral("version\t--format=json")}));
     QCOMPARE(state.gcloudInUse()->path, fakeGCloud);
     container.stop();
 }

@@ -65,12 +65,10 @@ public:
     GCloudPathResolver resolver(std::optional<QString> customPath = std::nullopt,
                                 std::optional<QString> shell = QString("/nonexistent/shell")) const
     {
-        return GCloudPathResolver(
-            std::move(customPath),
-            {.homeDirectory = home(),
-             .shell = shell,
-             .candidates = candidates(),
-             .loginPath = QStringList{}});
+        return GCloudPathResolver(std::move(customPath), {.homeDirectory = home(),
+                                                          .shell = shell,
+                                                          .candidates = candidates(),
+                                                          .loginPath = QStringList{}});
     }
 
 private:
