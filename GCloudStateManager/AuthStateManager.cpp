@@ -334,6 +334,10 @@ void AuthStateManager::stopWatching()
 {
     m_refreshesPeriodically = false;
     m_refreshTimer.stop();
+    // The checks end with the watching (at quit).
+    m_checksCredentials = false;
+    m_credentialTimer.stop();
+    m_credentialSoonTimer.stop();
     if (m_watchConnection) {
         disconnect(m_watchConnection);
         m_watchConnection = {};
@@ -741,13 +745,15 @@ void AuthStateManager::setCredentialHealth(const CredentialHealth &health)
     emit credentialHealthChanged();
 }
 
-QCoro::Task<CredentialCheck> AuthStateManager::checkOne(GCloudCommand command)
+QCoro::Task<std::optional<CredentialCheck>> AuthStateManager::checkOne(GCloudCommand command)
 {
     RunOptions options = networkRun();
     // The token is a secret and proves nothing more than the exit status.
     options.discardsOutput = true;
     options.failureIsAnswer = true;
     const auto outcome = co_await run(std::move(command), options);
+    if (!outcome && outcome.error().is<AppError::Cancelled>())
+        co_return std::nullopt;
     co_return CredentialStateClassifier::check(outcome, m_clock.now().toUTC());
 }
 
@@ -773,10 +779,13 @@ QCoro::Task<> AuthStateManager::checkCredentials()
         if (!health.account) {
             health.cli = CredentialCheck{.state = CredentialState::none, .checkedAt = now};
         } else {
-            const CredentialCheck cli = co_await checkOne(GCloudCommand::printAccessToken());
+            const std::optional<CredentialCheck> cli =
+                co_await checkOne(GCloudCommand::printAccessToken());
             if (!self)
                 co_return;
-            health.cli = cli;
+            if (!cli)
+                break;
+            health.cli = *cli;
         }
         if (adc.source == ValueSource::environment) {
             // gcloud is run without GOOGLE_APPLICATION_CREDENTIALS: it would
@@ -785,10 +794,13 @@ QCoro::Task<> AuthStateManager::checkCredentials()
         } else if (!adc.path) {
             health.adc = CredentialCheck{.state = CredentialState::none, .checkedAt = now};
         } else {
-            const CredentialCheck checked = co_await checkOne(GCloudCommand::printADCAccessToken());
+            const std::optional<CredentialCheck> checked =
+                co_await checkOne(GCloudCommand::printADCAccessToken());
             if (!self)
                 co_return;
-            health.adc = checked;
+            if (!checked)
+                break;
+            health.adc = *checked;
         }
         // Switched while gcloud ran: what was checked is not what is in use.
         const CredentialHealth inUse = credentialsInUse();

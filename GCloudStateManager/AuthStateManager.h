@@ -97,6 +97,7 @@ public:
     // runs every settingsStore().refreshIntervalMinutes() minutes (read when
     // each wait starts). A second startWatching() changes nothing.
     void startWatching();
+    // Also ends the credential checks (startCheckingCredentials() turns them on again).
     void stopWatching();
 
     // Switching.
@@ -255,7 +256,8 @@ private:
     // The credentials in use now, not yet checked: the account, the
     // impersonated service account and the ADC file.
     CredentialHealth credentialsInUse() const;
-    QCoro::Task<CredentialCheck> checkOne(GCloudCommand command);
+    // None when the run was cancelled (Corvel quits): nothing was learnt.
+    QCoro::Task<std::optional<CredentialCheck>> checkOne(GCloudCommand command);
     void setCredentialHealth(const CredentialHealth &health);
     // The checked credentials are not those in use any more: check again.
     void checkIfCredentialsChanged();

@@ -17,6 +17,7 @@
 #include "TarnwickUI/ActiveContextView.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -362,6 +363,45 @@ private slots:
         damaged.write(R"({"cli": {"state": "fine"}})");
         damaged.close();
         QCOMPARE(file.load(), std::nullopt);
+    }
+
+    // gcloud gives a token for an audience to service accounts only: the
+    // field is off for a person's own credentials (its tooltip says why), on
+    // while gcloud impersonates, and the audience is kept per project.
+    void theAudienceIsOfferedWhereGcloudTakesOne()
+    {
+        StateHarness h;
+        signIn(h);
+        ViewFixtures::reload(h);
+        SecretClipboard clipboard;
+        ActiveContextView card(h.state, clipboard);
+        ViewFixtures::show(card);
+        auto *audience = ViewFixtures::child<QLineEdit>(card, QStringLiteral("audienceField"));
+        QVERIFY(!audience->isEnabled());
+        QVERIFY(audience->toolTip().contains(QStringLiteral("service accounts only")));
+
+        const QString sa = QStringLiteral("deployer@acme-dev.iam.gserviceaccount.com");
+        h.reader.active().impersonateServiceAccount = sa;
+        ViewFixtures::reload(h);
+        QVERIFY(audience->isEnabled());
+        const GCloudCommand command =
+            GCloudCommand::printIdentityToken(QStringLiteral("https://svc.run.app"), sa);
+        h.executor.answer(command, ScriptedExecutor::success(QStringLiteral("token\n")));
+        audience->setText(QStringLiteral(" https://svc.run.app "));
+        ViewFixtures::child<QToolButton>(card, QStringLiteral("copyButton"))->click();
+        QTRY_COMPARE(h.executor.count(command), 1);
+        QCOMPARE(h.settings.identityTokenAudience(QStringLiteral("acme-dev")),
+                 QStringLiteral("https://svc.run.app"));
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("token"));
+
+        // Another project has its own (none yet); coming back brings it again.
+        h.reader.active().project = QStringLiteral("acme-prod");
+        ViewFixtures::reload(h);
+        QCOMPARE(audience->text(), QString());
+        h.reader.active().project = QStringLiteral("acme-dev");
+        ViewFixtures::reload(h);
+        QCOMPARE(audience->text(), QStringLiteral("https://svc.run.app"));
+        QGuiApplication::clipboard()->clear();
     }
 
     // corvel status reads the kept checks (it never runs gcloud): "auth" in
