@@ -1,6 +1,7 @@
 #include "CLI/GCloudCommand.h"
 
 #include "Models/HashCombine.h"
+#include "Models/InertText.h"
 
 #include <algorithm>
 
@@ -59,20 +60,7 @@ bool isControl(QChar c)
 // The value as one printable line: control characters as escapes.
 QString printable(const QString &value)
 {
-    QString shown;
-    for (QChar c : value) {
-        if (c == u'\n')
-            shown += QStringLiteral("\\n");
-        else if (c == u'\t')
-            shown += QStringLiteral("\\t");
-        else if (c == u'\r')
-            shown += QStringLiteral("\\r");
-        else if (isControl(c))
-            shown += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        else
-            shown += c;
-    }
-    return shown;
+    return InertText::oneLine(value);
 }
 
 } // namespace

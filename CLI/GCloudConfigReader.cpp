@@ -2,9 +2,9 @@
 
 #include "CLI/GCloudInstallation.h"
 #include "CLI/INIParser.h"
-#include "CLI/LocalFile.h"
 #include "Models/AuthContext.h"
 #include "Models/CodePointOrder.h"
+#include "Models/LocalFile.h"
 #include "Models/Logging.h"
 
 #include <QDir>
@@ -182,11 +182,15 @@ std::expected<ActiveConfigName, AppError> GCloudConfigReader::readActiveConfigNa
     const SourcedValue fallback{defaultConfigName, ValueSource::configuration};
     if (!*text)
         return ActiveConfigName{fallback, true};
-    // The content is taken as it is, without trimming, as gcloud takes it.
-    if ((*text)->isEmpty())
+    // The content is taken as it is, without trimming, as gcloud takes it;
+    // gcloud reads it as text, where CR LF and a lone CR are one "\n".
+    QString name = **text;
+    name.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    name.replace(u'\r', u'\n');
+    if (name.isEmpty())
         return ActiveConfigName{fallback, false};
-    if (isValidConfigName(**text))
-        return ActiveConfigName{{**text, ValueSource::configuration}, false};
+    if (isValidConfigName(name))
+        return ActiveConfigName{{name, ValueSource::configuration}, false};
     // gcloud removes a file it rejects and starts afresh, as without one.
     return ActiveConfigName{fallback, true};
 }

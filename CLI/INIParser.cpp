@@ -47,7 +47,10 @@ private:
     // The value that an indented line continues, and how deep its key line was.
     QString *m_value = nullptr;
     qsizetype m_keyIndentation = 0;
-    // Values that finish() must still trim or unescape; most need neither.
+    static bool interpolate(QStringView rest, const Section &own, const Section &defaults,
+                            int depth, QString &out);
+
+    // Values that finish() must still trim; most need it not.
     QList<QString *> m_unfinished;
 };
 
@@ -76,7 +79,8 @@ void Parser::parseLine(QStringView line)
     m_keyIndentation = indent;
 
     if (text.startsWith(u'[') && text.endsWith(u']')) {
-        m_section = text.sliced(1, text.size() - 2).trimmed().toString();
+        // As written: gcloud takes "[ core ]" for a section named " core ".
+        m_section = text.sliced(1, text.size() - 2).toString();
         m_current = &m_result[m_section]; // a header with no keys still names a section
         m_value = nullptr;
         return;
@@ -112,9 +116,67 @@ Sections Parser::finish()
         while (end > 0 && value->at(end - 1).isSpace())
             --end;
         value->truncate(end);
-        value->replace(QStringLiteral("%%"), QStringLiteral("%"));
+    }
+    // References are resolved against the raw values: all first, then each.
+    const Sections raw = m_result;
+    const Section noDefaults;
+    const auto defaults = raw.constFind(QStringLiteral("DEFAULT"));
+    for (auto section = m_result.begin(); section != m_result.end(); ++section) {
+        const Section &own = raw[section.key()];
+        const Section &fallback = defaults != raw.cend() ? *defaults : noDefaults;
+        for (QString &value : *section) {
+            if (!value.contains(u'%'))
+                continue;
+            QString resolved;
+            if (interpolate(value, own, fallback, 1, resolved))
+                value = resolved;
+            else // gcloud refuses the whole file; the value is shown as written
+                value.replace(QStringLiteral("%%"), QStringLiteral("%"));
+        }
     }
     return std::move(m_result);
+}
+
+// configparser's BasicInterpolation, as gcloud reads its files: "%%" is "%",
+// "%(key)s" the value of another key of the section (or of [DEFAULT]), itself
+// resolved, at most ten deep. False for anything gcloud fails on.
+bool Parser::interpolate(QStringView rest, const Section &own, const Section &defaults, int depth,
+                         QString &out)
+{
+    if (depth > 10)
+        return false;
+    while (!rest.isEmpty()) {
+        const qsizetype percent = rest.indexOf(u'%');
+        if (percent < 0) {
+            out += rest;
+            return true;
+        }
+        out += rest.first(percent);
+        rest = rest.sliced(percent);
+        if (rest.startsWith(u"%%")) {
+            out += u'%';
+            rest = rest.sliced(2);
+            continue;
+        }
+        const qsizetype close = rest.indexOf(u')');
+        if (!rest.startsWith(u"%(") || close < 3 || close + 1 >= rest.size() ||
+            rest[close + 1] != u's')
+            return false;
+        const QString key = rest.sliced(2, close - 2).toString().toLower();
+        rest = rest.sliced(close + 2);
+        const auto found = own.constFind(key);
+        const auto fallback = defaults.constFind(key);
+        if (found == own.cend() && fallback == defaults.cend())
+            return false;
+        const QString &referenced = found != own.cend() ? *found : *fallback;
+        if (referenced.contains(u'%')) {
+            if (!interpolate(referenced, own, defaults, depth + 1, out))
+                return false;
+        } else {
+            out += referenced;
+        }
+    }
+    return true;
 }
 
 } // namespace

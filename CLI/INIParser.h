@@ -15,7 +15,12 @@ using Sections = QMap<QString, Section>;
 // Never fails: lines it cannot use are skipped, where gcloud would refuse the
 // whole file. Keys before any header go to the section "". Section names are
 // case-sensitive; keys are lower-cased, as gcloud does; the last occurrence of
-// a key wins. "%%" in a value reads as "%", which is how gcloud writes "%".
+// a key wins. Section names are taken as written between the brackets, blanks
+// included ("[ core ]" is not "core"). Values are interpolated as gcloud's
+// configparser does: "%%" reads as "%" (how gcloud writes "%") and
+// "%(account)s" as the value of the key "account" of the same section or of
+// [DEFAULT]; a value gcloud would fail on ("%x", a missing key, a loop) is
+// left as written, "%%" read as "%".
 Sections parse(const QString &text);
 
 } // namespace INIParser

@@ -1,5 +1,6 @@
 #include "CLI/ProcessExecutor.h"
 
+#include "CLI/OutputTail.h"
 #include "CLI/SignInUrl.h"
 #include "Models/ADCState.h"
 #include "Models/Logging.h"
@@ -94,7 +95,7 @@ public:
         // left in them before it reports the exit.
         QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_process, [this] {
             const QByteArray chunk = m_process.readAllStandardError();
-            m_stdErr += chunk;
+            m_stdErr.append(chunk);
             if (!m_signInWatcher)
                 return;
             if (const auto url = signInUrlInChunk(chunk))
@@ -116,9 +117,9 @@ public:
                                  settle(std::unexpected(*m_stopReason));
                                  return;
                              }
-                             settle(GCloudResult{exitCode,
-                                                 decodeUtf8(m_process.readAllStandardOutput()),
-                                                 decodeUtf8(m_stdErr)});
+                             const QByteArray out = m_process.readAllStandardOutput();
+                             settle(GCloudResult{exitCode, decodeUtf8(out),
+                                                 decodeUtf8(m_stdErr.text()), !out.isValidUtf8()});
                          });
 
         if (m_options.timeLimit) {
@@ -189,7 +190,8 @@ private:
     QPromise<Outcome> m_promise;
     bool m_settled = false;
     std::optional<AppError> m_stopReason;
-    QByteArray m_stdErr;
+    // Bounded: only shown, never parsed (the standard output is kept whole).
+    OutputTail m_stdErr;
     QTimer m_timeLimit;
     QTimer m_killTimer;
     // Last: destroyed first, so its signals never reach the members above

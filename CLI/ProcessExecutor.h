@@ -18,8 +18,10 @@
 // The child's standard input is the null device, so gcloud never waits for
 // typed input, and it gets the program's environment without
 // GOOGLE_APPLICATION_CREDENTIALS. Both output streams are drained while it
-// runs and the result holds everything it wrote before it exited; output a
-// grandchild writes after gcloud has exited is not waited for.
+// runs; the result holds everything it wrote on standard output before it
+// exited, and of standard error its first and last 16 KiB with how much was
+// left out between them (OutputTail). Output a grandchild writes after gcloud
+// has exited is not waited for.
 //
 // A child killed by a signal reports the signal number as its exit code (the
 // platform's termination status), so isSuccess is false. A child stopped by

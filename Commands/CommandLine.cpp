@@ -1,5 +1,7 @@
 #include "Commands/CommandLine.h"
 
+#include "Models/InertText.h"
+
 #include <QFileInfo>
 
 #include <cerrno>
@@ -104,7 +106,9 @@ void printBytes(const QByteArray &bytes)
 
 void printError(const QString &text)
 {
-    write(stderr, text.toUtf8());
+    // Errors name configurations, accounts, projects and files as they were
+    // read: whatever they hold reaches the terminal inert.
+    write(stderr, InertText::lines(text).toUtf8());
     std::fflush(stderr);
 }
 

@@ -34,7 +34,9 @@ int usageError(const QString &name, const QString &problem);
 // "<name>: <problem>" on standard error; returns 1.
 int failure(const QString &name, const QString &problem);
 
-// Writes UTF-8 text to standard output or standard error.
+// Writes UTF-8 text to standard output or standard error; on standard error
+// every control character but line breaks and tabs is shown escaped
+// (InertText::lines).
 void print(const QString &text);
 void printBytes(const QByteArray &bytes);
 void printError(const QString &text);

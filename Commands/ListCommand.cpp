@@ -4,6 +4,7 @@
 #include "Commands/CommandLine.h"
 #include "Commands/ConfigDirectoryCheck.h"
 #include "Commands/SavedProjectList.h"
+#include "Models/InertText.h"
 
 namespace ListCommand {
 
@@ -107,9 +108,11 @@ int run(const QStringList &arguments)
         // One name a line: a name with a line break in it cannot be offered.
         if (entry.name.contains(u'\n'))
             continue;
-        text += entry.name;
+        // Shown as `status` shows names: nothing in one can reach the
+        // terminal (or a completion menu) as a control sequence.
+        text += InertText::oneLine(entry.name);
         if (parser.isSet(descriptions) && !entry.description.isEmpty())
-            text += u'\t' + entry.description.simplified();
+            text += u'\t' + InertText::oneLine(entry.description.simplified());
         text += u'\n';
     }
     CommandLine::print(text);

@@ -4,6 +4,7 @@
 #include "CLI/GCloudConfigReader.h"
 #include "Commands/CommandLine.h"
 #include "Commands/ConfigDirectoryCheck.h"
+#include "Commands/ShellContext.h"
 #include "Commands/StatusPrompt.h"
 #include "GCloudStateManager/ContextLoader.h"
 #include "GCloudStateManager/ContextTemplate.h"
@@ -12,6 +13,7 @@
 #include "GCloudStateManager/SettingsStore.h"
 #include "Models/ADCDrift.h"
 #include "Models/ContextRuleMatch.h"
+#include "Models/InertText.h"
 #include "Models/Logging.h"
 
 #include <QJsonArray>
@@ -90,6 +92,8 @@ QJsonValue ruleJson(const std::optional<ContextRuleMatch> &match)
         {QStringLiteral("label"), match->rule.label},
         {QStringLiteral("color"), RuleColors::stringValue(match->rule.color)},
         {QStringLiteral("confirm"), match->rule.confirmSwitch},
+        // Seconds a shell switched into the rule's context stays there; 0: no limit.
+        {QStringLiteral("timeLimit"), match->rule.timeLimitSeconds},
     };
 }
 
@@ -264,8 +268,12 @@ int run(const QStringList &arguments)
     // The shell integration's own: see StatusPrompt.
     QCommandLineOption prompt(QStringLiteral("prompt"), QString(), QStringLiteral("STAMP"));
     prompt.setFlags(QCommandLineOption::HiddenFromHelp);
-    if (const auto status =
-            CommandLine::parse(parser, commandName, arguments, {json, format, prompt}, usage()))
+    // The shell integration's too: the line it shows after going back from a
+    // time-limited context.
+    QCommandLineOption nowUses(QStringLiteral("now-uses"));
+    nowUses.setFlags(QCommandLineOption::HiddenFromHelp);
+    if (const auto status = CommandLine::parse(parser, commandName, arguments,
+                                               {json, format, prompt, nowUses}, usage()))
         return *status;
     if (const auto status =
             CommandLine::extraArgument(commandName, parser.positionalArguments(), 0))
@@ -290,6 +298,14 @@ int run(const QStringList &arguments)
         QLoggingCategory::setFilterRules(QStringLiteral("corvel.files.warning=false"));
     if (parser.isSet(prompt))
         return StatusPrompt::run(parser.value(prompt), *label);
+    if (parser.isSet(nowUses)) {
+        const auto context = ShellContext::load(QProcessEnvironment::systemEnvironment());
+        if (!context)
+            return CommandLine::failure(commandName, context.error());
+        CommandLine::print(QStringLiteral("this shell now uses ") +
+                           ShellContext::described(*context) + u'\n');
+        return 0;
+    }
 
     const GCloudConfigReader reader;
     if (const auto problem = ConfigDirectoryCheck::problem(reader.configDirectory()))
@@ -303,7 +319,10 @@ int run(const QStringList &arguments)
         const Preferences preferences;
         const QByteArray document =
             statusJson(loaded, SettingsStore::loadContextRules(preferences));
-        CommandLine::printBytes(document);
+        CommandLine::printBytes(InertText::json(document));
+        // Unusable settings give no rule, and say so in one line.
+        if (const auto problem = preferences.problem())
+            return CommandLine::failure(commandName, *problem);
         return 0;
     }
     const bool usesAuth = label && label->uses(ContextTemplate::Field::auth);
@@ -313,15 +332,19 @@ int run(const QStringList &arguments)
     if (loaded.error)
         return CommandLine::failure(commandName, loaded.error->errorDescription());
     std::optional<ContextRuleMatch> rule;
+    std::optional<QString> problem;
     if (label && label->usesRules()) {
         const Preferences preferences;
         rule = StatusPrompt::ruleFor(*loaded.context, preferences);
+        problem = preferences.problem();
     }
     CommandLine::print(
-        (label ? label->render(*loaded.context, rule,
+        (label ? label->render(*loaded.context, rule, ContextTemplate::Escaping::oneLine,
                                usesAuth ? savedCredentials(*loaded.context) : CredentialHealth{})
                : statusLine(*loaded.context)) +
         u'\n');
+    if (problem)
+        return CommandLine::failure(commandName, *problem);
     return 0;
 }
 

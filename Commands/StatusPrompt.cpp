@@ -54,6 +54,16 @@ QString activeConfigName(const GCloudConfigReader &reader,
     return activeName ? activeName->name.value : QStringLiteral("default");
 }
 
+// The folder whose time changes when the missing one is made (or one of
+// the folders it will be made in).
+QString nearestExistingFolder(const QString &path)
+{
+    QFileInfo info(path);
+    while (!info.exists() && !info.isRoot() && info.absolutePath() != info.absoluteFilePath())
+        info = QFileInfo(info.absolutePath());
+    return info.absoluteFilePath();
+}
+
 } // namespace
 
 int run(const QString &stampPath, const ContextTemplate &format)
@@ -62,7 +72,13 @@ int run(const QString &stampPath, const ContextTemplate &format)
     const GCloudConfigReader reader;
     const QString commandName = QStringLiteral("corvel status");
 
-    std::optional<QString> problem = ConfigDirectoryCheck::problem(reader.configDirectory());
+    const QString directory = reader.configDirectory();
+    if (!QFileInfo::exists(directory)) {
+        CommandLine::print(u'\n' + nearestExistingFolder(directory) + u'\n');
+        stamp.mark();
+        return 0;
+    }
+    std::optional<QString> problem = ConfigDirectoryCheck::problem(directory);
     LoadedContext loaded;
     if (!problem) {
         loaded = ContextLoader::loadActive(reader, format.usesADC());
@@ -75,13 +91,19 @@ int run(const QString &stampPath, const ContextTemplate &format)
     if (format.usesRules() && loaded.context) {
         preferences.emplace();
         rule = ruleFor(*loaded.context, *preferences);
+        // Corvel's own file, unusable: the label without a rule, and one line.
+        if (!problem)
+            problem = preferences->problem();
     }
-    const QString label = loaded.context ? format.render(*loaded.context, rule) : QString();
+    const QString label =
+        loaded.context ? format.render(*loaded.context, rule, ContextTemplate::Escaping::prompt)
+                       : QString();
     QStringList files =
         watchedFiles(reader, activeConfigName(reader, loaded.context), loaded.context);
     if (preferences) {
         const QFileInfo settings(preferences->fileName());
-        files.append(settings.exists() ? settings.filePath() : settings.absolutePath());
+        files.append(settings.exists() ? settings.filePath()
+                                       : nearestExistingFolder(settings.absolutePath()));
     }
     CommandLine::print(label + u'\n' + files.join(u'\n') + u'\n');
     stamp.mark();

@@ -13,11 +13,14 @@ class Preferences;
 // stamp before each prompt), and dates the stamp with the start of the read.
 // A failure is one line on standard error and an empty label, with the files
 // still listed: the prompt draws, and the message comes again only once
-// something changes.
+// something changes. No gcloud directory yet is no failure (gcloud has not
+// run yet): the label is empty, and the nearest folder above it is watched
+// for its arrival.
 namespace StatusPrompt {
 
-// The label when the shell asks for none.
-inline const QString defaultFormat = QStringLiteral("{configuration}:{project}");
+// The label when the shell asks for none: the label of the context rule that
+// applies, if any, then "configuration:project".
+inline const QString defaultFormat = QStringLiteral("{rule} {configuration}:{project}");
 
 int run(const QString &stampPath, const ContextTemplate &format);
 

@@ -1,4 +1,5 @@
 #include "Commands/CommandLine.h"
+#include "Commands/ExecCommand.h"
 #include "Commands/GuiModule.h"
 #include "Commands/InitCommand.h"
 #include "Commands/ListCommand.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
@@ -33,10 +35,17 @@ QString usage()
         "  init bash|zsh|fish\n"
         "                    Print the shell integration to load from the shell's\n"
         "                    start-up file: a prompt segment and the commands below\n"
-        "  use NAME          Use configuration NAME in this shell only; 'use -' goes\n"
-        "                    back, 'use --global NAME' activates it for every shell\n"
-        "  project ID        Use project ID in this shell only; '-' and --global likewise\n"
-        "  account EMAIL     Use account EMAIL in this shell only; '-' and --global likewise\n"
+        "  use [NAME]        Use configuration NAME in this shell only; 'use -' goes\n"
+        "                    back, 'use --global NAME' activates it for every shell;\n"
+        "                    without NAME, list the configurations, marking the one\n"
+        "                    in use\n"
+        "  project [ID]      Likewise for the project\n"
+        "  account [EMAIL]   Likewise for the account\n"
+        "  impersonate [SA]  Likewise for the impersonated service account\n"
+        "  exec CONFIGURATION [--project ID] [--account EMAIL] [--impersonate SA]\n"
+        "       -- COMMAND...\n"
+        "                    Run COMMAND in that context, whatever becomes of the\n"
+        "                    active one meanwhile\n"
         "  list configurations|accounts|projects\n"
         "                    Print the configuration names, the signed-in accounts or the\n"
         "                    projects the tray application last fetched, one a line\n"
@@ -59,7 +68,8 @@ QString usage()
         "  ~/.bashrc                    eval \"$(corvel init bash)\"\n"
         "  ~/.zshrc                     eval \"$(corvel init zsh)\"\n"
         "  ~/.config/fish/config.fish   corvel init fish | source\n"
-        "'corvel use', 'corvel project' and 'corvel account' without --global need it.\n"
+        "'corvel use', 'project', 'account' and 'impersonate' without --global need\n"
+        "it. Completion for bash needs the bash-completion package, for zsh compinit.\n"
         "\n"
         "gcloud's files are read from $CLOUDSDK_CONFIG, else ~/.config/gcloud, and\n"
         "never written: every change is made by running gcloud.\n"
@@ -153,6 +163,8 @@ const std::map<QString, Command> &textCommands()
         {QStringLiteral("use"), SwitchCommand::runUse},
         {QStringLiteral("project"), SwitchCommand::runProject},
         {QStringLiteral("account"), SwitchCommand::runAccount},
+        {QStringLiteral("impersonate"), SwitchCommand::runImpersonate},
+        {QStringLiteral("exec"), ExecCommand::run},
         {QStringLiteral("list"), ListCommand::run},
         {QStringLiteral("open"), OpenCommand::run},
     };
@@ -164,8 +176,73 @@ bool isGuiCommand(const QString &command)
     return command.isEmpty() || command == u"popup";
 }
 
+// The commands a near miss is compared with.
+QStringList commandNames()
+{
+    QStringList names{QStringLiteral("help"), QStringLiteral("popup")};
+    for (const auto &[name, command] : textCommands())
+        names.append(name);
+    return names;
+}
+
+// Edits (insertions, deletions, substitutions, swaps of two neighbours)
+// between two words: "stauts" is one from "status".
+qsizetype editDistance(const QString &a, const QString &b)
+{
+    std::vector<std::vector<qsizetype>> d(a.size() + 1, std::vector<qsizetype>(b.size() + 1));
+    for (qsizetype i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (qsizetype j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const qsizetype cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+int unknownCommand(const QString &typed)
+{
+    QString problem = QStringLiteral("unknown command '%1'").arg(typed);
+    // The closest command within two edits (one for short words), or the one
+    // the word begins.
+    std::optional<QString> closest;
+    qsizetype best = typed.size() <= 3 ? 1 : 2;
+    for (const QString &name : commandNames()) {
+        const qsizetype distance = typed.size() >= 2 && name.startsWith(typed.toLower())
+                                       ? 0
+                                       : editDistance(typed.toLower(), name);
+        if (distance <= best && (!closest || distance < best)) {
+            closest = name;
+            best = distance;
+        }
+    }
+    if (closest)
+        problem += QStringLiteral(" (did you mean '%1'?)").arg(*closest);
+    return CommandLine::usageError(programName, problem);
+}
+
+QString helpUsage()
+{
+    return QStringLiteral("Usage: corvel help [COMMAND]\n"
+                          "\n"
+                          "Shows corvel's help, or COMMAND's (as 'corvel COMMAND --help' does).\n"
+                          "\n"
+                          "Options:\n"
+                          "  -h, --help  Show this help and exit\n");
+}
+
 int helpFor(const QStringList &arguments)
 {
+    if (!arguments.isEmpty() &&
+        (arguments[0] == u"--help" || arguments[0] == u"-h" || arguments[0] == u"help")) {
+        CommandLine::print(helpUsage());
+        return 0;
+    }
     if (const auto status = CommandLine::extraArgument(QStringLiteral("corvel help"), arguments, 1))
         return *status;
     if (arguments.isEmpty()) {
@@ -176,8 +253,7 @@ int helpFor(const QStringList &arguments)
         return runGuiCommand({programName}, {arguments[0], QStringLiteral("--help")});
     const auto found = textCommands().find(arguments[0]);
     if (found == textCommands().end())
-        return CommandLine::usageError(programName,
-                                       QStringLiteral("unknown command '%1'").arg(arguments[0]));
+        return unknownCommand(arguments[0]);
     return found->second({QStringLiteral("--help")});
 }
 
@@ -234,8 +310,7 @@ int run(const QString &program, const QStringList &arguments)
         return helpFor(words.mid(1));
     const auto found = textCommands().find(command);
     if (found == textCommands().end())
-        return CommandLine::usageError(programName,
-                                       QStringLiteral("unknown command '%1'").arg(command));
+        return unknownCommand(command);
     return found->second(words.mid(1));
 }
 

@@ -1,5 +1,6 @@
 #include "Desktop/DesktopNotification.h"
 
+#include "Models/InertText.h"
 #include "Models/Logging.h"
 
 #include <QDBusConnection>
@@ -29,9 +30,12 @@ DesktopNotification::DesktopNotification(QObject *parent)
     });
 }
 
-void DesktopNotification::show(const QString &summary, const QString &body,
+void DesktopNotification::show(const QString &rawSummary, const QString &rawBody,
                                const QString &actionLabel)
 {
+    // The texts name configurations, projects and accounts as read.
+    const QString summary = InertText::oneLine(rawSummary);
+    const QString body = InertText::lines(rawBody);
     m_closeWhenShown = false;
     if (m_pending) {
         // The server has not yet said which notification it showed: without

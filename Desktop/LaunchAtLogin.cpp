@@ -1,5 +1,7 @@
 #include "Desktop/LaunchAtLogin.h"
 
+#include "Models/LocalFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -70,12 +72,14 @@ QStringList mainGroupLines(const QString &text)
     return lines;
 }
 
+// Read as gcloud's files are (LocalFile): a FIFO or a huge file where the
+// entry should be is no entry, at once.
 std::optional<QString> readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto bytes = LocalFile::read(path);
+    if (!bytes)
         return std::nullopt;
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(*bytes);
 }
 
 // A file worth copying: its main group says what to run.

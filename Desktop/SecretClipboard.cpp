@@ -11,6 +11,7 @@ QMimeData *markedText(const QString &text)
     auto *data = new QMimeData;
     data->setText(text);
     data->setData(SecretClipboard::hintFormat, SecretClipboard::hintValue);
+    data->setData(SecretClipboard::copyqHiddenFormat, SecretClipboard::copyqHiddenValue);
     return data;
 }
 

@@ -7,17 +7,21 @@
 
 #include <optional>
 
-// The system clipboard for secrets. The copy carries the hint that password
-// managers set on what they copy (x-kde-passwordManagerHint: secret): Klipper,
-// CopyQ, KDE Connect, the history keepers fed by wl-clipboard (cliphist,
-// clipman) and GNOME Shell clipboard extensions that look for it neither keep
-// it in their history nor send it to other devices. For managers that honour
-// no hint there is only the clearing.
+// The system clipboard for secrets. The copy carries the marks clipboard
+// managers look for: the hint password managers set (x-kde-passwordManagerHint:
+// secret), which Klipper, KDE Connect, the history keepers fed by
+// wl-clipboard (cliphist, clipman) and the GNOME Shell clipboard extensions
+// that look for it honour; and CopyQ's own (application/x-copyq-hidden: 1):
+// CopyQ 6 takes such a copy as hidden and keeps it out of its history, while it
+// ignores the first mark. xfce4-clipman 1.6 and GPaste 43 (Debian 12) honour
+// neither and keep the copy: for them there is only the clearing.
 class SecretClipboard : public SecretClipboarding {
     Q_OBJECT
 public:
     inline static const QString hintFormat = QStringLiteral("x-kde-passwordManagerHint");
     inline static const QByteArray hintValue = QByteArrayLiteral("secret");
+    inline static const QString copyqHiddenFormat = QStringLiteral("application/x-copyq-hidden");
+    inline static const QByteArray copyqHiddenValue = QByteArrayLiteral("1");
 
     explicit SecretClipboard(QObject *parent = nullptr);
     // A secret still waiting to be cleared is cleared now: on X11 the

@@ -2,6 +2,7 @@
 
 #include "Desktop/DBusMenuExporter.h"
 #include "Desktop/DesktopColorScheme.h"
+#include "Models/InertText.h"
 #include "Models/Logging.h"
 
 #include <QAction>
@@ -401,16 +402,21 @@ void StatusItem::setIconName(const QString &name)
     updateLook();
 }
 
-void StatusItem::setLabel(const QString &label)
+void StatusItem::setLabel(const QString &rawLabel)
 {
+    const QString label = InertText::oneLine(rawLabel);
     if (m_label == label)
         return;
     m_label = label;
     emit m_adaptor->XAyatanaNewLabel(m_label, m_label);
 }
 
-void StatusItem::setToolTip(const QString &toolTip, const std::optional<QString> &description)
+void StatusItem::setToolTip(const QString &rawToolTip, const std::optional<QString> &rawDescription)
 {
+    // Names and gcloud's error lines, shown by the panel: inert there too.
+    const QString toolTip = InertText::lines(rawToolTip);
+    const std::optional<QString> description =
+        rawDescription ? std::optional(InertText::lines(*rawDescription)) : std::nullopt;
     if (m_toolTip == toolTip && m_toolTipDescription == description)
         return;
     m_toolTip = toolTip;

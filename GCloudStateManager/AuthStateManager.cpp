@@ -5,6 +5,7 @@
 #include "GCloudStateManager/ContextLoader.h"
 #include "GCloudStateManager/CredentialHealthFile.h"
 #include "GCloudStateManager/SettingsStore.h"
+#include "Models/InertText.h"
 #include "Models/Logging.h"
 
 #include <QCoroFuture>
@@ -23,6 +24,18 @@ std::expected<GCloudResult, AppError> checked(const std::expected<GCloudResult, 
     if (run && !run->isSuccess())
         return std::unexpected(AppError::commandFailed(run->exitCode, run->stdErr));
     return run;
+}
+
+// Output gcloud answered with but that cannot be read: gcloud's own ERROR
+// line when it wrote one (it sometimes exits 0 after one, with nothing on
+// standard output), else what was wrong with the output.
+AppError unreadableOutput(const GCloudResult &result, const AppError &parseError)
+{
+    if (Logging::errorSummary(result.stdErr).startsWith(QStringLiteral("ERROR:")))
+        return AppError::commandFailed(result.exitCode, result.stdErr);
+    if (result.stdOutIsInvalid)
+        return AppError::parseError(QStringLiteral("the output is not valid UTF-8"));
+    return parseError;
 }
 
 } // namespace
@@ -64,7 +77,9 @@ void AuthStateManager::setLastError(const std::optional<AppError> &error)
     // (its first line: gcloud's advice below it is in the popup).
     if (error)
         qCDebug(lcState).noquote()
-            << "the popup shows the error:" << error->errorDescription().section(u'\n', 0, 0);
+            << "the popup shows the error:"
+            << InertText::oneLine(
+                   error->errorDescription().section(u'\n', 0, 0).left(Logging::summaryLength));
     emit lastErrorChanged();
 }
 
@@ -221,9 +236,11 @@ QCoro::Task<> AuthStateManager::loadProjects(bool force, bool signedOut)
     const auto result = checked(outcome);
     auto parsed =
         result ? GCloudJSONParser::parseProjects(result->stdOut) : std::unexpected(result.error());
+    if (result && !parsed)
+        parsed = std::unexpected(unreadableOutput(*result, parsed.error()));
     // A failed run was logged by the executor; output it cannot read is new.
     if (result && !parsed)
-        qCWarning(lcState).noquote() << parsed.error().errorDescription();
+        qCWarning(lcState).noquote() << InertText::oneLine(parsed.error().headline());
     if (parsed) {
         m_projectFetchError.reset();
         if (m_projectCache && account) {
@@ -648,7 +665,14 @@ QCoro::Task<std::expected<QString, AppError>> AuthStateManager::fetchIdentityTok
     const auto result = checked(outcome);
     if (!result)
         co_return std::unexpected(result.error());
-    co_return result->stdOut.trimmed();
+    const QString token = result->stdOut.trimmed();
+    // Nothing to copy is no success, whatever the exit status said.
+    if (token.isEmpty())
+        co_return std::unexpected(unreadableOutput(
+            *result, AppError::parseError(result->stdOutIsInvalid
+                                              ? QStringLiteral("the output is not valid UTF-8")
+                                              : QStringLiteral("the output is empty"))));
+    co_return token;
 }
 
 std::optional<QString> AuthStateManager::audienceRefusal() const

@@ -1,5 +1,7 @@
 #include "GCloudStateManager/ContextTemplate.h"
 
+#include "Models/InertText.h"
+
 #include <algorithm>
 
 const QList<ContextTemplate::Field> ContextTemplate::allFields{
@@ -158,18 +160,34 @@ bool ContextTemplate::usesADC() const
 
 QString ContextTemplate::oneLine(const QString &text)
 {
-    QString shown;
-    shown.reserve(text.size());
-    for (QChar c : text) {
-        if (c == u'\n')
-            shown += QStringLiteral("\\n");
-        else if (c.category() == QChar::Other_Control)
-            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            shown += c;
-    }
-    return shown;
+    return InertText::oneLine(text);
 }
+
+namespace {
+
+// A field's value as the files hold it, empty when absent.
+QString rawValue(ContextTemplate::Field field, const AuthContext &context,
+                 const std::optional<ContextRuleMatch> &rule)
+{
+    using Field = ContextTemplate::Field;
+    if (const auto *sourced = sourcedValue(field, context))
+        return *sourced ? (*sourced)->value : QString();
+    if (isRuleField(field)) {
+        if (!rule)
+            return QString();
+        if (field == Field::rule)
+            return rule->rule.label;
+        if (field == Field::ruleColor)
+            return RuleColors::stringValue(rule->rule.color);
+        return rule->value;
+    }
+    const ADCState &adc = context.adcState;
+    if (field == Field::adcType)
+        return adc.type == ADCType::none ? QString() : ADCTypes::stringValue(adc.type);
+    return adc.quotaProject.value_or(QString());
+}
+
+} // namespace
 
 QString ContextTemplate::authText(const CredentialHealth &credentials)
 {
@@ -188,23 +206,10 @@ QString ContextTemplate::value(Field field, const AuthContext &context,
                                const std::optional<ContextRuleMatch> &rule,
                                const CredentialHealth &credentials)
 {
+    // Corvel's own words, not a value from a file.
     if (field == Field::auth)
         return authText(credentials);
-    if (const auto *sourced = sourcedValue(field, context))
-        return *sourced ? oneLine((*sourced)->value) : QString();
-    if (isRuleField(field)) {
-        if (!rule)
-            return QString();
-        if (field == Field::rule)
-            return oneLine(rule->rule.label);
-        if (field == Field::ruleColor)
-            return RuleColors::stringValue(rule->rule.color);
-        return oneLine(rule->value);
-    }
-    const ADCState &adc = context.adcState;
-    if (field == Field::adcType)
-        return adc.type == ADCType::none ? QString() : ADCTypes::stringValue(adc.type);
-    return oneLine(adc.quotaProject.value_or(QString()));
+    return oneLine(rawValue(field, context, rule));
 }
 
 QString ContextTemplate::source(Field field, const AuthContext &context,
@@ -233,7 +238,7 @@ QString ContextTemplate::source(Field field, const AuthContext &context,
 
 QString ContextTemplate::render(const AuthContext &context,
                                 const std::optional<ContextRuleMatch> &rule,
-                                const CredentialHealth &credentials) const
+                                Escaping escaping, const CredentialHealth &credentials) const
 {
     if (m_references.isEmpty())
         return m_texts.constFirst();
@@ -241,8 +246,12 @@ QString ContextTemplate::render(const AuthContext &context,
     bool anyValue = false;
     for (qsizetype i = 0; i < m_references.size(); ++i) {
         const Reference &reference = m_references[i];
-        const QString shown = reference.source ? source(reference.field, context, rule)
-                                               : value(reference.field, context, rule, credentials);
+        const QString shown =
+            reference.source ? source(reference.field, context, rule)
+            : reference.field == Field::auth ? authText(credentials)
+            : escaping == Escaping::oneLine
+                ? value(reference.field, context, rule)
+                : InertText::forPrompt(rawValue(reference.field, context, rule));
         if (shown.isEmpty())
             continue;
         // The first field's text is the prefix, added below; any other goes

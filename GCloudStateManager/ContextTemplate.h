@@ -43,9 +43,16 @@ public:
     // Fails on an unknown field or an unclosed brace, saying which.
     static std::expected<ContextTemplate, AppError> parse(const QString &text);
 
+    // How values are made inert: as one line of text (a terminal, the status
+    // item), or for a shell prompt variable, where no character a prompt
+    // expands may be left (InertText::forPrompt). The template's own text is
+    // the user's and stays as written.
+    enum class Escaping { oneLine, prompt };
+
     // The rule is the one that applies to the context, if any.
     QString render(const AuthContext &context,
                    const std::optional<ContextRuleMatch> &rule = std::nullopt,
+                   Escaping escaping = Escaping::oneLine,
                    const CredentialHealth &credentials = {}) const;
 
     // Whether the template shows the field or its source, so a caller reads
@@ -72,8 +79,8 @@ public:
     static QString source(Field field, const AuthContext &context,
                           const std::optional<ContextRuleMatch> &rule = std::nullopt);
 
-    // Text fit for one line: a line break shows as "\n", any other control
-    // character as "\xNN" (gcloud keeps them inside values).
+    // Text fit for one line (InertText::oneLine): gcloud keeps control
+    // characters inside values.
     static QString oneLine(const QString &text);
 
 private:

@@ -1,5 +1,6 @@
 #include "GCloudStateManager/Preferences.h"
 
+#include "Models/LocalFile.h"
 #include "Models/Logging.h"
 
 #include <QJsonArray>
@@ -26,9 +27,11 @@ QString defaultFilePath()
 // The stored text after `tag`, or none when the value is of another type. A
 // value the file holds as anything but one string (a hand-edited list, say)
 // belongs to no type.
-std::optional<QString> payload(const QSettings &settings, const QString &key, const QString &tag)
+std::optional<QString> payload(const QSettings *settings, const QString &key, const QString &tag)
 {
-    const QVariant raw = settings.value(key);
+    if (!settings)
+        return std::nullopt;
+    const QVariant raw = settings->value(key);
     if (raw.typeId() != QMetaType::QString)
         return std::nullopt;
     const QString text = raw.toString();
@@ -70,9 +73,21 @@ std::optional<QString> encode(const QVariant &value)
 
 Preferences::Preferences() : Preferences(defaultFilePath()) {}
 
-Preferences::Preferences(const QString &filePath)
-    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+Preferences::Preferences(const QString &filePath) : m_fileName(filePath)
 {
+    // Checked as gcloud's files are before QSettings opens it: a FIFO would
+    // block the open for good, a huge file would be read whole. Such a file
+    // is left alone: the defaults apply and nothing is written over it.
+    const auto checked = LocalFile::check(filePath, LocalFile::textLimit);
+    if (!checked && checked.error() != LocalFile::Failure::missing) {
+        m_problem = filePath + QStringLiteral(": ") +
+                    LocalFile::reason(checked.error(), LocalFile::textLimit)
+                        .value_or(QStringLiteral("cannot be read"));
+        qCWarning(lcFiles).noquote()
+            << "cannot read the preferences" << *m_problem << "(the defaults apply)";
+        return;
+    }
+    m_settings = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
     if (m_settings->status() != QSettings::NoError)
         qCWarning(lcFiles).noquote() << "cannot read the preferences" << filePath + u':'
                                      << statusText() << "(the defaults apply)";
@@ -88,7 +103,7 @@ Preferences::~Preferences() = default;
 
 bool Preferences::boolForKey(const QString &key) const
 {
-    if (const auto text = payload(*m_settings, key, boolTag))
+    if (const auto text = payload(m_settings.get(), key, boolTag))
         return *text == u"true";
     // A stored number counts as true when it is not zero, as a boolean reads elsewhere.
     return integerForKey(key) != 0;
@@ -96,7 +111,7 @@ bool Preferences::boolForKey(const QString &key) const
 
 std::optional<QString> Preferences::stringForKey(const QString &key) const
 {
-    return payload(*m_settings, key, stringTag);
+    return payload(m_settings.get(), key, stringTag);
 }
 
 qint64 Preferences::integerForKey(const QString &key) const
@@ -106,21 +121,21 @@ qint64 Preferences::integerForKey(const QString &key) const
 
 std::optional<qint64> Preferences::storedIntegerForKey(const QString &key) const
 {
-    if (const auto text = payload(*m_settings, key, integerTag)) {
+    if (const auto text = payload(m_settings.get(), key, integerTag)) {
         bool ok = false;
         const qint64 value = text->toLongLong(&ok);
         if (!ok)
             return std::nullopt; // damaged text
         return value;
     }
-    if (const auto text = payload(*m_settings, key, boolTag))
+    if (const auto text = payload(m_settings.get(), key, boolTag))
         return *text == u"true" ? 1 : 0;
     return std::nullopt;
 }
 
 std::optional<QStringList> Preferences::stringArrayForKey(const QString &key) const
 {
-    const auto text = payload(*m_settings, key, arrayTag);
+    const auto text = payload(m_settings.get(), key, arrayTag);
     if (!text)
         return std::nullopt;
     const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
@@ -137,7 +152,7 @@ std::optional<QStringList> Preferences::stringArrayForKey(const QString &key) co
 
 std::optional<QByteArray> Preferences::dataForKey(const QString &key) const
 {
-    const auto text = payload(*m_settings, key, dataTag);
+    const auto text = payload(m_settings.get(), key, dataTag);
     if (!text)
         return std::nullopt;
     auto decoded =
@@ -149,6 +164,10 @@ std::optional<QByteArray> Preferences::dataForKey(const QString &key) const
 
 void Preferences::setObject(const QString &key, const std::optional<QVariant> &value)
 {
+    if (!m_settings) {
+        qCWarning(lcFiles).noquote() << "cannot write the preferences" << *m_problem;
+        return;
+    }
     if (!value || !value->isValid()) {
         m_settings->remove(key);
     } else {
@@ -167,5 +186,10 @@ void Preferences::setObject(const QString &key, const std::optional<QVariant> &v
 
 QString Preferences::fileName() const
 {
-    return m_settings->fileName();
+    return m_settings ? m_settings->fileName() : m_fileName;
+}
+
+std::optional<QString> Preferences::problem() const
+{
+    return m_problem;
 }

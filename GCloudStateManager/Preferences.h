@@ -43,10 +43,17 @@ public:
     void setObject(const QString &key, const std::optional<QVariant> &value);
 
     QString fileName() const;
+    // Set when the file is there but is no regular file or is larger than
+    // 4 MiB ("PATH: not a regular file"): the defaults apply, writes are
+    // dropped and the file is left as it is.
+    std::optional<QString> problem() const;
 
 private:
     // What went wrong with the file, for the log.
     QString statusText() const;
 
+    QString m_fileName;
+    std::optional<QString> m_problem;
+    // None while there is a problem.
     std::unique_ptr<QSettings> m_settings;
 };

@@ -1,6 +1,6 @@
 #include "GCloudStateManager/ProjectCache.h"
 
-#include "CLI/LocalFile.h"
+#include "Models/LocalFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

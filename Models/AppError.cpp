@@ -77,7 +77,25 @@ QString AppError::errorDescription() const
     return std::visit(Describe{}, m_case);
 }
 
+namespace {
+
+// What a banner lays out of a headline: two lines' worth is shown, the rest
+// only costs time to measure and elide.
+constexpr qsizetype headlineLength = 300;
+
+QString bounded(const QString &line)
+{
+    return line.size() > headlineLength ? line.left(headlineLength) + QChar(0x2026) : line;
+}
+
+} // namespace
+
 QString AppError::headline() const
+{
+    return bounded(wholeHeadline());
+}
+
+QString AppError::wholeHeadline() const
 {
     const auto *failed = as<CommandFailed>();
     if (!failed)

@@ -58,7 +58,8 @@ public:
     QString errorDescription() const;
     // The line to read first. For a failed gcloud command that is its ERROR
     // line, without the marker: gcloud's stderr often opens with WARNING
-    // lines that say nothing about the failure.
+    // lines that say nothing about the failure. At most 300 characters (then
+    // an ellipsis): gcloud's debug output can hold lines of megabytes.
     QString headline() const;
     // The whole text, as the error banner's details show it: for a failed
     // gcloud command, gcloud's own output starts on a line of its own.
@@ -67,6 +68,8 @@ public:
     bool operator==(const AppError &) const = default;
 
 private:
+    QString wholeHeadline() const;
+
     explicit AppError(Case value) : m_case(std::move(value)) {}
     Case m_case;
 };

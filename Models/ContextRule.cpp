@@ -131,13 +131,16 @@ QString ContextRule::targetLabel(Target target)
 
 QJsonObject ContextRule::toJson() const
 {
-    return {
+    QJsonObject object{
         {QStringLiteral("target"), targetName(target)},
         {QStringLiteral("pattern"), pattern},
         {QStringLiteral("color"), RuleColors::stringValue(color)},
         {QStringLiteral("label"), label},
         {QStringLiteral("confirm"), confirmSwitch},
     };
+    if (timeLimitSeconds > 0)
+        object.insert(QStringLiteral("timeLimit"), timeLimitSeconds);
+    return object;
 }
 
 std::optional<ContextRule> ContextRule::fromJson(const QJsonObject &object)
@@ -145,16 +148,23 @@ std::optional<ContextRule> ContextRule::fromJson(const QJsonObject &object)
     const QJsonValue pattern = object.value(QStringLiteral("pattern"));
     const QJsonValue label = object.value(QStringLiteral("label"));
     const QJsonValue confirm = object.value(QStringLiteral("confirm"));
+    const QJsonValue timeLimit = object.value(QStringLiteral("timeLimit"));
+    const double seconds = timeLimit.toDouble(0);
+    const bool timeLimitReadable =
+        timeLimit.isUndefined() ||
+        (timeLimit.isDouble() && seconds >= 0 && seconds <= double(maxTimeLimitSeconds) &&
+         seconds == double(qint64(seconds)));
     const auto target = targetFromName(object.value(QStringLiteral("target")).toString());
     const auto color = RuleColors::fromString(object.value(QStringLiteral("color")).toString());
     if (!target || !color || !pattern.isString() || !(label.isString() || label.isUndefined()) ||
-        !(confirm.isBool() || confirm.isUndefined()))
+        !(confirm.isBool() || confirm.isUndefined()) || !timeLimitReadable)
         return std::nullopt;
     return ContextRule{.target = *target,
                        .pattern = pattern.toString(),
                        .color = *color,
                        .label = label.toString(),
-                       .confirmSwitch = confirm.toBool()};
+                       .confirmSwitch = confirm.toBool(),
+                       .timeLimitSeconds = qint64(seconds)};
 }
 
 QByteArray ContextRule::encode(const QList<ContextRule> &rules)

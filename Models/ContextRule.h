@@ -31,6 +31,9 @@ struct ContextRule {
     QString label = {};
     // Ask before a switch in the popup that would make this rule match.
     bool confirmSwitch = false;
+    // A shell switched into a context this rule marks goes back to the
+    // context it used before once this many seconds have passed; 0: never.
+    qint64 timeLimitSeconds = 0;
 
     bool operator==(const ContextRule &) const = default;
 
@@ -39,10 +42,13 @@ struct ContextRule {
     // The pattern as an anchored, case-insensitive regular expression.
     static QRegularExpression globExpression(const QString &pattern);
 
-    // {"target", "pattern", "color", "label", "confirm"}.
+    // {"target", "pattern", "color", "label", "confirm", "timeLimit"} (seconds;
+    // written only when set, so older versions read the rule as before).
     QJsonObject toJson() const;
-    // Fails when "target", "pattern" or "color" is missing or unknown; a
-    // missing "label" reads as empty, a missing "confirm" as false.
+    // Fails when "target", "pattern" or "color" is missing or unknown, or
+    // "timeLimit" is not a whole number from 0 to maxTimeLimitSeconds; a
+    // missing "label" reads as empty, a missing "confirm" as false, a missing
+    // "timeLimit" as none.
     static std::optional<ContextRule> fromJson(const QJsonObject &object);
     // The stored form of a list of rules: a JSON array, in order.
     static QByteArray encode(const QList<ContextRule> &rules);
@@ -52,6 +58,9 @@ struct ContextRule {
     // The rule the settings offer to a user who has none: any project whose
     // id contains "prod" is red and labelled "PROD".
     static ContextRule suggested();
+
+    // A day: a longer limit is no limit worth the name.
+    static constexpr qint64 maxTimeLimitSeconds = 24 * 60 * 60;
 
     // The stored form: "configuration", "project", "account".
     static QString targetName(Target target);

@@ -10,6 +10,8 @@ struct GCloudResult {
     // Named stdOut and stdErr: stdout and stderr are macros of the C library.
     QString stdOut;
     QString stdErr;
+    // Standard output held bytes that are not UTF-8 (stdOut is then empty).
+    bool stdOutIsInvalid = false;
 
     bool isSuccess() const { return exitCode == 0; }
     bool operator==(const GCloudResult &) const = default;

@@ -1,5 +1,7 @@
 #include "Models/Logging.h"
 
+#include "Models/InertText.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -30,7 +32,9 @@ QString errorSummary(const QString &stdErr)
     }
     static const QRegularExpression query(QStringLiteral("(https?://[^\\s?#]*)[?#]\\S*"));
     summary.replace(query, QStringLiteral("\\1?..."));
-    return summary;
+    if (summary.size() > summaryLength)
+        summary = summary.left(summaryLength) + QStringLiteral("...");
+    return InertText::oneLine(summary);
 }
 
 } // namespace Logging

@@ -23,6 +23,9 @@ void setVerbose();
 // gcloud's error stream cut to the one line that says what went wrong: the
 // first "ERROR:" line, else the last line that is not blank. The query of any
 // address in it is dropped, since a sign-in address carries one-time values.
+// At most summaryLength characters (then "..." ends it), and inert
+// (InertText::oneLine): a log line is read on a terminal too.
 QString errorSummary(const QString &stdErr);
+inline constexpr qsizetype summaryLength = 500;
 
 } // namespace Logging

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,8 +55,9 @@ ContextRulesEditor::ContextRulesEditor(SettingsStoring &settings, QWidget *paren
                          "suggestedRuleButton", this)),
       m_form(new QWidget(this)), m_target(new QComboBox(m_form)), m_pattern(new QLineEdit(m_form)),
       m_color(new QComboBox(m_form)), m_label(new QLineEdit(m_form)),
-      m_confirm(new QCheckBox(tr("Ask before switching into it from the popup"), m_form)),
-      m_try(new QLineEdit(this)), m_tryResult(new QLabel(this))
+      m_confirm(new QCheckBox(tr("Ask before switching into it, in the popup and in a terminal"),
+                              m_form)),
+      m_timeLimit(new QSpinBox(m_form)), m_try(new QLineEdit(this)), m_tryResult(new QLabel(this))
 {
     m_list->setObjectName(QStringLiteral("contextRuleList"));
     m_target->setObjectName(QStringLiteral("ruleTargetPicker"));
@@ -63,6 +65,7 @@ ContextRulesEditor::ContextRulesEditor(SettingsStoring &settings, QWidget *paren
     m_color->setObjectName(QStringLiteral("ruleColorPicker"));
     m_label->setObjectName(QStringLiteral("ruleLabelField"));
     m_confirm->setObjectName(QStringLiteral("ruleConfirmToggle"));
+    m_timeLimit->setObjectName(QStringLiteral("ruleTimeLimitField"));
     m_try->setObjectName(QStringLiteral("ruleTryField"));
     m_tryResult->setObjectName(QStringLiteral("ruleTryResult"));
 
@@ -75,8 +78,9 @@ ContextRulesEditor::ContextRulesEditor(SettingsStoring &settings, QWidget *paren
 
     // Tab goes as the controls lie on screen: the suggested rule's button,
     // made last, sits first in its row.
-    const QList<QWidget *> order{m_list,   m_suggested, m_add,   m_remove, m_up,      m_down,
-                                 m_target, m_pattern,   m_color, m_label,  m_confirm, m_try};
+    const QList<QWidget *> order{m_list,      m_suggested, m_add,     m_remove, m_up,
+                                 m_down,      m_target,    m_pattern, m_color,  m_label,
+                                 m_timeLimit, m_confirm,   m_try};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 
@@ -137,6 +141,12 @@ void ContextRulesEditor::layOutForm(QVBoxLayout *layout)
     row(tr("Pattern"), m_pattern);
     row(tr("Colour"), m_color);
     row(tr("Label"), m_label);
+    m_timeLimit->setRange(0, int(ContextRule::maxTimeLimitSeconds / 60));
+    m_timeLimit->setSpecialValueText(tr("None"));
+    m_timeLimit->setSuffix(tr(" min"));
+    m_timeLimit->setToolTip(tr("A terminal switched into this context with corvel goes back to "
+                               "the context it used before once this time has passed"));
+    row(tr("Time limit in a terminal"), m_timeLimit);
     m_confirm->setAccessibleName(m_confirm->text());
     m_confirm->setFont(Theme::font(Theme::TextStyle::body));
     form->addRow(m_confirm);
@@ -205,6 +215,10 @@ void ContextRulesEditor::connectForm()
     connect(m_confirm, &QCheckBox::toggled, this, [this](bool checked) {
         editSelected([checked](ContextRule &rule) { rule.confirmSwitch = checked; });
     });
+    connect(m_timeLimit, &QSpinBox::valueChanged, this, [this](int minutes) {
+        editSelected(
+            [minutes](ContextRule &rule) { rule.timeLimitSeconds = qint64(minutes) * 60; });
+    });
 }
 
 QString ContextRulesEditor::summary(const ContextRule &rule)
@@ -216,6 +230,8 @@ QString ContextRulesEditor::summary(const ContextRule &rule)
     parts.append(RuleColors::label(rule.color));
     if (rule.confirmSwitch)
         parts.append(tr("asks first"));
+    if (rule.timeLimitSeconds > 0)
+        parts.append(tr("back after %1 min").arg((rule.timeLimitSeconds + 59) / 60));
     return tr("%1 %2: %3")
         .arg(ContextRule::targetLabel(rule.target), pattern, parts.join(QStringLiteral(", ")));
 }
@@ -258,9 +274,13 @@ void ContextRulesEditor::showSelected()
     const QSignalBlocker target(m_target);
     const QSignalBlocker color(m_color);
     const QSignalBlocker confirm(m_confirm);
+    const QSignalBlocker timeLimit(m_timeLimit);
     m_target->setCurrentIndex(int(ContextRule::allTargets.indexOf(rule.target)));
     m_color->setCurrentIndex(int(RuleColors::allCases().indexOf(rule.color)));
     m_confirm->setChecked(rule.confirmSwitch);
+    // A limit below a minute (set outside this editor) shows as one and stays
+    // as it is until changed here.
+    m_timeLimit->setValue(int((rule.timeLimitSeconds + 59) / 60));
     // Set only when different, so that typing keeps its cursor.
     if (m_pattern->text() != rule.pattern)
         m_pattern->setText(rule.pattern);

@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 class QVBoxLayout;
 class SettingsStoring;
 
@@ -63,6 +64,8 @@ private:
     QComboBox *m_color;
     QLineEdit *m_label;
     QCheckBox *m_confirm;
+    // Minutes, 0 for none.
+    QSpinBox *m_timeLimit;
     QLineEdit *m_try;
     QLabel *m_tryResult;
 };

@@ -1,15 +1,17 @@
 #include "TarnwickUI/ElidedLabel.h"
 
+#include "Models/InertText.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
 
 ElidedLabel::ElidedLabel(const QString &text, Qt::TextElideMode mode, QWidget *parent)
-    : QWidget(parent), m_text(text), m_mode(mode)
+    : QWidget(parent), m_text(text), m_shown(InertText::lines(text)), m_mode(mode)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setAccessibleName(text);
+    setAccessibleName(m_shown);
 }
 
 void ElidedLabel::setText(const QString &text)
@@ -17,7 +19,8 @@ void ElidedLabel::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
-    setAccessibleName(text);
+    m_shown = InertText::lines(text);
+    setAccessibleName(m_shown);
     updateGeometry();
     updateToolTip();
     update();
@@ -49,13 +52,13 @@ ElidedLabel::Layout ElidedLabel::layoutFor(int width) const
     const QFontMetrics metrics(font());
     Layout result;
     if (m_maximumLines == 1) {
-        const QString shown = metrics.elidedText(m_text, m_mode, width);
+        const QString shown = metrics.elidedText(m_shown, m_mode, width);
         result.lines = {shown};
-        result.elided = shown != m_text;
+        result.elided = shown != m_shown;
         return result;
     }
 
-    QTextLayout layout(m_text, font());
+    QTextLayout layout(m_shown, font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -65,15 +68,15 @@ ElidedLabel::Layout ElidedLabel::layoutFor(int width) const
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        const QString rest = m_text.mid(line.textStart());
+        const QString rest = m_shown.mid(line.textStart());
         if (lineNumber == m_maximumLines - 1) {
             // The last allowed line holds whatever is left, shortened.
             const QString shown = metrics.elidedText(rest.simplified(), Qt::ElideRight, width);
             result.lines.append(shown);
-            result.elided = line.textStart() + line.textLength() < m_text.size();
+            result.elided = line.textStart() + line.textLength() < m_shown.size();
             break;
         }
-        result.lines.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
+        result.lines.append(m_shown.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
     return result;
@@ -82,7 +85,7 @@ ElidedLabel::Layout ElidedLabel::layoutFor(int width) const
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int width = metrics.horizontalAdvance(m_text) + 1;
+    const int width = metrics.horizontalAdvance(m_shown) + 1;
     if (m_maximumLines == 1)
         return {width, metrics.height()};
     return {width, heightForWidth(width)};
@@ -134,5 +137,5 @@ void ElidedLabel::changeEvent(QEvent *event)
 void ElidedLabel::updateToolTip()
 {
     // A shortened text can still be read whole in its tool tip.
-    setToolTip(isElided() ? m_text : QString());
+    setToolTip(isElided() ? m_shown : QString());
 }

@@ -40,6 +40,9 @@ private:
     void updateToolTip();
 
     QString m_text;
+    // What is drawn: names come from gcloud's files, so control and
+    // bidirectional formatting characters show as escapes (InertText::lines).
+    QString m_shown;
     Qt::TextElideMode m_mode;
     int m_maximumLines = 1;
 };

@@ -1,5 +1,6 @@
 #include "TarnwickUI/ErrorBanner.h"
 
+#include "Models/InertText.h"
 #include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/SmallButton.h"
 #include "TarnwickUI/SymbolLabel.h"
@@ -66,7 +67,8 @@ ErrorBanner::ErrorBanner(const AppError &error, std::function<void()> onDismiss,
         m_details->setCheckable(true);
         actions->addWidget(m_details);
 
-        m_detailsText = new QPlainTextEdit(whole.trimmed(), this);
+        // gcloud's own output: its controls shown, never obeyed.
+        m_detailsText = new QPlainTextEdit(InertText::lines(whole.trimmed()), this);
         m_detailsText->setObjectName(QStringLiteral("detailsText"));
         m_detailsText->setReadOnly(true);
         m_detailsText->setTextInteractionFlags(Qt::TextSelectableByMouse |

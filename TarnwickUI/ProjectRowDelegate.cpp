@@ -1,5 +1,6 @@
 #include "TarnwickUI/ProjectRowDelegate.h"
 
+#include "Models/InertText.h"
 #include "TarnwickUI/ProjectListModel.h"
 #include "TarnwickUI/StatusBadge.h"
 #include "TarnwickUI/Symbols.h"
@@ -84,21 +85,24 @@ void ProjectRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const int width = std::max(0, right - left);
     const QFont font = Theme::font(Theme::TextStyle::body);
     const QFontMetrics metrics(font);
-    const QString secondary = index.data(ProjectListModel::SecondaryTextRole).toString();
+    // Ids and names come from gcloud: drawn inert, as every label draws them.
+    const QString primary = InertText::oneLine(index.data(Qt::DisplayRole).toString());
+    const QString secondary =
+        InertText::oneLine(index.data(ProjectListModel::SecondaryTextRole).toString());
     painter->setFont(font);
     painter->setPen(Theme::color(Theme::Color::primary));
     if (secondary.isEmpty()) {
-        painter->drawText(
-            QRect(left, row.top(), width, row.height()), Qt::AlignLeft | Qt::AlignVCenter,
-            metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
+        painter->drawText(QRect(left, row.top(), width, row.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          metrics.elidedText(primary, Qt::ElideRight, width));
     } else {
         // The name, and the id beneath it in the small dimmed style.
         const QFont captionFont = Theme::font(Theme::TextStyle::caption);
         const QFontMetrics caption(captionFont);
         const int top = row.top() + (row.height() - metrics.height() - caption.height()) / 2;
-        painter->drawText(
-            QRect(left, top, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-            metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
+        painter->drawText(QRect(left, top, width, metrics.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          metrics.elidedText(primary, Qt::ElideRight, width));
         painter->setFont(captionFont);
         painter->setPen(Theme::color(Theme::Color::secondary));
         painter->drawText(QRect(left, top + metrics.height(), width, caption.height()),

@@ -321,7 +321,7 @@ QList<Refusal> refusalTable()
          control("configuration name", "dev\\t")},
         {"createConfiguration escape",
          [](AuthStateManager &s) { return s.createConfiguration(QStringLiteral("x\x1b[31m")); },
-         control("configuration name", "x\\u001b[31m")},
+         control("configuration name", "x\\x1b[31m")},
         {"deleteConfiguration line separator",
          [](AuthStateManager &s) { return s.deleteConfiguration(QStringLiteral("x\u2028y")); },
          control("configuration name", "x\\u2028y")},
@@ -333,7 +333,7 @@ QList<Refusal> refusalTable()
          control("service-account e-mail", "sa@x\\n[core]\\nproject = injected")},
         {"setQuotaProject delete",
          [](AuthStateManager &s) { return s.setQuotaProject(QStringLiteral("q\x7f")); },
-         control("project id", "q\\u007f")},
+         control("project id", "q\\x7f")},
     };
 }
 

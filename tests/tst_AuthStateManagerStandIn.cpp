@@ -13,6 +13,7 @@
 
 #include <QCoroTask>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,10 +36,10 @@ esac
 )";
 
 struct StandInSetup {
-    StandInSetup()
+    explicit StandInSetup(const QByteArray &behaviour = neverAnswering)
     {
         QFile scenario(dir.filePath("scenario.sh"));
-        if (!scenario.open(QIODevice::WriteOnly) || scenario.write(neverAnswering) < 0)
+        if (!scenario.open(QIODevice::WriteOnly) || scenario.write(behaviour) < 0)
             qFatal("cannot write the scenario");
         qputenv("FAKE_GCLOUD_SCENARIO", dir.filePath("scenario.sh").toUtf8());
         qputenv("PIDS", dir.filePath("pids").toUtf8());
@@ -92,6 +93,10 @@ private slots:
     void fiveRefreshesLeaveOneRunAlive();
     void theTimeLimitEndsTheListingWithABanner();
     void cancelEndsASignIn();
+    void longErrorOutputIsKeptBounded_data();
+    void longErrorOutputIsKeptBounded();
+    void unreadableOutputShowsGCloudsOwnError_data();
+    void unreadableOutputShowsGCloudsOwnError();
 };
 
 void tst_AuthStateManagerStandIn::fiveRefreshesLeaveOneRunAlive()
@@ -144,6 +149,72 @@ void tst_AuthStateManagerStandIn::cancelEndsASignIn()
     QCOMPARE(s.alive(), 0);
     QVERIFY(!s.state.isSigningIn());
     QCOMPARE(s.state.lastError(), std::nullopt);
+}
+
+void tst_AuthStateManagerStandIn::longErrorOutputIsKeptBounded_data()
+{
+    QTest::addColumn<QByteArray>("scenario");
+    QTest::addColumn<QString>("headline");
+    // gcloud with core/verbosity debug: megabytes of log lines around the error.
+    QTest::newRow("10 MB of lines, the error at the end")
+        << QByteArray("pattern stderr 10000000; err $'\\nERROR: (gcloud.projects.list) it "
+                      "failed.\\n'; exit 1")
+        << "(gcloud.projects.list) it failed.";
+    QTest::newRow("the error first, then 10 MB")
+        << QByteArray("err $'ERROR: (gcloud.projects.list) it failed.\\n\\n'; pattern stderr "
+                      "10000000; exit 1")
+        << "(gcloud.projects.list) it failed.";
+    QTest::newRow("100 MB on one line")
+        << QByteArray("head -c 100000000 /dev/zero | tr '\\0' x >&2; exit 1") << QString();
+}
+
+void tst_AuthStateManagerStandIn::longErrorOutputIsKeptBounded()
+{
+    QFETCH(QByteArray, scenario);
+    QFETCH(QString, headline);
+    StandInSetup s(scenario);
+    auto reload = s.state.reload();
+    awaitTask(reload, 60s);
+    QVERIFY(s.state.lastError());
+    const AppError &error = *s.state.lastError();
+    const auto *failed = error.as<AppError::CommandFailed>();
+    QVERIFY(failed);
+    QCOMPARE(failed->exitCode, 1);
+    // The start and the end of it, and how much was left out.
+    QVERIFY2(failed->stderrText.size() < 40000,
+             qPrintable(QString::number(failed->stderrText.size())));
+    QVERIFY(failed->stderrText.contains(
+        QRegularExpression("\\[\\.\\.\\. \\d+ bytes left out \\.\\.\\.\\]")));
+    if (!headline.isEmpty())
+        QCOMPARE(error.headline(), headline);
+    QVERIFY(error.headline().size() <= 301);
+    QVERIFY(error.details().size() < 40000);
+}
+
+void tst_AuthStateManagerStandIn::unreadableOutputShowsGCloudsOwnError_data()
+{
+    QTest::addColumn<QByteArray>("scenario");
+    QTest::addColumn<QString>("headline");
+    QTest::newRow("exit 0 after an error, nothing on standard output")
+        << QByteArray("err $'WARNING: a warning\\nERROR: (gcloud.projects.list) no access.\\n'")
+        << "(gcloud.projects.list) no access.";
+    QTest::newRow("not JSON, with an error")
+        << QByteArray("out 'Traceback'; err $'ERROR: gcloud crashed (KeyError): x\\n'")
+        << "gcloud crashed (KeyError): x";
+    QTest::newRow("not UTF-8, nothing on standard error")
+        << QByteArray("printf '[{\"projectId\": \"caf\\xe9\"}]'")
+        << "Failed to parse gcloud output: the output is not valid UTF-8";
+}
+
+void tst_AuthStateManagerStandIn::unreadableOutputShowsGCloudsOwnError()
+{
+    QFETCH(QByteArray, scenario);
+    QFETCH(QString, headline);
+    StandInSetup s(scenario);
+    auto reload = s.state.reload();
+    awaitTask(reload, 30s);
+    QVERIFY(s.state.lastError());
+    QCOMPARE(s.state.lastError()->headline(), headline);
 }
 
 QTEST_GUILESS_MAIN(tst_AuthStateManagerStandIn)

@@ -54,6 +54,8 @@ private slots:
     void verboseLogsTheCorvelCategories();
     void qtOptionsReachQt();
     void listsTheSavedProjects();
+    void listingsMarkTheOneInUse();
+    void helpLinesFitEightyColumns();
 };
 
 void tst_CommandLine::conventions_data()
@@ -133,7 +135,57 @@ void tst_CommandLine::conventions_data()
          "stdout",
          "# Corvel's shell integration for bash, printed by `corvel init bash`. Load it"},
         {{"init", "--help"}, 0, "stdout", "Usage: corvel init bash|zsh|fish"},
-        {{"use"}, 2, "stderr", "corvel use: missing NAME; try 'corvel use --help'"},
+        {{"use", "--global"}, 2, "stderr", "corvel use: missing NAME; try 'corvel use --help'"},
+        {{"stauts"},
+         2,
+         "stderr",
+         "corvel: unknown command 'stauts' (did you mean 'status'?); try 'corvel --help'"},
+        {{"help", "exce"},
+         2,
+         "stderr",
+         "corvel: unknown command 'exce' (did you mean 'exec'?); try 'corvel --help'"},
+        {{"help", "--help"}, 0, "stdout", "Usage: corvel help [COMMAND]"},
+        {{"help", "exec"},
+         0,
+         "stdout",
+         "Usage: corvel exec CONFIGURATION [OPTIONS] -- COMMAND [ARGUMENT...]"},
+        {{"exec", "nosuch", "--", "true"},
+         1,
+         "stderr",
+         "corvel exec: no configuration named 'nosuch'; the configurations are: default, dev"},
+        {{"exec", "dev"},
+         2,
+         "stderr",
+         "corvel exec: missing '--' and the command to run; try 'corvel exec --help'"},
+        {{"exec", "dev", "--account", "you@example.com", "--", "true"},
+         1,
+         "stderr",
+         "corvel exec: 'you@example.com' has not signed in to gcloud, nor has any account "
+         "(gcloud auth login)"},
+        {{"exec", "dev", "--", "/nonexistent/command"},
+         127,
+         "stderr",
+         "corvel exec: cannot run '/nonexistent/command': No such file or directory"},
+        {{"exec", "dev", "--", "sh", "-c", "exit 7"}, 7, "none", QString()},
+        {{"@adc", "exec", "--adc", "dev", "--", "true"},
+         1,
+         "stderr",
+         "corvel exec: cannot pin the application default credentials: the client libraries read "
+         "one file per user (/nonexistent/adc.json), which 'gcloud auth application-default "
+         "login' rewrites for every process; give the command a credentials file of its own in "
+         "GOOGLE_APPLICATION_CREDENTIALS"},
+        {{"project", "--check", "Bad_Proj"},
+         1,
+         "stderr",
+         "corvel project: 'Bad_Proj' is not a project id gcloud accepts: a project id is 1 to 63 "
+         "lowercase letters, digits and hyphens, not starting or ending with a hyphen, "
+         "optionally after a domain and a colon (example.com:my-project)"},
+        {{"impersonate", "--check", "not-an-email"},
+         1,
+         "stderr",
+         "corvel impersonate: 'not-an-email' is not a service account's email "
+         "(NAME@PROJECT.iam.gserviceaccount.com, or several joined by commas for a delegation "
+         "chain)"},
         {{"use", "-x"}, 2, "stderr", "corvel use: unknown option '-x'; try 'corvel use --help'"},
         {{"use", "nosuch"},
          1,
@@ -197,6 +249,11 @@ void tst_CommandLine::conventions()
     if (arguments.value(0) == u"@missing") {
         environment.insert(QStringLiteral("CLOUDSDK_CONFIG"),
                            QStringLiteral("/nonexistent/gcloud"));
+        arguments.removeFirst();
+    }
+    if (arguments.value(0) == u"@adc") {
+        environment.insert(QStringLiteral("GOOGLE_APPLICATION_CREDENTIALS"),
+                           QStringLiteral("/nonexistent/adc.json"));
         arguments.removeFirst();
     }
     const Run run = runCorvel(arguments, environment);
@@ -292,6 +349,56 @@ void tst_CommandLine::listsTheSavedProjects()
     QCOMPARE(unknown.exitCode, 0);
     QCOMPARE(unknown.stdErr, QString("corvel project: note: 'p-three' is not among the 2 projects "
                                      "the tray application fetched last\n"));
+}
+
+void tst_CommandLine::listingsMarkTheOneInUse()
+{
+    TempGCloudDir dir;
+    QProcessEnvironment environment = withConfigurations(dir);
+    QTemporaryDir cache;
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+    const Run configurations = runCorvel({"use"}, environment);
+    QCOMPARE(configurations.exitCode, 0);
+    QCOMPARE(configurations.stdOut, QString("  default\n* dev\n"));
+    // A shell that chose its own is marked so.
+    QProcessEnvironment pinned = environment;
+    pinned.insert(QStringLiteral("CLOUDSDK_ACTIVE_CONFIG_NAME"), QStringLiteral("default"));
+    QCOMPARE(runCorvel({"use"}, pinned).stdOut, QString("* default  (this shell)\n  dev\n"));
+
+    // Projects from the saved list; the one in use first when it is not in it.
+    QVERIFY(QDir(cache.path()).mkpath("corvel"));
+    QFile list(cache.filePath("corvel/projects.json"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write(R"({"account":"me@example.com","fetchedAt":"2026-12-18T14:05:00Z","projects":[)"
+               R"({"projectId":"p-dev","name":"Dev"},{"projectId":"p-two","name":"Two"}]})");
+    list.close();
+    QCOMPARE(runCorvel({"project"}, environment).stdOut, QString("* p-dev\n  p-two\n"));
+    QProcessEnvironment other = environment;
+    other.insert(QStringLiteral("CLOUDSDK_CORE_PROJECT"), QStringLiteral("p-other"));
+    QCOMPARE(runCorvel({"project"}, other).stdOut,
+             QString("* p-other  (this shell)\n  p-dev\n  p-two\n"));
+    // No account has signed in: the account set is listed, marked.
+    QCOMPARE(runCorvel({"account"}, environment).stdOut, QString("* me@example.com\n"));
+    const Run none = runCorvel({"impersonate"}, environment);
+    QCOMPARE(none.stdOut, QString());
+    QCOMPARE(none.stdErr, QString("corvel impersonate: no service account to list\n"));
+}
+
+// Every help fits a terminal of 80 columns.
+void tst_CommandLine::helpLinesFitEightyColumns()
+{
+    TempGCloudDir dir;
+    const QProcessEnvironment environment = withConfigurations(dir);
+    for (const QString command : {"", "status", "init", "use", "project", "account", "impersonate",
+                                  "exec", "list", "help"}) {
+        const QStringList arguments =
+            command.isEmpty() ? QStringList{"--help"} : QStringList{command, "--help"};
+        const Run run = runCorvel(arguments, environment);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.stdOut.startsWith("Usage: corvel"));
+        for (const QString &line : run.stdOut.split(u'\n'))
+            QVERIFY2(line.size() <= 80, qPrintable(command + ": " + line));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

@@ -206,9 +206,12 @@ void tst_ContextRule::storedFormRoundTripsAndRefusesWhatItCannotRead()
                     .pattern = "*@acme.com",
                     .color = RuleColor::purple,
                     .label = QString(),
-                    .confirmSwitch = false},
+                    .confirmSwitch = false,
+                    .timeLimitSeconds = 1800},
     };
     QCOMPARE(ContextRule::decode(ContextRule::encode(rules)), rules);
+    // No limit is not written, so a version without limits reads the rule.
+    QVERIFY(!ContextRule::encode({ContextRule::suggested()}).contains("timeLimit"));
     QCOMPARE(ContextRule::decode("[]"), QList<ContextRule>{});
     QCOMPARE(ContextRule::suggested().pattern, "*prod*");
     QCOMPARE(ContextRule::suggested().label, "PROD");
@@ -228,6 +231,10 @@ void tst_ContextRule::storedFormRoundTripsAndRefusesWhatItCannotRead()
              R"([{"target":"project","color":"red"}])",
              R"([{"target":"project","pattern":7,"color":"red"}])",
              R"([{"target":"project","pattern":"p","color":"red","confirm":"yes"}])",
+             R"([{"target":"project","pattern":"p","color":"red","timeLimit":-1}])",
+             R"([{"target":"project","pattern":"p","color":"red","timeLimit":1.5}])",
+             R"([{"target":"project","pattern":"p","color":"red","timeLimit":"60"}])",
+             R"([{"target":"project","pattern":"p","color":"red","timeLimit":86401}])",
              R"([{"target":"project","pattern":"p","color":"red"}, {}])",
          }) {
         QVERIFY2(!ContextRule::decode(unreadable), unreadable);

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 using ViewFixtures::child;
@@ -130,6 +131,15 @@ void tst_ContextRulesEditor::editsAreStoredAtOnce()
     QCOMPARE(e.settings.contextRules(), QList{expected});
     QCOMPARE(e.storedRules(), QList{expected});
     QCOMPARE(e.rows(), QStringList{"1. Configuration staging*: STG, Yellow, asks first"});
+    // The time limit is typed in minutes and kept in seconds; 0 is none.
+    auto *limit = e.widget<QSpinBox>("ruleTimeLimitField");
+    QCOMPARE(limit->text(), "None");
+    limit->setValue(30);
+    QCOMPARE(e.storedRules().first().timeLimitSeconds, 30 * 60);
+    QCOMPARE(e.rows(),
+             QStringList{"1. Configuration staging*: STG, Yellow, asks first, back after 30 min"});
+    limit->setValue(0);
+    QCOMPARE(e.storedRules().first().timeLimitSeconds, 0);
     // A label is short: it goes before the project in the panel.
     QTest::keyClicks(e.widget<QLineEdit>("ruleLabelField"), "-VERY-LONG-LABEL");
     QCOMPARE(e.settings.contextRules().first().label.size(), 12);
@@ -238,7 +248,9 @@ void tst_ContextRulesEditor::tabFollowsTheScreenWithNamedStops()
                                           "Pattern",
                                           "Colour",
                                           "Label",
-                                          "Ask before switching into it from the popup",
+                                          "Time limit in a terminal",
+                                          "Ask before switching into it, in the popup and in a "
+                                          "terminal",
                                           "Try a name against the rules"};
         QCOMPARE(names, expected);
     }

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,6 +45,8 @@ private slots:
     void startReturnsBeforeTheFirstReload();
     void stopEndsTheRunningChildren();
     void anADCFileElsewhereIsFollowed();
+    void anUnusableSettingsFileIsOneLineAtOnce_data();
+    void anUnusableSettingsFileIsOneLineAtOnce();
 
 private:
     std::unique_ptr<TempGCloudDir> m_gcloudDir;
@@ -216,6 +219,51 @@ void tst_DependencyContainer::anADCFileElsewhereIsFollowed()
     write("q2");
     QTRY_COMPARE_WITH_TIMEOUT(state.currentContext().adcState.quotaProject,
                               std::optional<QString>("q2"), 2000);
+    container.stop();
+}
+
+void tst_DependencyContainer::anUnusableSettingsFileIsOneLineAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << "fifo"
+                          << "not a regular file";
+    QTest::newRow("directory") << "directory"
+                               << "not a regular file";
+    QTest::newRow("2 GB file") << "large"
+                               << "larger than 4 MiB";
+}
+
+// The settings file as a FIFO would block the start for good, before any
+// status item; a huge one would be read whole. The tray starts at once with
+// the defaults and says so in the popup's one line, leaving the file alone.
+void tst_DependencyContainer::anUnusableSettingsFileIsOneLineAtOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir home;
+    const QString settings = home.filePath("corvel.conf");
+    if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+    } else if (kind == u"directory") {
+        QVERIFY(QDir().mkpath(settings));
+    } else {
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(2) << 30)); // sparse
+    }
+    qputenv("CORVEL_PREFERENCES_FILE", settings.toUtf8());
+    DependencyContainer container;
+    AuthStateManager &state = container.stateManager();
+    container.start();
+    QTRY_VERIFY(state.lastError().has_value());
+    const QString shown = state.lastError()->headline();
+    QVERIFY2(shown.contains(settings + ": " + reason), qPrintable(shown));
+    QVERIFY(!shown.contains(u'\n'));
+    QCOMPARE(state.currentContext().activeProject->id, QStringLiteral("p1"));
+    // Nothing was written over it.
+    state.togglePin(QStringLiteral("p1"));
+    QCOMPARE(QFileInfo(settings).isFile(), kind == u"large");
     container.stop();
 }
 

@@ -169,9 +169,9 @@ void tst_GCloudCommand::refusals_data()
         << "Invalid service-account e-mail \"sa@x\\n[core]\": " + control;
     QTest::newRow("joined to an option, still refused")
         << GCloudCommand::listServiceAccounts("p\x01")
-        << "Invalid project id \"p\\u0001\": " + control;
+        << "Invalid project id \"p\\x01\": " + control;
     QTest::newRow("C1 control") << GCloudCommand::setQuotaProject("p\u0085")
-                                << "Invalid project id \"p\\u0085\": " + control;
+                                << "Invalid project id \"p\\x85\": " + control;
     QTest::newRow("an audience with a newline")
         << GCloudCommand::printIdentityToken("https://a\nb", std::nullopt)
         << "Invalid audience \"https://a\\nb\": " + control;

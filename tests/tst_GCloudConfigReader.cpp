@@ -1,6 +1,6 @@
 #include "CLI/GCloudConfigReader.h"
-#include "CLI/LocalFile.h"
 #include "LogCapture.h"
+#include "Models/LocalFile.h"
 #include "TempGCloudDir.h"
 
 #include <QCryptographicHash>
@@ -205,6 +205,9 @@ void tst_GCloudConfigReader::activeConfigName_data()
     QTest::newRow("a name") << "-" << QByteArray("dev") << file("dev");
     // gcloud keeps the newline as part of the name, so it names no configuration.
     QTest::newRow("a name and a newline") << "-" << QByteArray("dev\n") << file("dev\n");
+    // gcloud reads the file as text: CR LF and a lone CR are "\n" (gcloud 528).
+    QTest::newRow("a name and CR LF") << "-" << QByteArray("dev\r\n") << file("dev\n");
+    QTest::newRow("a name and CR") << "-" << QByteArray("dev\r") << file("dev\n");
     QTest::newRow("empty file") << "-" << QByteArray("") << file("default");
     // gcloud removes a file with a name it rejects and starts as without one.
     QTest::newRow("blanks around the name") << "-" << QByteArray(" dev ") << implicit;

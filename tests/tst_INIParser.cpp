@@ -35,9 +35,10 @@ void tst_INIParser::parse_data()
     QTest::newRow("repeated header merges, last value wins")
         << "[core]\nproject = a\naccount = x\n[auth]\n[core]\nproject = b\n"
         << Sections{{"core", {{"project", "b"}, {"account", "x"}}}, {"auth", {}}};
-    QTest::newRow("header names are trimmed and case-sensitive")
+    // gcloud's configparser keeps the blanks inside the brackets.
+    QTest::newRow("header names as written and case-sensitive")
         << "[ core ]\np = 1\n[Core]\np = 2\n[]\nq = 3\n"
-        << Sections{{"core", {{"p", "1"}}}, {"Core", {{"p", "2"}}}, {"", {{"q", "3"}}}};
+        << Sections{{" core ", {{"p", "1"}}}, {"Core", {{"p", "2"}}}, {"", {{"q", "3"}}}};
     QTest::newRow("CR LF like LF") << "[core]\r\nproject = p\r\n"
                                    << Sections{{"core", {{"project", "p"}}}};
     QTest::newRow("unicode line and paragraph separators")
@@ -74,6 +75,19 @@ void tst_INIParser::parse_data()
         << Sections{{"Core", {{"project", "p"}}}};
     QTest::newRow("%% reads as %") << "[s]\nk = 100%%\nk2 = a\n  %%%%\n\n"
                                    << Sections{{"s", {{"k", "100%"}, {"k2", "a\n%%"}}}};
+    // Each checked against gcloud 528's `gcloud config list`.
+    QTest::newRow("%(key)s is the key's value, resolved in turn")
+        << "[core]\naccount = me\nproject = %(account)s-p\nzone = %(PROJECT)s-%%-z\n"
+        << Sections{{"core", {{"account", "me"}, {"project", "me-p"}, {"zone", "me-p-%-z"}}}};
+    QTest::newRow("%(key)s from [DEFAULT], the section's own first")
+        << "[DEFAULT]\nbase = d\nname = dn\n[core]\nname = n\nproject = %(base)s-%(name)s\n"
+        << Sections{{"DEFAULT", {{"base", "d"}, {"name", "dn"}}},
+                    {"core", {{"name", "n"}, {"project", "d-n"}}}};
+    QTest::newRow("what gcloud fails on is left as written")
+        << "[core]\na = 5%x\nb = %(nosuch)s\nc = %(c)s\nd = %(\ne = 1%%\n"
+        << Sections{
+               {"core",
+                {{"a", "5%x"}, {"b", "%(nosuch)s"}, {"c", "%(c)s"}, {"d", "%("}, {"e", "1%"}}}};
 }
 
 void tst_INIParser::parse()

@@ -1,6 +1,6 @@
 // Room past the end of what LocalFile::read answers: simdjson parses in place
 // and reads a few bytes beyond its input, which must still be ours.
-#include "CLI/LocalFile.h"
+#include "Models/LocalFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

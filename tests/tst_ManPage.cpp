@@ -51,7 +51,8 @@ void tst_ManPage::describesEverythingTheHelpNames_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("corvel --help") << QStringList{"--help"};
     QTest::newRow("corvel status --help") << QStringList{"status", "--help"};
-    for (const char *command : {"init", "use", "project", "account", "list"})
+    for (const char *command :
+         {"init", "use", "project", "account", "impersonate", "exec", "list", "help"})
         QTest::addRow("corvel %s --help", command) << QStringList{command, "--help"};
 }
 

@@ -4,6 +4,7 @@
 #include "CLI/GCloudConfigReader.h"
 #include "Desktop/SecretClipboard.h"
 #include "GCloudStateManager/ProjectCache.h"
+#include "Models/InertText.h"
 #include "TarnwickUI/ADCStatusView.h"
 #include "TarnwickUI/AccountSwitcherView.h"
 #include "TarnwickUI/ElidedLabel.h"
@@ -164,6 +165,36 @@ private slots:
         QCOMPARE(shownBanner(popup), nullptr);
         QCOMPARE(popup.focusPolicy(), Qt::NoFocus);
         QCOMPARE(child<QToolButton>(popup, "refreshButton")->text(), QStringLiteral("Refresh"));
+    }
+
+    // Names come from gcloud's files: every control and bidirectional
+    // formatting character in one shows as an escape in the popup, so that
+    // "test\u202edorp" can never read as "testprod".
+    void hostileNamesShowEscaped()
+    {
+        const QString rtl = QStringLiteral("test\u202edorp");
+        const QString title = QStringLiteral("t\x1b]0;TITLE\x07\u009b2J");
+        StateHarness h;
+        h.reader.configurations[rtl] = {rtl, QStringLiteral("me\u2066@example.com"), {}, {}, {}};
+        h.reader.configurations[title] = {};
+        h.reader.activeName = rtl;
+        h.reader.authenticatedAccounts = {QStringLiteral("me\u2066@example.com")};
+        ViewFixtures::loadProjects(h, {{rtl, title}});
+        PopupView popup(h.state, m_clipboard, {});
+        ViewFixtures::show(popup);
+        h.state.setLastError(AppError::commandFailed(1, "ERROR: (gcloud) " + rtl + "\n" + title));
+
+        QStringList shown;
+        for (const ElidedLabel *label : popup.findChildren<ElidedLabel *>())
+            shown.append(label->shownText());
+        for (const QPlainTextEdit *text : popup.findChildren<QPlainTextEdit *>())
+            shown.append(text->toPlainText());
+        QVERIFY(shown.contains(QStringLiteral("test\\u202edorp")));
+        QVERIFY(shown.join(u' ').contains(QStringLiteral("t\\x1b]0;TITLE\\x07\\x9b2J")));
+        for (const QString &text : shown) {
+            for (QChar c : text)
+                QVERIFY2(c == u'\n' || !InertText::isControl(c), qPrintable(text.toHtmlEscaped()));
+        }
     }
 
     void bannerShowsTheErrorDismissesWithoutReloadAndRetries()

@@ -1,4 +1,5 @@
 #include "CLI/GCloudPathResolver.h"
+#include "CLI/OutputTail.h"
 #include "CLI/ProcessExecutor.h"
 #include "support/AwaitTask.h"
 #include "support/LogCapture.h"
@@ -188,7 +189,7 @@ private slots:
     void environmentAndStandardInput();
     void exitStatusAndOutput_data();
     void exitStatusAndOutput();
-    void largeOutputOnBothStreamsComesBackComplete();
+    void largeOutputOnBothStreamsComesBack();
     void grandchildHoldingThePipesDoesNotDelayCompletion();
     void signInUrlWatching_data();
     void signInUrlWatching();
@@ -401,7 +402,7 @@ void tst_ProcessExecutor::exitStatusAndOutput()
              Outcome(GCloudResult{exitCode, stdOut, stdErr}));
 }
 
-void tst_ProcessExecutor::largeOutputOnBothStreamsComesBackComplete()
+void tst_ProcessExecutor::largeOutputOnBothStreamsComesBack()
 {
     const qsizetype outBytes = 20 * 1024 * 1024;
     const qsizetype errBytes = 5 * 1024 * 1024;
@@ -419,9 +420,17 @@ void tst_ProcessExecutor::largeOutputOnBothStreamsComesBackComplete()
     const GCloudResult &result = *outcome;
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.stdOut.size(), outBytes);
-    QCOMPARE(result.stdErr.size(), errBytes);
     QVERIFY(result.stdOut == QLatin1StringView(pattern(outBytes)));
-    QVERIFY(result.stdErr == QLatin1StringView(pattern(errBytes)));
+    // Standard error is only shown: its start and its end, and how much is
+    // left out between them.
+    const QByteArray err = pattern(errBytes);
+    const qsizetype kept = OutputTail::headBytes;
+    QByteArray expected = err.left(kept);
+    if (!expected.endsWith('\n'))
+        expected += '\n';
+    expected += "[... " + QByteArray::number(errBytes - kept - OutputTail::tailBytes) +
+                " bytes left out ...]\n" + err.right(OutputTail::tailBytes);
+    QCOMPARE(result.stdErr, QString::fromLatin1(expected));
 }
 
 void tst_ProcessExecutor::grandchildHoldingThePipesDoesNotDelayCompletion()

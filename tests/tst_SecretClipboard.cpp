@@ -43,7 +43,10 @@ private slots:
         QCOMPARE(clipboard()->text(), QStringLiteral("eyJ.token.sig"));
         QCOMPARE(hintOnTheClipboard(), QByteArray("secret"));
         QCOMPARE(clipboard()->mimeData()->formats(),
-                 (QStringList{QStringLiteral("text/plain"), SecretClipboard::hintFormat}));
+                 (QStringList{QStringLiteral("text/plain"), SecretClipboard::hintFormat,
+                              SecretClipboard::copyqHiddenFormat}));
+        QCOMPARE(clipboard()->mimeData()->data(SecretClipboard::copyqHiddenFormat),
+                 QByteArray("1"));
 
         QTRY_COMPARE(done.count(), 1);
         // Not at once (Qt's timers may fire a little early).

@@ -1,10 +1,13 @@
 #include "CLI/GCloudConfigReader.h"
 #include "CLI/GCloudInstallation.h"
 #include "GCloudStateManager/SettingsStore.h"
+#include "Models/InertText.h"
 #include "TempGCloudDir.h"
 #include "TempPreferences.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +16,7 @@
 #include <QTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 #include <sqlite3.h>
 
@@ -153,6 +157,9 @@ private slots:
     void lineReadsOnlyTheActiveConfiguration();
     void missingDirectoryIsOneLine();
     void theRuleThatAppliesIsReported();
+    void unusableSettingsFileIsOneLineAtOnce_data();
+    void unusableSettingsFileIsOneLineAtOnce();
+    void hostileValuesReachTheTerminalInert();
 
 private:
     // Configurations default, dev and prod (active) made by the real gcloud,
@@ -627,6 +634,7 @@ void tst_StatusCommand::theRuleThatAppliesIsReported()
                                     {"label", "PROD"},
                                     {"color", "red"},
                                     {"confirm", true},
+                                    {"timeLimit", 0},
                                 }));
     // --format shows the same rule, from the same settings.
     const auto format = [&](const QString &text) {
@@ -649,6 +657,105 @@ void tst_StatusCommand::theRuleThatAppliesIsReported()
     environment.insert("CLOUDSDK_ACTIVE_CONFIG_NAME", "staging");
     QCOMPARE(rule()["label"].toString(), "STG");
     QCOMPARE(format("{rule} {rule.source}"), QString("STG environment\n"));
+}
+
+void tst_StatusCommand::unusableSettingsFileIsOneLineAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << "fifo"
+                          << "not a regular file";
+    QTest::newRow("directory") << "directory"
+                               << "not a regular file";
+    QTest::newRow("2 GB file") << "large"
+                               << "larger than 4 MiB";
+}
+
+void tst_StatusCommand::unusableSettingsFileIsOneLineAtOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    TempGCloudDir dir;
+    dir.writeActiveConfig("work");
+    dir.writeConfiguration("work", "[core]\nproject = acme-prod\n");
+    QTemporaryDir home;
+    const QString settings = home.filePath("corvel.conf");
+    if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+    } else if (kind == u"directory") {
+        QVERIFY(QDir().mkpath(settings));
+    } else {
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(qint64(2) << 30)); // sparse: no disk used
+    }
+    QProcessEnvironment environment = dir.environment();
+    environment.insert("CORVEL_PREFERENCES_FILE", settings);
+    QTemporaryDir stamps;
+    const QString line = "corvel status: " + settings + ": " + reason + u'\n';
+    struct Case {
+        QStringList arguments;
+        QByteArray output; // its first line
+    };
+    const QList<Case> cases{
+        {{"status", "--json"}, "{"},
+        {{"status", "--format", "{rule}:{project}"}, "acme-prod"},
+        {{"status", "--prompt", stamps.filePath("stamp"), "--format", "{rule}:{project}"},
+         "acme-prod"},
+    };
+    for (const Case &c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        // A FIFO opened for reading would wait for a writer for good.
+        const auto run = runStatus(environment, c.arguments);
+        qInfo() << c.arguments.join(u' ') << "answered in" << clock.elapsed() << "ms";
+        QCOMPARE(run.stdErr, line);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.stdOut.split('\n').value(0), c.output);
+    }
+    QVERIFY(QJsonDocument::fromJson(runStatus(environment, {"status", "--json"}).stdOut)["rule"]
+                .isNull());
+    // Left as it was.
+    QCOMPARE(QFileInfo(settings).isFile(), kind == u"large");
+}
+
+// gcloud keeps control characters inside values: each place that prints one
+// shows it escaped, on standard output and on standard error alike.
+void tst_StatusCommand::hostileValuesReachTheTerminalInert()
+{
+    const QByteArray hostile = "p\x1b]0;TITLE\x07\x1b]52;c;SGk=\x07\x1b[2J\xc2\x9b"
+                               "31m\xe2\x80\xae"
+                               "dorp";
+    TempGCloudDir dir;
+    dir.writeActiveConfig("default");
+    dir.writeConfiguration("default", "[core]\nproject = " + hostile + "\n");
+    dir.write("configurations/config_" + QString::fromUtf8(hostile), "[core]\n");
+    const QProcessEnvironment environment = dir.environment();
+    const QList<QStringList> runs{
+        {"status"},
+        {"status", "--json"},
+        {"status", "--format", "{project}"},
+        {"list", "configurations"},
+        {"list", "--descriptions", "configurations"},
+        {"use", "--check", "--", "nosuch"},
+        {"use", "--check", "--", QString::fromUtf8(hostile + "x")},
+        {"account", "--check", "--", QString::fromUtf8(hostile)},
+        {"project", "--check", "--", QString::fromUtf8(hostile)},
+    };
+    for (const QStringList &arguments : runs) {
+        const auto run = runStatus(environment, arguments);
+        const QString out = QString::fromUtf8(run.stdOut) + run.stdErr;
+        QVERIFY2(!out.isEmpty(), qPrintable(arguments.join(u' ')));
+        for (QChar c : out) {
+            QVERIFY2(c == u'\n' || c == u'\t' || !InertText::isControl(c),
+                     qPrintable(arguments.join(u' ') + QStringLiteral(": U+") +
+                                QString::number(c.unicode(), 16) + QStringLiteral(" in ") +
+                                out.toHtmlEscaped()));
+        }
+    }
+    const auto json = runStatus(environment, {"status", "--json"});
+    QCOMPARE(QJsonDocument::fromJson(json.stdOut)["project"].toString(),
+             QString::fromUtf8(hostile));
 }
 
 QTEST_GUILESS_MAIN(tst_StatusCommand)

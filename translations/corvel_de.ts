@@ -555,10 +555,6 @@
         <translation>Vorgeschlagene Regel hinzufügen</translation>
     </message>
     <message>
-        <source>Ask before switching into it from the popup</source>
-        <translation>Vor einem Wechsel dorthin im Popup nachfragen</translation>
-    </message>
-    <message>
         <source>Context rules</source>
         <translation>Kontextregeln</translation>
     </message>
@@ -638,6 +634,30 @@
         <source>Add the suggested rule</source>
         <translation>Die vorgeschlagene Regel hinzufügen</translation>
     </message>
+    <message>
+        <source>Ask before switching into it, in the popup and in a terminal</source>
+        <translation>Vor einem Wechsel dorthin nachfragen, im Popup und im Terminal</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Keine</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> Min.</translation>
+    </message>
+    <message>
+        <source>A terminal switched into this context with corvel goes back to the context it used before once this time has passed</source>
+        <translation>Ein Terminal, das mit corvel in diesen Kontext gewechselt hat, kehrt nach Ablauf dieser Zeit zum vorigen Kontext zurück</translation>
+    </message>
+    <message>
+        <source>Time limit in a terminal</source>
+        <translation>Zeitlimit im Terminal</translation>
+    </message>
+    <message>
+        <source>back after %1 min</source>
+        <translation>zurück nach %1 Min.</translation>
+    </message>
 </context>
 <context>
     <name>CredentialHealthFile</name>
@@ -648,6 +668,13 @@
     <message>
         <source>Could not save the credential checks to %1: %2</source>
         <translation>Die Prüfungen der Anmeldedaten ließen sich nicht in %1 speichern: %2</translation>
+    </message>
+</context>
+<context>
+    <name>DependencyContainer</name>
+    <message>
+        <source>Corvel&apos;s settings cannot be read: %1. The defaults apply and changes are not saved.</source>
+        <translation>Corvels Einstellungen können nicht gelesen werden: %1. Es gelten die Voreinstellungen, und Änderungen werden nicht gespeichert.</translation>
     </message>
 </context>
 <context>

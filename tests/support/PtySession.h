@@ -30,6 +30,8 @@ public:
 
     // The output that has not been waited for yet, cleaned.
     QString pending() const;
+    // Every byte the program wrote to the terminal so far, as it wrote them.
+    const QByteArray &raw() const { return m_raw; }
 
     // The terminal's escape sequences and carriage returns taken out.
     static QString cleaned(const QByteArray &raw);

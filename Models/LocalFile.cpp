@@ -1,4 +1,4 @@
-#include "CLI/LocalFile.h"
+#include "Models/LocalFile.h"
 
 #include <QFile>
 

@@ -6,7 +6,8 @@
 #include <expected>
 #include <optional>
 
-// Reads the small files of gcloud's directories without ever blocking or
+// Reads the small files of gcloud's directories and Corvel's own (its
+// preferences, the saved project list, the autostart entry) without ever blocking or
 // growing without bound: a FIFO, device, socket or directory where a file
 // should be is refused before anything is read (a FIFO would block the read
 // forever, /dev/zero would fill memory), and no file is read past a limit.
