@@ -237,8 +237,8 @@ QString ContextTemplate::source(Field field, const AuthContext &context,
 }
 
 QString ContextTemplate::render(const AuthContext &context,
-                                const std::optional<ContextRuleMatch> &rule,
-                                Escaping escaping, const CredentialHealth &credentials) const
+                                const std::optional<ContextRuleMatch> &rule, Escaping escaping,
+                                const CredentialHealth &credentials) const
 {
     if (m_references.isEmpty())
         return m_texts.constFirst();
@@ -246,12 +246,11 @@ QString ContextTemplate::render(const AuthContext &context,
     bool anyValue = false;
     for (qsizetype i = 0; i < m_references.size(); ++i) {
         const Reference &reference = m_references[i];
-        const QString shown =
-            reference.source ? source(reference.field, context, rule)
-            : reference.field == Field::auth ? authText(credentials)
-            : escaping == Escaping::oneLine
-                ? value(reference.field, context, rule)
-                : InertText::forPrompt(rawValue(reference.field, context, rule));
+        const QString shown = reference.source ? source(reference.field, context, rule)
+                              : reference.field == Field::auth ? authText(credentials)
+                              : escaping == Escaping::oneLine
+                                  ? value(reference.field, context, rule)
+                                  : InertText::forPrompt(rawValue(reference.field, context, rule));
         if (shown.isEmpty())
             continue;
         // The first field's text is the prefix, added below; any other goes
