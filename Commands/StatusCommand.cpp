@@ -9,6 +9,7 @@
 #include "Commands/StatusPrompt.h"
 #include "GCloudStateManager/ContextLoader.h"
 #include "GCloudStateManager/ContextTemplate.h"
+#include "GCloudStateManager/CredentialHealthFile.h"
 #include "GCloudStateManager/Preferences.h"
 #include "GCloudStateManager/SettingsStore.h"
 #include "Models/ADCDrift.h"
@@ -158,6 +159,29 @@ void writeAccount(JsonStreamWriter &json, const Account &account)
     json.endObject();
 }
 
+// What the tray application's last credential check said about the
+// credentials this shell's gcloud uses; unknown when it checked others, long
+// ago, or never. Reading a small file: gcloud is not run.
+CredentialHealth savedCredentials(const AuthContext &context)
+{
+    return CredentialHealthFile::current(CredentialHealthFile().load(),
+                                         valueOf(context.properties.account),
+                                         valueOf(context.properties.impersonateServiceAccount),
+                                         context.adcState.path, QDateTime::currentDateTimeUtc());
+}
+
+void writeCheck(JsonStreamWriter &json, const CredentialCheck &check)
+{
+    json.beginObject();
+    json.key("checkedAt");
+    if (check.checkedAt)
+        json.value(check.checkedAt->toUTC().toString(Qt::ISODate));
+    else
+        json.null();
+    json.key("state").value(CredentialStates::stringValue(check.state));
+    json.endObject();
+}
+
 QByteArray statusJson(const LoadedContext &loaded, const QList<ContextRule> &rules)
 {
     const AuthContext &context = *loaded.context;
@@ -204,6 +228,16 @@ QByteArray statusJson(const LoadedContext &loaded, const QList<ContextRule> &rul
              for (const Account &account : *loaded.accounts)
                  writeAccount(json, account);
              json.endArray();
+         }},
+        {QStringLiteral("auth"),
+         [&](JsonStreamWriter &json) {
+             const CredentialHealth credentials = savedCredentials(context);
+             json.beginObject();
+             json.key("adc");
+             writeCheck(json, credentials.adc);
+             json.key("cli");
+             writeCheck(json, credentials.cli);
+             json.endObject();
          }},
     };
     for (GCloudProperty property : GCloudProperties::all)
@@ -266,13 +300,19 @@ QString usage()
         "                     first), \"adc\".\"drift\" each way the ADC disagree with\n"
         "                     gcloud's context and the gcloud command that mends it,\n"
         "                     \"rule\" the context rule of Corvel's settings that\n"
-        "                     applies (null for none)\n"
+        "                     applies (null for none), \"auth\".\"cli\" and \"adc\" the\n"
+        "                     state and time of the tray application's last check of\n"
+        "                     these credentials (ok, needs_sign_in, unreachable, none;\n"
+        "                     unknown when it checked others, long ago or never)\n"
         "  --format TEMPLATE  Print a line made from TEMPLATE instead, with the fields\n"
         "                     {configuration} {project} {account} {impersonation}\n"
         "                     {region} {zone} {adc} (the ADC type) {quota_project},\n"
         "                     the context rule of Corvel's settings that applies as\n"
         "                     {rule} (its label) {rule_color} {rule_match} (the value\n"
-        "                     it matched), and {FIELD.source} for where each came\n"
+        "                     it matched), {auth} (\"ADC: sign in\" when the tray\n"
+        "                     application's last check found that gcloud or the ADC\n"
+        "                     need a new sign-in; empty while all is well), and\n"
+        "                     {FIELD.source} for where each came\n"
         "                     from. A field without a value is left out with the text\n"
         "                     before it; when no field has one, the line is empty.\n"
         "                     {{ and }} are braces.\n"
@@ -349,7 +389,10 @@ int run(const QStringList &arguments)
             return CommandLine::failure(commandName, *problem);
         return 0;
     }
-    const LoadedContext loaded = ContextLoader::loadActive(reader, label && label->usesADC());
+    const bool usesAuth = label && label->uses(ContextTemplate::Field::auth);
+    // {auth} compares the ADC file checked with the one in use.
+    const LoadedContext loaded =
+        ContextLoader::loadActive(reader, label && (label->usesADC() || usesAuth));
     if (loaded.error)
         return CommandLine::failure(commandName, loaded.error->errorDescription());
     std::optional<ContextRuleMatch> rule;
@@ -360,7 +403,10 @@ int run(const QStringList &arguments)
         problem = preferences.problem();
     }
     CommandLine::print(
-        (label ? label->render(*loaded.context, rule) : statusLine(*loaded.context)) + u'\n');
+        (label ? label->render(*loaded.context, rule, ContextTemplate::Escaping::oneLine,
+                               usesAuth ? savedCredentials(*loaded.context) : CredentialHealth{})
+               : statusLine(*loaded.context)) +
+        u'\n');
     if (problem)
         return CommandLine::failure(commandName, *problem);
     return 0;

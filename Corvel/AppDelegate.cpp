@@ -10,6 +10,7 @@
 #include "Desktop/DesktopNotification.h"
 #include "Desktop/EventMonitor.h"
 #include "Desktop/SecretClipboard.h"
+#include "Desktop/SessionEvents.h"
 #include "Desktop/StatusItem.h"
 #include "Models/Logging.h"
 #include "TarnwickUI/ManagerWindowView.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDBusConnection>
 #include <QEvent>
 #include <QMenu>
 #include <QScreen>
@@ -79,6 +81,19 @@ void AppDelegate::applicationDidFinishLaunching()
         new ContextNotifier(m_container->stateManager(), m_container->settingsStore(), this);
     connect(contextNotifier, &ContextNotifier::openRequested, this,
             &AppDelegate::showPopupFromElsewhere);
+    connect(contextNotifier, &ContextNotifier::signInRequested, this, [this](bool cli) {
+        AuthStateManager &state = m_container->stateManager();
+        if (cli)
+            state.triggerLogin();
+        else
+            state.renewADCSignIn();
+    });
+    // After a suspend or without network for a while, tokens may have run
+    // out or a check may have found nothing but the missing network.
+    auto *sessionEvents = new SessionEvents(QDBusConnection::systemBus(), this);
+    for (auto event : {&SessionEvents::resumed, &SessionEvents::networkConnected})
+        connect(sessionEvents, event, &m_container->stateManager(),
+                &AuthStateManager::checkCredentialsSoon);
     followColorScheme();
     setUpPopup();
     setUpStatusButton();

@@ -396,9 +396,9 @@ void tst_StatusCommand::agreesWithGcloud()
     QCOMPARE(status.exitCode, 0);
     const QJsonObject ours = QJsonDocument::fromJson(status.stdOut).object();
     QCOMPARE(QStringList(ours.keys()),
-             (QStringList{"account", "accounts", "activeConfiguration", "adc", "configurations",
-                          "impersonatedServiceAccount", "project", "region", "rule", "sources",
-                          "zone"}));
+             (QStringList{"account", "accounts", "activeConfiguration", "adc", "auth",
+                          "configurations", "impersonatedServiceAccount", "project", "region",
+                          "rule", "sources", "zone"}));
 
     // The active configuration as gcloud reports it.
     const auto list = dir.gcloud({"config", "list", "--format=json"});
