@@ -7,7 +7,8 @@
 
 bool GCloudCommand::requiresBrowser() const
 {
-    return m_kind == Kind::adcLoginWithImpersonation || m_kind == Kind::applicationDefaultLogin;
+    return m_kind == Kind::adcLoginWithImpersonation || m_kind == Kind::applicationDefaultLogin ||
+           m_kind == Kind::login;
 }
 
 std::optional<QString> GCloudCommand::payloadDescription() const
@@ -27,6 +28,8 @@ std::optional<QString> GCloudCommand::payloadDescription() const
     case Kind::setImpersonation:
     case Kind::adcLoginWithImpersonation:
         return QStringLiteral("service-account e-mail");
+    case Kind::printIdentityTokenForAudience:
+        return QStringLiteral("audience");
     case Kind::listProjects:
     case Kind::listAccounts:
     case Kind::listConfigurations:
@@ -36,6 +39,9 @@ std::optional<QString> GCloudCommand::payloadDescription() const
     case Kind::clearQuotaProject:
     case Kind::printIdentityToken:
     case Kind::version:
+    case Kind::printAccessToken:
+    case Kind::printADCAccessToken:
+    case Kind::login:
         return std::nullopt;
     }
     Q_UNREACHABLE();
@@ -59,28 +65,42 @@ QString printable(const QString &value)
 
 } // namespace
 
-std::optional<AppError> GCloudCommand::refusal() const
+namespace {
+
+std::optional<AppError> refusalOf(const QString &what, const QString &value)
 {
-    const auto what = payloadDescription();
-    if (!what || !m_payload)
-        return std::nullopt;
-    const QString &value = *m_payload;
     if (value.startsWith(u'-')) {
         return AppError::unknown(QStringLiteral("Invalid %1 \"%2\": it must not begin with \"-\"")
-                                     .arg(*what, printable(value)));
+                                     .arg(what, printable(value)));
     }
     if (std::any_of(value.begin(), value.end(), isControl)) {
         return AppError::unknown(
             QStringLiteral(
                 "Invalid %1 \"%2\": it must not contain a line break or other control character")
-                .arg(*what, printable(value)));
+                .arg(what, printable(value)));
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<AppError> GCloudCommand::refusal() const
+{
+    if (m_serviceAccount) {
+        if (auto refused = refusalOf(QStringLiteral("service-account e-mail"), *m_serviceAccount))
+            return refused;
+    }
+    const auto what = payloadDescription();
+    if (!what || !m_payload)
+        return std::nullopt;
+    return refusalOf(*what, *m_payload);
 }
 
 size_t qHash(const GCloudCommand &command, size_t seed)
 {
     seed = qHashMulti(seed, static_cast<int>(command.kind()));
+    if (command.serviceAccount())
+        seed = HashCombine::add(seed, *command.serviceAccount());
     if (command.kind() == GCloudCommand::Kind::getConfigProperties)
         return HashCombine::add(seed, command.payload());
     return command.payload() ? HashCombine::add(seed, *command.payload()) : seed;
@@ -152,6 +172,18 @@ QStringList arguments(const GCloudCommand &command)
         return {"auth", "print-identity-token"};
     case Kind::version:
         return {"version", "--format=json"};
+    case Kind::printAccessToken:
+        return {"auth", "print-access-token"};
+    case Kind::printADCAccessToken:
+        return {"auth", "application-default", "print-access-token"};
+    case Kind::login:
+        return {"auth", "login", "--quiet"};
+    case Kind::printIdentityTokenForAudience:
+        if (command.serviceAccount())
+            return {"auth", "print-identity-token",
+                    "--impersonate-service-account=" + *command.serviceAccount(),
+                    "--audiences=" + payload, "--include-email"};
+        return {"auth", "print-identity-token", "--audiences=" + payload};
     }
     Q_UNREACHABLE();
     return QStringList();

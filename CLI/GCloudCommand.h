@@ -32,6 +32,10 @@ public:
         clearQuotaProject,
         printIdentityToken,
         version,
+        printAccessToken,
+        printADCAccessToken,
+        login,
+        printIdentityTokenForAudience,
     };
 
     static GCloudCommand listProjects() { return GCloudCommand(Kind::listProjects); }
@@ -83,14 +87,34 @@ public:
     static GCloudCommand clearQuotaProject() { return GCloudCommand(Kind::clearQuotaProject); }
     static GCloudCommand printIdentityToken() { return GCloudCommand(Kind::printIdentityToken); }
     static GCloudCommand version() { return GCloudCommand(Kind::version); }
+    // The two credential checks: each prints a fresh access token (a secret
+    // the caller throws away unread) or says why it cannot.
+    static GCloudCommand printAccessToken() { return GCloudCommand(Kind::printAccessToken); }
+    static GCloudCommand printADCAccessToken() { return GCloudCommand(Kind::printADCAccessToken); }
+    // gcloud's own browser sign-in, for the CLI (not the ADC).
+    static GCloudCommand login() { return GCloudCommand(Kind::login); }
+    // An identity token whose audience is `audience`. gcloud gives one only
+    // to a service account: the account itself, or the one impersonated,
+    // which must then be named on the command line (gcloud reads
+    // --impersonate-service-account there only, not from its properties)
+    // and gets --include-email so that the token carries its e-mail.
+    static GCloudCommand printIdentityToken(const QString &audience,
+                                            const std::optional<QString> &impersonating)
+    {
+        GCloudCommand command(Kind::printIdentityTokenForAudience, audience);
+        command.m_serviceAccount = impersonating;
+        return command;
+    }
     // The command that mends an ADC drift; none for a drift without a fix.
     static std::optional<GCloudCommand> fixing(const ADCDrift &drift);
 
     Kind kind() const { return m_kind; }
     // The payload of the cases that carry one; for getConfigProperties it may be absent.
     const std::optional<QString> &payload() const { return m_payload; }
+    // The service account an identity token for an audience impersonates.
+    const std::optional<QString> &serviceAccount() const { return m_serviceAccount; }
 
-    // The two sign-in commands, which print an OAuth URL and wait for the browser.
+    // The sign-in commands, which print an OAuth URL and wait for the browser.
     bool requiresBrowser() const;
 
     // Every payload is a value the user typed or picked: a project id, an
@@ -115,6 +139,7 @@ private:
 
     Kind m_kind;
     std::optional<QString> m_payload;
+    std::optional<QString> m_serviceAccount;
 };
 
 size_t qHash(const GCloudCommand &command, size_t seed = 0);

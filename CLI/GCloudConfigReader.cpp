@@ -15,7 +15,11 @@
 
 #include <sqlite3.h>
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -209,21 +213,28 @@ std::expected<QStringList, AppError> GCloudConfigReader::readAllConfigNames() co
     const QFileInfo info(directory);
     if (!info.exists())
         return QStringList{defaultConfigName};
-    // QDir gives an empty listing for a directory it cannot read, so tell the
-    // two apart first.
+    // A directory that cannot be read is told apart first, with the reason.
     if (!info.isDir() || !info.isReadable() || !info.isExecutable()) {
         qCWarning(lcFiles).noquote() << "cannot read" << directory + u':'
                                      << (info.isDir() ? "permission denied" : "not a folder");
         return std::unexpected(AppError::configFileUnreadable(directory));
     }
 
-    const QStringList entries = QDir(directory).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    QStringList names;
-    for (const QString &entry : entries) {
-        if (entry.startsWith(configFilePrefix))
-            names.append(entry.mid(configFilePrefix.size()));
+    // Straight from the directory, every kind of entry as gcloud lists them:
+    // QDir would ask the file system about each one, and with thousands of
+    // configurations that is most of the read.
+    DIR *listing = ::opendir(QFile::encodeName(directory).constData());
+    if (!listing) {
+        qCWarning(lcFiles).noquote() << "cannot read" << directory + u':' << strerror(errno);
+        return std::unexpected(AppError::configFileUnreadable(directory));
     }
+    const QByteArray prefix = configFilePrefix.toLatin1();
+    QStringList names;
+    while (const dirent *entry = ::readdir(listing)) {
+        if (std::strncmp(entry->d_name, prefix.constData(), size_t(prefix.size())) == 0)
+            names.append(QFile::decodeName(entry->d_name + prefix.size()));
+    }
+    ::closedir(listing);
     CodePointOrder::sort(names);
     return names;
 }

@@ -213,17 +213,31 @@ QString text(simdjson::dom::element value)
     return QString::fromUtf8(view.data(), qsizetype(view.size()));
 }
 
-// The list when every element is a complete project record; nothing otherwise.
-std::optional<QList<Project>> projectsThroughSimdjson(QByteArray bytes)
+// One parser for the thread's life (the main thread's, in the application):
+// a new one for every listing allocates its buffers afresh, and touching
+// their new pages costs more than the parse. Its buffers grow to the longest
+// list seen and stay; the depth is set once.
+simdjson::dom::parser &reusedParser()
 {
-    // simdjson reads a little past the end of the text.
-    if (bytes.capacity() - bytes.size() < qsizetype(simdjson::SIMDJSON_PADDING))
-        bytes.reserve(bytes.size() + qsizetype(simdjson::SIMDJSON_PADDING));
-    simdjson::dom::parser parser;
-    if (parser.allocate(size_t(bytes.size()), simdjsonDepth) != simdjson::SUCCESS)
-        return std::nullopt;
+    thread_local simdjson::dom::parser parser = [] {
+        simdjson::dom::parser made;
+        // Failing here, it allocates on its first parse (with its own depth).
+        const simdjson::error_code allocated = made.allocate(64 * 1024, simdjsonDepth);
+        Q_UNUSED(allocated);
+        return made;
+    }();
+    return parser;
+}
+
+// The list when every element is a complete project record; nothing otherwise.
+std::optional<QList<Project>> projectsThroughSimdjson(const QByteArray &bytes)
+{
+    simdjson::dom::parser &parser = reusedParser();
+    // simdjson reads a little past the end of the text: where the bytes have
+    // no room for that, it parses a padded copy of its own.
+    const bool padded = bytes.capacity() - bytes.size() >= qsizetype(simdjson::SIMDJSON_PADDING);
     simdjson::dom::element document;
-    if (parser.parse(bytes.constData(), size_t(bytes.size()), false).get(document) !=
+    if (parser.parse(bytes.constData(), size_t(bytes.size()), !padded).get(document) !=
         simdjson::SUCCESS)
         return std::nullopt;
     simdjson::dom::array array;
@@ -263,14 +277,9 @@ std::optional<QList<Project>> projectsThroughSimdjson(QByteArray bytes)
     return projects;
 }
 
-} // namespace
-
-namespace GCloudJSONParser {
-
-std::expected<QList<Project>, AppError> parseProjects(const QString &output)
+// Every document simdjson did not take, decided and worded as always.
+std::expected<QList<Project>, AppError> projectsThroughQJsonDocument(const QString &output)
 {
-    if (auto projects = projectsThroughSimdjson(output.toUtf8()))
-        return std::move(*projects);
     return parseArray<Project>(output, [](const Fields &json) {
         return Project{.id = json.requiredString(QLatin1StringView("projectId")),
                        .name = json.requiredString(QLatin1StringView("name")),
@@ -278,6 +287,26 @@ std::expected<QList<Project>, AppError> parseProjects(const QString &output)
                        .isPinned = false,
                        .lastUsed = std::nullopt};
     });
+}
+
+} // namespace
+
+namespace GCloudJSONParser {
+
+std::expected<QList<Project>, AppError> parseProjects(const QByteArray &output)
+{
+    if (auto projects = projectsThroughSimdjson(output))
+        return std::move(*projects);
+    // As the process runner takes output that is not UTF-8: as no text.
+    return projectsThroughQJsonDocument(output.isValidUtf8() ? QString::fromUtf8(output)
+                                                             : QString());
+}
+
+std::expected<QList<Project>, AppError> parseProjects(const QString &output)
+{
+    if (auto projects = projectsThroughSimdjson(output.toUtf8()))
+        return std::move(*projects);
+    return projectsThroughQJsonDocument(output);
 }
 
 std::expected<QList<Account>, AppError> parseAccounts(const QString &output)

@@ -7,6 +7,7 @@
 #include "Models/Project.h"
 #include "Models/ServiceAccount.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -25,6 +26,9 @@
 namespace GCloudJSONParser {
 
 // The list operations fail with AppError::parseError("Failed to parse JSON: " + description).
+// The project list is taken as the bytes gcloud printed (UTF-8; anything else
+// fails), so a long one is never decoded to text and back.
+std::expected<QList<Project>, AppError> parseProjects(const QByteArray &output);
 std::expected<QList<Project>, AppError> parseProjects(const QString &output);
 std::expected<QList<Account>, AppError> parseAccounts(const QString &output);
 std::expected<QList<Configuration>, AppError> parseConfigurations(const QString &output);

@@ -123,12 +123,57 @@ bool GCloudPathResolver::isExecutableFile(const QString &path)
     return info.isFile() && info.isExecutable();
 }
 
+void GCloudPathResolver::setCustomPath(const std::optional<QString> &customPath)
+{
+    const std::lock_guard lock(m_mutex);
+    m_customPath = customPath;
+}
+
+std::optional<QString> GCloudPathResolver::customPath() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_customPath;
+}
+
+QStringList GCloudPathResolver::loginPath() const
+{
+    std::call_once(m_loginPathAsked, [this] {
+        m_loginPath = m_environment.loginPath ? *m_environment.loginPath
+                                              : askLoginShellForPath(m_environment.shell);
+    });
+    return m_loginPath;
+}
+
+QStringList GCloudPathResolver::askLoginShellForPath(const std::optional<QString> &shell)
+{
+    if (!shell || !isAbsolutePath(*shell))
+        return {};
+    // printenv is a program, so every shell (fish too) prints PATH the same
+    // way; a greeting of a start-up file comes before it: the last line counts.
+    const auto output = runShell(
+        *shell, {QStringLiteral("-l"), QStringLiteral("-c"), QStringLiteral("printenv PATH")});
+    if (!output)
+        return {};
+    QStringList folders;
+    for (const QString &folder : output->split(u'\n').constLast().split(u':')) {
+        // An empty entry or "." means the current directory: never that.
+        if (isAbsolutePath(folder))
+            folders.append(folder);
+    }
+    return folders;
+}
+
 std::expected<QString, AppError> GCloudPathResolver::resolve() const
 {
     // The user's own choice is taken literally, without "~" expansion (so
     // "~/bin/gcloud" is relative, and passed over like any relative path).
-    if (m_customPath && isExecutableFile(*m_customPath))
-        return *m_customPath;
+    if (const std::optional<QString> custom = customPath(); custom && isExecutableFile(*custom))
+        return *custom;
+    for (const QString &folder : loginPath()) {
+        const QString path = folder + QStringLiteral("/gcloud");
+        if (isExecutableFile(path))
+            return path;
+    }
     for (const QString &candidate : m_environment.candidates) {
         const QString path = TildeExpansion::expand(candidate, m_environment.homeDirectory);
         if (isExecutableFile(path))

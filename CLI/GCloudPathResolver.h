@@ -6,14 +6,18 @@
 #include <QStringList>
 
 #include <chrono>
+#include <mutex>
 #include <optional>
 
 // Finds gcloud for a program started from the desktop, which does not inherit
 // the search path of the user's interactive shell. Tries, in order: the user's
-// own path, well-known install locations, the SDK directory named in the shell
-// start-up files, and finally the user's shell itself. Only an absolute path
-// is ever returned. Nothing is cached, so a gcloud installed while the program
-// runs is found by the next call.
+// own path, the search path of the user's login shell (so that the tray runs
+// the gcloud a terminal runs, ~/bin/gcloud before /usr/bin/gcloud), well-known
+// install locations, the SDK directory named in the shell start-up files, and
+// finally the user's interactive shell itself. Only an absolute path is ever
+// returned. The login shell is asked once, for its PATH; the folders on it
+// and the other places are looked at on every call, so a gcloud installed
+// while the program runs is found by the next call.
 class GCloudPathResolver : public GCloudPathResolving {
 public:
     // What the search depends on besides the custom path; tests substitute a
@@ -24,6 +28,9 @@ public:
         std::optional<QString> shell;
         // Install locations in the order they are tried; a leading "~" is the home directory.
         QStringList candidates;
+        // The login shell's PATH when known already (tests); absent: the
+        // shell is asked at the first call.
+        std::optional<QStringList> loginPath = std::nullopt;
 
         // The current user's home, $SHELL and the fixed candidates.
         static Environment ofCurrentUser();
@@ -38,6 +45,14 @@ public:
                                 Environment environment = Environment::ofCurrentUser());
 
     std::expected<QString, AppError> resolve() const override;
+
+    // A changed custom path applies from the next call on (any thread).
+    void setCustomPath(const std::optional<QString> &customPath);
+    std::optional<QString> customPath() const;
+
+    // The login shell's PATH ("$SHELL -l -c 'printenv PATH'", within
+    // shellTimeout), its absolute folders in order; empty when it cannot tell.
+    static QStringList askLoginShellForPath(const std::optional<QString> &shell);
 
     // The well-known install locations, including the Debian/RPM package paths.
     static QStringList fixedCandidates();
@@ -63,6 +78,11 @@ public:
     static std::optional<QString> askShell(const std::optional<QString> &shell);
 
 private:
+    QStringList loginPath() const;
+
+    mutable std::mutex m_mutex;
     std::optional<QString> m_customPath;
     Environment m_environment;
+    mutable std::once_flag m_loginPathAsked;
+    mutable QStringList m_loginPath;
 };

@@ -56,6 +56,7 @@ int ProcessExecutor::timeLimitSeconds(std::chrono::milliseconds limit)
 // when the executor goes first.
 struct ProcessExecutor::Children {
     QSet<ChildRun *> runs;
+    std::optional<QString> programInUse;
 };
 
 // One child process and the promise of its outcome, settled exactly once: by
@@ -86,6 +87,8 @@ public:
         environment.remove(ADCState::environmentVariable);
         m_process.setProcessEnvironment(environment);
         m_process.setStandardInputFile(QProcess::nullDevice());
+        if (m_options.discardsOutput)
+            m_process.setStandardOutputFile(QProcess::nullDevice());
 
         // QProcess reads both pipes whenever they are readable, so a child that
         // writes more than a pipe holds never blocks; on exit it reads what is
@@ -227,6 +230,8 @@ QCoro::Task<std::expected<GCloudResult, AppError>> ProcessExecutor::execute(GClo
     }
 
     qCDebug(lcGCloud).noquote() << "running" << *path << arguments.join(u' ');
+    children->programInUse = *path;
+    const bool failureIsAnswer = options.failureIsAnswer;
     QElapsedTimer clock;
     clock.start();
     ChildRun run(commandName(command), signInWatcher, std::move(options), children);
@@ -236,6 +241,10 @@ QCoro::Task<std::expected<GCloudResult, AppError>> ProcessExecutor::execute(GClo
     if (!outcome)
         qCWarning(lcGCloud).noquote()
             << shown(arguments) << "not run:" << outcome.error().errorDescription();
+    else if (!outcome->isSuccess() && failureIsAnswer)
+        qCDebug(lcGCloud).noquote()
+            << shown(arguments) << "answered with exit status" << outcome->exitCode << "after"
+            << clock.elapsed() << "ms:" << Logging::errorSummary(outcome->stdErr);
     else if (!outcome->isSuccess())
         qCWarning(lcGCloud).noquote()
             << shown(arguments) << "failed with exit status" << outcome->exitCode << "after"
@@ -255,6 +264,11 @@ void ProcessExecutor::stopRunningChildren(std::chrono::milliseconds grace)
     const QDeadlineTimer deadline(grace);
     for (ChildRun *run : runs)
         run->waitUntilGone(deadline);
+}
+
+std::optional<QString> ProcessExecutor::programInUse() const
+{
+    return m_children->programInUse;
 }
 
 int ProcessExecutor::runningChildren() const

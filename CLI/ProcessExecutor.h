@@ -43,6 +43,7 @@ public:
     // `grace` to finish, and then stops them too. Returns when no child is
     // left. The stopped runs fail with AppError::cancelled.
     void stopRunningChildren(std::chrono::milliseconds grace = std::chrono::seconds(3));
+    std::optional<QString> programInUse() const override;
     // How many children are running now.
     int runningChildren() const;
 

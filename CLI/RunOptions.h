@@ -14,6 +14,13 @@ struct RunOptions {
     std::optional<std::chrono::milliseconds> timeLimit = std::nullopt;
     // Stopped when cancelled; the run then fails with AppError::cancelled.
     std::shared_ptr<RunCancellation> cancellation = nullptr;
+    // The run prints a secret nobody reads (an access token, printed only to
+    // show that the credentials still work): its standard output goes to the
+    // null device and never enters Corvel's memory.
+    bool discardsOutput = false;
+    // A non-zero exit is an answer here, not a fault (a credential check
+    // that finds no sign-in): logged as detail, not as a warning.
+    bool failureIsAnswer = false;
 
     bool waitsOnTheOutside() const { return timeLimit.has_value() || cancellation != nullptr; }
 };

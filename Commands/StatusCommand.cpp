@@ -4,10 +4,12 @@
 #include "CLI/GCloudConfigReader.h"
 #include "Commands/CommandLine.h"
 #include "Commands/ConfigDirectoryCheck.h"
+#include "Commands/JsonStreamWriter.h"
 #include "Commands/ShellContext.h"
 #include "Commands/StatusPrompt.h"
 #include "GCloudStateManager/ContextLoader.h"
 #include "GCloudStateManager/ContextTemplate.h"
+#include "GCloudStateManager/CredentialHealthFile.h"
 #include "GCloudStateManager/Preferences.h"
 #include "GCloudStateManager/SettingsStore.h"
 #include "Models/ADCDrift.h"
@@ -15,85 +17,114 @@
 #include "Models/InertText.h"
 #include "Models/Logging.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLoggingCategory>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace StatusCommand {
 
 namespace {
 
-QJsonValue optionalString(const std::optional<QString> &value)
+// The document is written as it is read, not built first: with ten thousand
+// configurations it costs its bytes, not a tree of values. The members of
+// each object go in the order QJsonObject keeps (sorted), the order the
+// document has always had.
+
+// An object whose members are given in any order: each is written by its
+// function, sorted by key. A new member is one more entry.
+using Members = std::vector<std::pair<QString, std::function<void(JsonStreamWriter &)>>>;
+
+void writeMembers(JsonStreamWriter &json, Members members)
 {
-    return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+    std::sort(members.begin(), members.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    json.beginObject();
+    for (const auto &[name, write] : members) {
+        json.key(QStringView(name));
+        write(json);
+    }
+    json.endObject();
 }
 
-QJsonValue sourceJson(const std::optional<SourcedValue> &value)
+void writeSource(JsonStreamWriter &json, const std::optional<SourcedValue> &value)
 {
-    return value ? QJsonValue(ValueSources::stringValue(value->source))
-                 : QJsonValue(QJsonValue::Null);
+    if (value)
+        json.value(ValueSources::stringValue(value->source));
+    else
+        json.null();
 }
 
-QJsonValue valueJson(const std::optional<SourcedValue> &value)
+void writeValue(JsonStreamWriter &json, const std::optional<SourcedValue> &value)
 {
-    return value ? QJsonValue(value->value) : QJsonValue(QJsonValue::Null);
+    if (value)
+        json.value(value->value);
+    else
+        json.null();
 }
 
 // Each way the ADC disagree with gcloud's context, with the command that mends it.
-QJsonArray driftJson(const AuthContext &context)
+void writeDrift(JsonStreamWriter &json, const AuthContext &context)
 {
-    QJsonArray found;
+    json.beginArray();
     for (const ADCDrift &drift : ADCDrift::findings(context)) {
-        QJsonValue fix(QJsonValue::Null);
+        json.beginObject();
+        json.key("adc").value(drift.adcValue);
+        json.key("fix");
         if (const std::optional<GCloudCommand> command = GCloudCommand::fixing(drift)) {
-            fix = QJsonObject{
-                {QStringLiteral("action"), ADCDrift::fixName(drift.fix)},
-                {QStringLiteral("command"),
-                 QJsonArray::fromStringList(QStringList{QStringLiteral("gcloud")} +
-                                            GCloudCommands::arguments(*command))},
-            };
+            json.beginObject();
+            json.key("action").value(ADCDrift::fixName(drift.fix));
+            json.key("command").beginArray();
+            json.value("gcloud");
+            for (const QString &argument : GCloudCommands::arguments(*command))
+                json.value(argument);
+            json.endArray();
+            json.endObject();
+        } else {
+            json.null();
         }
-        found.append(QJsonObject{
-            {QStringLiteral("kind"), ADCDrift::kindName(drift.kind)},
-            {QStringLiteral("message"), drift.message()},
-            {QStringLiteral("adc"), optionalString(drift.adcValue)},
-            {QStringLiteral("gcloud"), optionalString(drift.cliValue)},
-            {QStringLiteral("fix"), fix},
-        });
+        json.key("gcloud").value(drift.cliValue);
+        json.key("kind").value(ADCDrift::kindName(drift.kind));
+        json.key("message").value(drift.message());
+        json.endObject();
     }
-    return found;
+    json.endArray();
 }
 
-QJsonObject adcJson(const AuthContext &context)
+void writeADC(JsonStreamWriter &json, const AuthContext &context)
 {
     const ADCState &state = context.adcState;
-    return {
-        {QStringLiteral("type"), ADCTypes::stringValue(state.type)},
-        {QStringLiteral("quotaProject"), optionalString(state.quotaProject)},
-        {QStringLiteral("clientEmail"), optionalString(state.clientEmail)},
-        {QStringLiteral("isValid"), state.isValid},
-        {QStringLiteral("path"), optionalString(state.path)},
-        {QStringLiteral("drift"), driftJson(context)},
-    };
+    json.beginObject();
+    json.key("clientEmail").value(state.clientEmail);
+    json.key("drift");
+    writeDrift(json, context);
+    json.key("isValid").value(state.isValid);
+    json.key("path").value(state.path);
+    json.key("quotaProject").value(state.quotaProject);
+    json.key("type").value(ADCTypes::stringValue(state.type));
+    json.endObject();
 }
 
 // The context rule that applies, as the status item shows it; null for none.
-QJsonValue ruleJson(const std::optional<ContextRuleMatch> &match)
+void writeRule(JsonStreamWriter &json, const std::optional<ContextRuleMatch> &match)
 {
-    if (!match)
-        return QJsonValue(QJsonValue::Null);
-    return QJsonObject{
-        {QStringLiteral("index"), match->index},
-        {QStringLiteral("target"), ContextRule::targetName(match->rule.target)},
-        {QStringLiteral("pattern"), match->rule.pattern},
-        {QStringLiteral("value"), match->value},
-        {QStringLiteral("label"), match->rule.label},
-        {QStringLiteral("color"), RuleColors::stringValue(match->rule.color)},
-        {QStringLiteral("confirm"), match->rule.confirmSwitch},
-        // Seconds a shell switched into the rule's context stays there; 0: no limit.
-        {QStringLiteral("timeLimit"), match->rule.timeLimitSeconds},
-    };
+    if (!match) {
+        json.null();
+        return;
+    }
+    json.beginObject();
+    json.key("color").value(RuleColors::stringValue(match->rule.color));
+    json.key("confirm").value(match->rule.confirmSwitch);
+    json.key("index").value(match->index);
+    json.key("label").value(match->rule.label);
+    json.key("pattern").value(match->rule.pattern);
+    json.key("target").value(ContextRule::targetName(match->rule.target));
+    // Seconds a shell switched into the rule's context stays there; 0: no limit.
+    json.key("timeLimit").value(match->rule.timeLimitSeconds);
+    json.key("value").value(match->value);
+    json.endObject();
 }
 
 // The JSON key of each property, at the top level and in "sources": gcloud's
@@ -105,61 +136,121 @@ QString jsonKey(GCloudProperty property)
                : GCloudProperties::key(property);
 }
 
-QJsonObject configurationJson(const Configuration &configuration)
+void writeConfiguration(JsonStreamWriter &json, const Configuration &configuration)
 {
     const ConfigProperties &p = configuration.properties;
-    return {
-        {QStringLiteral("name"), configuration.name},
-        {QStringLiteral("isActive"), configuration.isActive},
-        {QStringLiteral("project"), optionalString(p.project)},
-        {QStringLiteral("account"), optionalString(p.account)},
-        {QStringLiteral("region"), optionalString(p.region)},
-        {QStringLiteral("zone"), optionalString(p.zone)},
-        {QStringLiteral("impersonateServiceAccount"), optionalString(p.impersonateServiceAccount)},
-    };
+    json.beginObject();
+    json.key("account").value(p.account);
+    json.key("impersonateServiceAccount").value(p.impersonateServiceAccount);
+    json.key("isActive").value(configuration.isActive);
+    json.key("name").value(configuration.name);
+    json.key("project").value(p.project);
+    json.key("region").value(p.region);
+    json.key("zone").value(p.zone);
+    json.endObject();
 }
 
-QJsonObject accountJson(const Account &account)
+void writeAccount(JsonStreamWriter &json, const Account &account)
 {
-    return {
-        {QStringLiteral("email"), account.email},
-        {QStringLiteral("isActive"), account.isActive},
-        {QStringLiteral("accountType"), AccountTypes::stringValue(account.accountType)},
-    };
+    json.beginObject();
+    json.key("accountType").value(AccountTypes::stringValue(account.accountType));
+    json.key("email").value(account.email);
+    json.key("isActive").value(account.isActive);
+    json.endObject();
+}
+
+// What the tray application's last credential check said about the
+// credentials this shell's gcloud uses; unknown when it checked others, long
+// ago, or never. Reading a small file: gcloud is not run.
+CredentialHealth savedCredentials(const AuthContext &context)
+{
+    return CredentialHealthFile::current(CredentialHealthFile().load(),
+                                         valueOf(context.properties.account),
+                                         valueOf(context.properties.impersonateServiceAccount),
+                                         context.adcState.path, QDateTime::currentDateTimeUtc());
+}
+
+void writeCheck(JsonStreamWriter &json, const CredentialCheck &check)
+{
+    json.beginObject();
+    json.key("checkedAt");
+    if (check.checkedAt)
+        json.value(check.checkedAt->toUTC().toString(Qt::ISODate));
+    else
+        json.null();
+    json.key("state").value(CredentialStates::stringValue(check.state));
+    json.endObject();
 }
 
 QByteArray statusJson(const LoadedContext &loaded, const QList<ContextRule> &rules)
 {
     const AuthContext &context = *loaded.context;
-    QJsonArray configurations;
-    for (const Configuration &configuration : *loaded.configurations)
-        configurations.append(configurationJson(configuration));
-    QJsonArray accounts;
-    for (const Account &account : *loaded.accounts)
-        accounts.append(accountJson(account));
-
     // The values gcloud uses, each with where it came from in "sources".
-    QJsonObject status{
-        {QStringLiteral("activeConfiguration"), valueJson(context.activeConfigurationName)},
+    Members status{
+        {QStringLiteral("activeConfiguration"),
+         [&](JsonStreamWriter &json) { writeValue(json, context.activeConfigurationName); }},
+        {QStringLiteral("sources"),
+         [&](JsonStreamWriter &json) {
+             Members sources{
+                 {QStringLiteral("activeConfiguration"),
+                  [&](JsonStreamWriter &json) {
+                      writeSource(json, context.activeConfigurationName);
+                  }},
+                 {QStringLiteral("adc"),
+                  [&](JsonStreamWriter &json) {
+                      if (context.adcState.path)
+                          json.value(ValueSources::stringValue(context.adcState.source));
+                      else
+                          json.null();
+                  }},
+             };
+             for (GCloudProperty property : GCloudProperties::all)
+                 sources.emplace_back(jsonKey(property), [&, property](JsonStreamWriter &json) {
+                     writeSource(json, context.properties.value(property));
+                 });
+             writeMembers(json, std::move(sources));
+         }},
+        {QStringLiteral("adc"), [&](JsonStreamWriter &json) { writeADC(json, context); }},
+        {QStringLiteral("rule"),
+         [&](JsonStreamWriter &json) {
+             writeRule(json, ContextRuleMatch::first(rules, RuleSubject::of(context)));
+         }},
+        {QStringLiteral("configurations"),
+         [&](JsonStreamWriter &json) {
+             json.beginArray();
+             for (const Configuration &configuration : *loaded.configurations)
+                 writeConfiguration(json, configuration);
+             json.endArray();
+         }},
+        {QStringLiteral("accounts"),
+         [&](JsonStreamWriter &json) {
+             json.beginArray();
+             for (const Account &account : *loaded.accounts)
+                 writeAccount(json, account);
+             json.endArray();
+         }},
+        {QStringLiteral("auth"),
+         [&](JsonStreamWriter &json) {
+             const CredentialHealth credentials = savedCredentials(context);
+             json.beginObject();
+             json.key("adc");
+             writeCheck(json, credentials.adc);
+             json.key("cli");
+             writeCheck(json, credentials.cli);
+             json.endObject();
+         }},
     };
-    QJsonObject sources{
-        {QStringLiteral("activeConfiguration"), sourceJson(context.activeConfigurationName)},
-    };
-    for (GCloudProperty property : GCloudProperties::all) {
-        status.insert(jsonKey(property), valueJson(context.properties.value(property)));
-        sources.insert(jsonKey(property), sourceJson(context.properties.value(property)));
-    }
-    const ADCState &adc = context.adcState;
-    sources.insert(QStringLiteral("adc"), adc.path
-                                              ? QJsonValue(ValueSources::stringValue(adc.source))
-                                              : QJsonValue(QJsonValue::Null));
-    status.insert(QStringLiteral("sources"), sources);
-    status.insert(QStringLiteral("adc"), adcJson(context));
-    status.insert(QStringLiteral("rule"),
-                  ruleJson(ContextRuleMatch::first(rules, RuleSubject::of(context))));
-    status.insert(QStringLiteral("configurations"), configurations);
-    status.insert(QStringLiteral("accounts"), accounts);
-    return QJsonDocument(status).toJson(QJsonDocument::Indented);
+    for (GCloudProperty property : GCloudProperties::all)
+        status.emplace_back(jsonKey(property), [&, property](JsonStreamWriter &json) {
+            writeValue(json, context.properties.value(property));
+        });
+
+    QByteArray document;
+    // About what one configuration takes, so the text grows without copies.
+    document.reserve(1024 + 256 * loaded.configurations->size());
+    JsonStreamWriter json(document);
+    writeMembers(json, std::move(status));
+    return document;
 }
 
 // A value as it fits on the line, and "(env)" after a value that an
@@ -209,13 +300,19 @@ QString usage()
         "                     first), \"adc\".\"drift\" each way the ADC disagree with\n"
         "                     gcloud's context and the gcloud command that mends it,\n"
         "                     \"rule\" the context rule of Corvel's settings that\n"
-        "                     applies (null for none)\n"
+        "                     applies (null for none), \"auth\".\"cli\" and \"adc\" the\n"
+        "                     state and time of the tray application's last check of\n"
+        "                     these credentials (ok, needs_sign_in, unreachable, none;\n"
+        "                     unknown when it checked others, long ago or never)\n"
         "  --format TEMPLATE  Print a line made from TEMPLATE instead, with the fields\n"
         "                     {configuration} {project} {account} {impersonation}\n"
         "                     {region} {zone} {adc} (the ADC type) {quota_project},\n"
         "                     the context rule of Corvel's settings that applies as\n"
         "                     {rule} (its label) {rule_color} {rule_match} (the value\n"
-        "                     it matched), and {FIELD.source} for where each came\n"
+        "                     it matched), {auth} (\"ADC: sign in\" when the tray\n"
+        "                     application's last check found that gcloud or the ADC\n"
+        "                     need a new sign-in; empty while all is well), and\n"
+        "                     {FIELD.source} for where each came\n"
         "                     from. A field without a value is left out with the text\n"
         "                     before it; when no field has one, the line is empty.\n"
         "                     {{ and }} are braces.\n"
@@ -292,7 +389,10 @@ int run(const QStringList &arguments)
             return CommandLine::failure(commandName, *problem);
         return 0;
     }
-    const LoadedContext loaded = ContextLoader::loadActive(reader, label && label->usesADC());
+    const bool usesAuth = label && label->uses(ContextTemplate::Field::auth);
+    // {auth} compares the ADC file checked with the one in use.
+    const LoadedContext loaded =
+        ContextLoader::loadActive(reader, label && (label->usesADC() || usesAuth));
     if (loaded.error)
         return CommandLine::failure(commandName, loaded.error->errorDescription());
     std::optional<ContextRuleMatch> rule;
@@ -303,7 +403,10 @@ int run(const QStringList &arguments)
         problem = preferences.problem();
     }
     CommandLine::print(
-        (label ? label->render(*loaded.context, rule) : statusLine(*loaded.context)) + u'\n');
+        (label ? label->render(*loaded.context, rule, ContextTemplate::Escaping::oneLine,
+                               usesAuth ? savedCredentials(*loaded.context) : CredentialHealth{})
+               : statusLine(*loaded.context)) +
+        u'\n');
     if (problem)
         return CommandLine::failure(commandName, *problem);
     return 0;

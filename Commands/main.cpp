@@ -3,6 +3,7 @@
 #include "Commands/GuiModule.h"
 #include "Commands/InitCommand.h"
 #include "Commands/ListCommand.h"
+#include "Commands/OpenCommand.h"
 #include "Commands/StatusCommand.h"
 #include "Commands/SwitchCommand.h"
 #include "Models/Logging.h"
@@ -48,6 +49,9 @@ QString usage()
         "  list configurations|accounts|projects\n"
         "                    Print the configuration names, the signed-in accounts or the\n"
         "                    projects the tray application last fetched, one a line\n"
+        "  open [PATH] [--print]\n"
+        "                    Open the Cloud Console on this shell's project as its\n"
+        "                    account, or print the address\n"
         "  help [COMMAND]    Show this help, or a command's\n"
         "  popup             Show the popup in a window of its own (for development)\n"
         "\n"
@@ -162,6 +166,7 @@ const std::map<QString, Command> &textCommands()
         {QStringLiteral("impersonate"), SwitchCommand::runImpersonate},
         {QStringLiteral("exec"), ExecCommand::run},
         {QStringLiteral("list"), ListCommand::run},
+        {QStringLiteral("open"), OpenCommand::run},
     };
     return commands;
 }

@@ -10,6 +10,7 @@
 #include "Desktop/DesktopNotification.h"
 #include "Desktop/EventMonitor.h"
 #include "Desktop/SecretClipboard.h"
+#include "Desktop/SessionEvents.h"
 #include "Desktop/StatusItem.h"
 #include "Desktop/SwayPlacement.h"
 #include "Desktop/WindowSystem.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDBusConnection>
 #include <QEvent>
 #include <QMenu>
 #include <QScreen>
@@ -83,6 +85,19 @@ void AppDelegate::applicationDidFinishLaunching()
         new ContextNotifier(m_container->stateManager(), m_container->settingsStore(), this);
     connect(contextNotifier, &ContextNotifier::openRequested, this,
             &AppDelegate::showPopupFromElsewhere);
+    connect(contextNotifier, &ContextNotifier::signInRequested, this, [this](bool cli) {
+        AuthStateManager &state = m_container->stateManager();
+        if (cli)
+            state.triggerLogin();
+        else
+            state.renewADCSignIn();
+    });
+    // After a suspend or without network for a while, tokens may have run
+    // out or a check may have found nothing but the missing network.
+    auto *sessionEvents = new SessionEvents(QDBusConnection::systemBus(), this);
+    for (auto event : {&SessionEvents::resumed, &SessionEvents::networkConnected})
+        connect(sessionEvents, event, &m_container->stateManager(),
+                &AuthStateManager::checkCredentialsSoon);
     followColorScheme();
     setUpPopup();
     setUpStatusButton();
@@ -119,7 +134,7 @@ void AppDelegate::followColorScheme()
                 // window is built again in its place.
                 if (isPopupShown())
                     m_popup.viewOutdated = true;
-                else
+                else if (m_popup.window && m_popup.window->view())
                     buildPopupView();
                 if (m_managerWindow && m_managerWindow->isVisible())
                     rebuildManagerWindow();
@@ -132,7 +147,8 @@ void AppDelegate::setUpPopup()
     if (WindowSystem::kind() == WindowSystem::Kind::wayland && SwayPlacement::available())
         m_popup.swayPlacement = new SwayPlacement(PopupWindow::desktopId(), this);
     m_popup.window->resize(popupSize);
-    buildPopupView();
+    // The view is built when the popup first opens: the start draws only the
+    // status item, and a tray that is never opened holds no popup.
     // However the popup closes (the toggle, a press elsewhere, Escape), the
     // monitoring ends with it.
     connect(m_popup.window.get(), &PopupWindow::hidden, this, [this] {
@@ -143,6 +159,12 @@ void AppDelegate::setUpPopup()
         if (std::exchange(m_popup.viewOutdated, false))
             QTimer::singleShot(0, this, &AppDelegate::buildPopupView);
     });
+}
+
+void AppDelegate::ensurePopupView()
+{
+    if (m_popup.window && !m_popup.window->view())
+        buildPopupView();
 }
 
 void AppDelegate::buildPopupView()
@@ -235,6 +257,7 @@ void AppDelegate::showPopup(const PopupAnchor &anchor)
 {
     if (!m_popup.window || isPopupShown())
         return;
+    ensurePopupView();
     const QRect placed = PopupPlacement::place(popupSize, anchor, QCursor::pos(), screenAreas());
     m_popup.window->setShownAsWindow(false);
     m_popup.window->setFixedSize(placed.size());
@@ -261,6 +284,7 @@ void AppDelegate::showPopupAsWindow()
         return;
     if (isPopupShown() && !window->isShownAsWindow())
         closePopup();
+    ensurePopupView();
     window->setShownAsWindow(true);
     QSize size = popupSize;
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {

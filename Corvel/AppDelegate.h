@@ -65,6 +65,8 @@ private:
     void setUpPopup();
     // A new view in the popup, in the theme's current scheme.
     void buildPopupView();
+    // The first time the popup opens: its view.
+    void ensurePopupView();
     // After the status item is built: it follows the item's colour scheme.
     void followColorScheme();
     std::unique_ptr<QWidget> makeManagerWindow();

@@ -31,6 +31,21 @@ ContextNotifier::ContextNotifier(AuthStateManager &stateManager, SettingsStoring
             [this](const std::optional<QString> &serviceAccount) {
                 show(NotificationKind::signInCompleted, signInCompleted(serviceAccount));
             });
+    connect(&m_state, &AuthStateManager::loginCompleted, this, [this] {
+        show(NotificationKind::signInCompleted,
+             loginCompleted(valueOf(m_state.currentContext().properties.account)));
+    });
+    connect(&m_state, &AuthStateManager::signInNeeded, this, [this](bool cli, bool adc) {
+        m_signInOffersCli = cli;
+        show(NotificationKind::signInNeeded, signInNeeded(cli, adc, m_state.credentialHealth()),
+             tr("Sign in"));
+    });
+    // Working credentials make the news old.
+    connect(&m_state, &AuthStateManager::credentialHealthChanged, this, [this] {
+        if (!m_state.credentialHealth().needsSignIn() &&
+            m_notifications.contains(NotificationKind::signInNeeded))
+            m_notifications.value(NotificationKind::signInNeeded)->close();
+    });
 }
 
 ContextNotifier::Text ContextNotifier::refreshFailed(const AppError &error)
@@ -76,19 +91,47 @@ ContextNotifier::Text ContextNotifier::signInCompleted(const std::optional<QStri
     return Text{tr("Signed in"), tr("Application Default Credentials are ready.")};
 }
 
+ContextNotifier::Text ContextNotifier::loginCompleted(const std::optional<QString> &account)
+{
+    if (account)
+        return Text{tr("Signed in"), tr("gcloud now uses %1.").arg(*account)};
+    return Text{tr("Signed in"), tr("gcloud is signed in.")};
+}
+
+ContextNotifier::Text ContextNotifier::signInNeeded(bool cli, bool adc,
+                                                    const CredentialHealth &credentials)
+{
+    QString summary;
+    if (cli && adc)
+        summary = tr("gcloud and ADC need a new sign-in");
+    else if (cli)
+        summary = tr("gcloud needs a new sign-in");
+    else
+        summary = tr("ADC needs a new sign-in");
+    const CredentialCheck &first = cli ? credentials.cli : credentials.adc;
+    return Text{summary, first.headline.value_or(QString())};
+}
+
 DesktopNotification *ContextNotifier::notification(NotificationKind kind)
 {
     if (DesktopNotification *existing = m_notifications.value(kind))
         return existing;
     auto *created = new DesktopNotification(this);
+    if (kind == NotificationKind::signInNeeded) {
+        connect(created, &DesktopNotification::activated, this,
+                [this] { emit signInRequested(m_signInOffersCli); });
+        m_notifications.insert(kind, created);
+        return created;
+    }
     connect(created, &DesktopNotification::activated, this, &ContextNotifier::openRequested);
     m_notifications.insert(kind, created);
     return created;
 }
 
-void ContextNotifier::show(NotificationKind kind, const Text &text)
+void ContextNotifier::show(NotificationKind kind, const Text &text, const QString &actionLabel)
 {
     if (!m_settings.notifies(kind))
         return;
-    notification(kind)->show(text.summary, text.body, tr("Open Corvel"));
+    notification(kind)->show(text.summary, text.body,
+                             actionLabel.isEmpty() ? tr("Open Corvel") : actionLabel);
 }

@@ -4,6 +4,7 @@
 #include "Models/AppError.h"
 #include "Models/AuthContext.h"
 #include "Models/ContextRule.h"
+#include "Models/CredentialHealth.h"
 
 #include <QHash>
 #include <QObject>
@@ -39,16 +40,24 @@ public:
                                                      const AuthContext &current,
                                                      const QList<ContextRule> &rules);
     static Text signInCompleted(const std::optional<QString> &serviceAccount);
+    static Text loginCompleted(const std::optional<QString> &account);
+    // A check found that gcloud (cli) or the ADC need a new sign-in.
+    static Text signInNeeded(bool cli, bool adc, const CredentialHealth &credentials);
 
 signals:
     // A click on one of the notifications.
     void openRequested();
+    // The "Sign in" of the sign-in-needed notification: gcloud's own sign-in
+    // when it needs one, else the ADC's.
+    void signInRequested(bool cli);
 
 private:
-    void show(NotificationKind kind, const Text &text);
+    void show(NotificationKind kind, const Text &text, const QString &actionLabel = {});
     DesktopNotification *notification(NotificationKind kind);
 
     AuthStateManager &m_state;
     SettingsStoring &m_settings;
     QHash<NotificationKind, DesktopNotification *> m_notifications;
+    // Which sign-in the shown sign-in-needed notification offers.
+    bool m_signInOffersCli = false;
 };

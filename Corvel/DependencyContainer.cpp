@@ -22,7 +22,16 @@ DependencyContainer::DependencyContainer(const Clock &clock)
                      m_serviceAccountStore, m_settingsStore, clock)
 {
     m_stateManager.setProjectCache(&m_projectCache);
+    m_stateManager.setCredentialHealthFile(&m_credentialHealthFile);
     m_stateManager.setWatchScope(m_watchScope);
+    // A changed gcloud path applies at once: the next run uses it, and the
+    // settings show which gcloud that is.
+    QObject::connect(&m_settingsStore, &SettingsStoring::gcloudPathOverrideChanged, &m_stateManager,
+                     [this] {
+                         m_pathResolver->setCustomPath(m_settingsStore.gcloudPathOverride());
+                         m_stateManager.refreshGCloudInUse();
+                         m_stateManager.checkCredentialsSoon();
+                     });
     // The popup says where the sign-in link went.
     m_browserAuthHandler->setOnCopied([this] { m_stateManager.noteSignInLinkCopied(); });
 }
@@ -30,6 +39,7 @@ DependencyContainer::DependencyContainer(const Clock &clock)
 void DependencyContainer::start()
 {
     m_stateManager.startWatching();
+    m_stateManager.startCheckingCredentials();
     if (const auto problem = m_preferences.problem()) {
         // Shown once the first reload is done (a reload clears the error line).
         auto connection = std::make_shared<QMetaObject::Connection>();
@@ -47,7 +57,10 @@ void DependencyContainer::start()
             });
     }
     // Queued, so the status item is drawn first and start() never waits for gcloud.
-    QTimer::singleShot(0, &m_stateManager, [this] { m_stateManager.reload(); });
+    QTimer::singleShot(0, &m_stateManager, [this] {
+        m_stateManager.reload();
+        m_stateManager.refreshGCloudInUse();
+    });
 }
 
 void DependencyContainer::stop()

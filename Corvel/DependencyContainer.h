@@ -6,6 +6,7 @@
 #include "Corvel/AppBrowserAuthHandler.h"
 #include "Desktop/LaunchAtLogin.h"
 #include "GCloudStateManager/AuthStateManager.h"
+#include "GCloudStateManager/CredentialHealthFile.h"
 #include "GCloudStateManager/FavoritesStore.h"
 #include "GCloudStateManager/FileWatcher.h"
 #include "GCloudStateManager/GCloudDirectoryScope.h"
@@ -55,8 +56,9 @@ public:
 private:
     Preferences m_preferences;
     SettingsStore m_settingsStore;
-    // The gcloud path override is read once, here: a change in the settings
-    // takes effect at the next start of the application.
+    // The gcloud path override follows the settings at once. (The
+    // installation properties the reader adds are still those of the
+    // gcloud found at the start.)
     std::shared_ptr<GCloudPathResolver> m_pathResolver;
     std::shared_ptr<AppBrowserAuthHandler> m_browserAuthHandler;
     ProcessExecutor m_executor;
@@ -69,6 +71,8 @@ private:
     ServiceAccountStore m_serviceAccountStore;
     // $XDG_CACHE_HOME/corvel/projects.json
     ProjectCache m_projectCache;
+    // $XDG_CACHE_HOME/corvel/credentials.json, for corvel status.
+    CredentialHealthFile m_credentialHealthFile;
     AuthStateManager m_stateManager;
     LaunchAtLogin m_launchAtLogin;
 };

@@ -4,7 +4,8 @@ namespace ErrorText {
 
 QString firstLine(const AppError &error)
 {
-    return error.errorDescription().section(u'\n', 0, 0).trimmed();
+    // For a failed gcloud run, its ERROR line: the exit status says nothing.
+    return error.headline().section(u'\n', 0, 0).trimmed();
 }
 
 } // namespace ErrorText

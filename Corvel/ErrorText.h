@@ -8,8 +8,8 @@
 // word an error.
 namespace ErrorText {
 
-// The first line of its description, trimmed: gcloud's advice below it is in
-// the popup.
+// One line: gcloud's ERROR line for a failed run, else the first line of the
+// description; gcloud's advice below it is behind the popup's Details.
 QString firstLine(const AppError &error);
 
 } // namespace ErrorText

@@ -14,6 +14,8 @@ MenubarIconManager::MenubarIconManager(StatusItem &statusItem, AuthStateManager 
             &MenubarIconManager::update);
     connect(&m_stateManager, &AuthStateManager::lastRefreshErrorChanged, this,
             &MenubarIconManager::update);
+    connect(&m_stateManager, &AuthStateManager::credentialHealthChanged, this,
+            &MenubarIconManager::update);
     for (auto changed :
          {&SettingsStoring::menubarDisplayFormatChanged, &SettingsStoring::labelTemplateChanged,
           &SettingsStoring::contextRulesChanged})
@@ -30,6 +32,7 @@ void MenubarIconManager::update()
     const QString label = MenubarTitle::label(context, m_settingsStore.menubarDisplayFormat(),
                                               custom ? &*custom : nullptr, rule);
     const std::optional<AppError> &failure = m_stateManager.lastRefreshError();
+    const CredentialHealth &credentials = m_stateManager.credentialHealth();
 
     m_statusItem.setIconName(MenubarTitle::iconName(context));
     m_statusItem.setTint(rule ? std::optional(rule->rule.color) : std::nullopt);
@@ -37,6 +40,6 @@ void MenubarIconManager::update()
     m_statusItem.setLabel(label);
     m_statusItem.setToolTip(
         MenubarTitle::toolTip(context, label, m_settingsStore.menubarDisplayFormat()),
-        MenubarTitle::toolTipDescription(rule, failure));
-    m_statusItem.setNeedsAttention(failure.has_value());
+        MenubarTitle::toolTipDescription(rule, failure, credentials));
+    m_statusItem.setNeedsAttention(MenubarTitle::needsAttention(failure, credentials));
 }

@@ -11,7 +11,8 @@ class StatusItem;
 // of the context rule that applies, and the project, configuration or account
 // beside it as the user's display format asks, after the rule's label. A
 // failed last refresh shows as the item's NeedsAttention status until one
-// succeeds, its error in the tooltip. It follows the context, the refresh and
+// succeeds, its error in the tooltip; so do credentials that need a new
+// sign-in, until a check finds them working. It follows the context, the refresh and
 // the settings as they change, so the panel never keeps a stale project after
 // a switch or a change made in a terminal.
 class MenubarIconManager : public QObject {

@@ -86,8 +86,28 @@ QString toolTip(const AuthContext &context, const QString &label, MenubarDisplay
     return label.isEmpty() ? named : label + u' ' + named;
 }
 
+std::optional<QString> signInLine(const CredentialHealth &credentials)
+{
+    const bool cli = credentials.cli.state == CredentialState::needsSignIn;
+    const bool adc = credentials.adc.state == CredentialState::needsSignIn;
+    if (cli && adc)
+        return QCoreApplication::translate("MenubarTitle", "gcloud and ADC need a new sign-in");
+    if (cli)
+        return QCoreApplication::translate("MenubarTitle", "gcloud needs a new sign-in");
+    if (adc)
+        return QCoreApplication::translate("MenubarTitle", "ADC needs a new sign-in");
+    return std::nullopt;
+}
+
+bool needsAttention(const std::optional<AppError> &refreshError,
+                    const CredentialHealth &credentials)
+{
+    return refreshError.has_value() || credentials.needsSignIn();
+}
+
 std::optional<QString> toolTipDescription(const std::optional<ContextRuleMatch> &rule,
-                                          const std::optional<AppError> &refreshError)
+                                          const std::optional<AppError> &refreshError,
+                                          const CredentialHealth &credentials)
 {
     QStringList lines;
     if (rule) {
@@ -95,6 +115,8 @@ std::optional<QString> toolTipDescription(const std::optional<ContextRuleMatch> 
                          .arg(ContextRule::targetLabel(rule->rule.target),
                               ContextTemplate::oneLine(rule->value), rule->rule.pattern));
     }
+    if (const auto signIn = signInLine(credentials))
+        lines.append(*signIn);
     if (refreshError) {
         lines.append(QCoreApplication::translate("MenubarTitle", "The last refresh failed: %1")
                          .arg(shortened(ErrorText::firstLine(*refreshError), 160)));

@@ -5,6 +5,7 @@
 #include "Models/AppError.h"
 #include "Models/AuthContext.h"
 #include "Models/ContextRuleMatch.h"
+#include "Models/CredentialHealth.h"
 
 #include <QString>
 
@@ -41,10 +42,17 @@ QString label(const AuthContext &context, MenubarDisplayFormat format,
 // "Icon only" and an empty label, the project and account (else the
 // configuration) after the rule's label; "Corvel" when there is no context.
 QString toolTip(const AuthContext &context, const QString &label, MenubarDisplayFormat format);
-// Below it: why the rule applies, and what the last refresh failed on; none
-// when neither is there.
+// Below it: why the rule applies, that a sign-in is needed, and what the
+// last refresh failed on; none when none of it is there.
 std::optional<QString> toolTipDescription(const std::optional<ContextRuleMatch> &rule,
-                                          const std::optional<AppError> &refreshError);
+                                          const std::optional<AppError> &refreshError,
+                                          const CredentialHealth &credentials = {});
+// One line when gcloud's credentials or the ADC need a new sign-in ("ADC
+// needs a new sign-in"); none while neither does.
+std::optional<QString> signInLine(const CredentialHealth &credentials);
+// Whether the item asks for attention: a failed refresh, or a sign-in needed.
+bool needsAttention(const std::optional<AppError> &refreshError,
+                    const CredentialHealth &credentials);
 
 // The text itself when it has at most maxLength user-perceived characters,
 // else its first maxLength - 1 characters and an ellipsis.

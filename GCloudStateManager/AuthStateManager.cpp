@@ -1,12 +1,16 @@
 #include "GCloudStateManager/AuthStateManager.h"
 
+#include "CLI/CredentialStateClassifier.h"
 #include "CLI/GCloudJSONParser.h"
 #include "GCloudStateManager/ContextLoader.h"
+#include "GCloudStateManager/CredentialHealthFile.h"
 #include "GCloudStateManager/SettingsStore.h"
 #include "Models/InertText.h"
 #include "Models/Logging.h"
 
 #include <QCoroFuture>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QPromise>
 
@@ -50,6 +54,13 @@ AuthStateManager::AuthStateManager(GCloudExecutor &executor,
 {
     m_refreshTimer.setSingleShot(true);
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { periodicReload(); });
+    // (Qt's default, coarse timer: an hourly check need not wake the machine
+    // at the exact millisecond. Not VeryCoarseTimer, which rounds a short
+    // interval down to no wait at all.)
+    m_credentialTimer.setSingleShot(true);
+    connect(&m_credentialTimer, &QTimer::timeout, this, [this] { checkCredentials(); });
+    m_credentialSoonTimer.setSingleShot(true);
+    connect(&m_credentialSoonTimer, &QTimer::timeout, this, [this] { checkCredentials(); });
 }
 
 // The watcher is not stopped here: stopWatching() does that.
@@ -106,6 +117,7 @@ void AuthStateManager::setCurrentContext(const AuthContext &context)
     if (m_currentContext == context)
         return;
     m_currentContext = context;
+    checkIfCredentialsChanged();
     if (lcState().isDebugEnabled()) {
         const auto name = [](const auto &record, auto field) {
             return record ? (*record).*field : QStringLiteral("(none)");
@@ -174,7 +186,12 @@ QCoro::Task<> AuthStateManager::refresh(bool background)
     setIsLoading(true);
     const std::optional<AppError> contextError = loadContext(Reader::refresh);
     showCachedProjects();
-    co_await loadProjects();
+    // Without an account (a first start before any gcloud auth login) gcloud
+    // has nothing to list as: its refusal is no failure to show or log. (It
+    // is still asked: on Compute Engine it lists as the machine's account.)
+    const bool signedOut =
+        !valueOf(m_currentContext.properties.account) && m_accounts.isEmpty() && !contextError;
+    co_await loadProjects(false, signedOut);
     if (!self)
         co_return;
     setIsLoading(false);
@@ -220,7 +237,7 @@ std::optional<AppError> AuthStateManager::loadContext(Reader reader, const Conte
     return loaded.error;
 }
 
-QCoro::Task<> AuthStateManager::loadProjects(bool force)
+QCoro::Task<> AuthStateManager::loadProjects(bool force, bool signedOut)
 {
     QPointer<AuthStateManager> self(this);
     // A caller arriving while a listing runs takes its answer; a forced one
@@ -243,7 +260,8 @@ QCoro::Task<> AuthStateManager::loadProjects(bool force)
     ++m_projectFetchesStarted;
     // The list is saved for the account it was listed as, should it change meanwhile.
     const std::optional<QString> account = ProjectCaching::accountOf(m_currentContext);
-    const RunOptions options = networkRun();
+    RunOptions options = networkRun();
+    options.failureIsAnswer = signedOut;
     const auto outcome = co_await run(GCloudCommand::listProjects(), options);
     if (!self)
         co_return; // the promise, going away unfinished, releases the waiters
@@ -270,6 +288,11 @@ QCoro::Task<> AuthStateManager::loadProjects(bool force)
         m_projectCacheTime = m_clock.now();
     } else if (parsed.error().is<AppError::Cancelled>()) {
         // Stopped because Corvel quits: nothing to tell.
+    } else if (const auto *refused = parsed.error().as<AppError::CommandFailed>();
+               signedOut && refused && refused->exitCode > 0) {
+        // Not signed in, and gcloud said so: the popup offers the sign-in
+        // instead. A missing gcloud or a hang is still told.
+        m_projectFetchError.reset();
     } else {
         m_projectFetchError = parsed.error();
         // A stale list is better than none: an error shows only while there
@@ -342,14 +365,28 @@ void AuthStateManager::filesChanged(const FileChanges &files)
 {
     const ContextChanges changes =
         m_watchScope ? m_watchScope->contextChanges(files) : ContextChanges::all();
-    if (!changes.isEmpty())
-        loadContext(Reader::refresh, changes);
+    if (changes.isEmpty())
+        return;
+    loadContext(Reader::refresh, changes);
+    // A sign-in made in a terminal rewrites the credentials without changing
+    // who is signed in: look again, though not more than once a minute.
+    if (m_checksCredentials && m_credentialHealth.needsSignIn() && !m_checkingCredentials) {
+        const QDateTime now = m_clock.now();
+        if (!m_lastFileTriggeredCheck || m_lastFileTriggeredCheck->secsTo(now) >= 60) {
+            m_lastFileTriggeredCheck = now;
+            checkCredentialsSoon();
+        }
+    }
 }
 
 void AuthStateManager::stopWatching()
 {
     m_refreshesPeriodically = false;
     m_refreshTimer.stop();
+    // The checks end with the watching (at quit).
+    m_checksCredentials = false;
+    m_credentialTimer.stop();
+    m_credentialSoonTimer.stop();
     if (m_watchConnection) {
         disconnect(m_watchConnection);
         m_watchConnection = {};
@@ -583,8 +620,10 @@ QCoro::Task<> AuthStateManager::setImpersonation(QString email, ImpersonationMod
     }
     loadContext();
     reportImpersonationOverrides(mode);
-    if (mode != ImpersonationMode::cliOnly)
+    if (mode != ImpersonationMode::cliOnly) {
         emit signInCompleted(email);
+        checkCredentialsSoon();
+    }
 }
 
 QCoro::Task<> AuthStateManager::clearImpersonation(ImpersonationMode mode)
@@ -627,6 +666,8 @@ QCoro::Task<> AuthStateManager::triggerADCLogin()
     loadContext();
     reportEnvironmentOverride(Changed::adc);
     emit signInCompleted(std::nullopt);
+    // New credentials in the same file: the context need not change.
+    checkCredentialsSoon();
 }
 
 QCoro::Task<> AuthStateManager::setQuotaProject(QString projectId)
@@ -685,4 +726,240 @@ QCoro::Task<std::expected<QString, AppError>> AuthStateManager::fetchIdentityTok
                                               ? QStringLiteral("the output is not valid UTF-8")
                                               : QStringLiteral("the output is empty"))));
     co_return token;
+}
+
+std::optional<QString> AuthStateManager::audienceRefusal() const
+{
+    const std::optional<QString> account = valueOf(m_currentContext.properties.account);
+    if (!account)
+        return tr("Not signed in to gcloud");
+    if (valueOf(m_currentContext.properties.impersonateServiceAccount) ||
+        account->endsWith(ContextLoader::serviceAccountEmailSuffix))
+        return std::nullopt;
+    return tr("gcloud gives tokens for an audience to service accounts only: impersonate one, or "
+              "sign in as one");
+}
+
+QCoro::Task<std::expected<QString, AppError>>
+AuthStateManager::fetchIdentityToken(std::optional<QString> audience)
+{
+    if (!audience || audience->trimmed().isEmpty()) {
+        auto token = co_await fetchIdentityToken();
+        co_return token;
+    }
+    if (const auto refused = audienceRefusal())
+        co_return std::unexpected(AppError::unknown(*refused));
+    const std::optional<QString> impersonating =
+        valueOf(m_currentContext.properties.impersonateServiceAccount);
+    const RunOptions options = networkRun();
+    const auto outcome = co_await run(
+        GCloudCommand::printIdentityToken(audience->trimmed(), impersonating), options);
+    const auto result = checked(outcome);
+    if (!result)
+        co_return std::unexpected(result.error());
+    co_return result->stdOut.trimmed();
+}
+
+// --- Credential health ---------------------------------------------------------------
+
+CredentialHealth AuthStateManager::credentialsInUse() const
+{
+    const AuthContext &context = m_currentContext;
+    return CredentialHealth{
+        .account = valueOf(context.properties.account),
+        .impersonatedServiceAccount = valueOf(context.properties.impersonateServiceAccount),
+        .adcPath = context.adcState.path,
+    };
+}
+
+void AuthStateManager::startCheckingCredentials()
+{
+    if (m_checksCredentials)
+        return;
+    m_checksCredentials = true;
+    // Once the context has been read; before that the first load asks.
+    if (m_contextLoaded)
+        checkCredentialsSoon();
+}
+
+void AuthStateManager::checkCredentialsSoon()
+{
+    if (!m_checksCredentials)
+        return;
+    m_credentialSoonTimer.start(m_credentialCheckDelay);
+}
+
+void AuthStateManager::checkIfCredentialsChanged()
+{
+    const CredentialHealth now = credentialsInUse();
+    const CredentialHealth &checked = m_credentialHealth;
+    if (checked.account == now.account &&
+        checked.impersonatedServiceAccount == now.impersonatedServiceAccount &&
+        checked.adcPath == now.adcPath && checked.cli.checkedAt)
+        return;
+    // Until the check answers, nothing is known about the new ones.
+    if (checked.account != now.account ||
+        checked.impersonatedServiceAccount != now.impersonatedServiceAccount ||
+        checked.adcPath != now.adcPath)
+        setCredentialHealth(now);
+    checkCredentialsSoon();
+}
+
+void AuthStateManager::armCredentialTimer()
+{
+    if (!m_checksCredentials)
+        return;
+    const qint64 minutes =
+        SettingsStore::credentialCheck.clamped(m_settingsStore.credentialCheckMinutes());
+    m_credentialTimer.start(m_clock.lengthOfWait(std::chrono::minutes(minutes)));
+}
+
+void AuthStateManager::setCredentialHealth(const CredentialHealth &health)
+{
+    if (m_credentialHealth == health)
+        return;
+    m_credentialHealth = health;
+    emit credentialHealthChanged();
+}
+
+QCoro::Task<std::optional<CredentialCheck>> AuthStateManager::checkOne(GCloudCommand command)
+{
+    RunOptions options = networkRun();
+    // The token is a secret and proves nothing more than the exit status.
+    options.discardsOutput = true;
+    options.failureIsAnswer = true;
+    const auto outcome = co_await run(std::move(command), options);
+    if (!outcome && outcome.error().is<AppError::Cancelled>())
+        co_return std::nullopt;
+    co_return CredentialStateClassifier::check(outcome, m_clock.now().toUTC());
+}
+
+QCoro::Task<> AuthStateManager::checkCredentials()
+{
+    if (!m_checksCredentials)
+        co_return;
+    if (m_checkingCredentials) {
+        m_checkAgain = true;
+        co_return;
+    }
+    QPointer<AuthStateManager> self(this);
+    m_checkingCredentials = true;
+    m_credentialSoonTimer.stop();
+    m_credentialTimer.stop();
+    do {
+        m_checkAgain = false;
+        const CredentialHealth before = m_credentialHealth;
+        CredentialHealth health = credentialsInUse();
+        const ADCState adc = m_currentContext.adcState;
+        const QDateTime now = m_clock.now().toUTC();
+
+        if (!health.account) {
+            health.cli = CredentialCheck{.state = CredentialState::none, .checkedAt = now};
+        } else {
+            const std::optional<CredentialCheck> cli =
+                co_await checkOne(GCloudCommand::printAccessToken());
+            if (!self)
+                co_return;
+            if (!cli)
+                break;
+            health.cli = *cli;
+        }
+        if (adc.source == ValueSource::environment) {
+            // gcloud is run without GOOGLE_APPLICATION_CREDENTIALS: it would
+            // check its own file, not the one the libraries use.
+            health.adc = CredentialCheck{.state = CredentialState::unknown, .checkedAt = now};
+        } else if (!adc.path) {
+            health.adc = CredentialCheck{.state = CredentialState::none, .checkedAt = now};
+        } else {
+            const std::optional<CredentialCheck> checked =
+                co_await checkOne(GCloudCommand::printADCAccessToken());
+            if (!self)
+                co_return;
+            if (!checked)
+                break;
+            health.adc = *checked;
+        }
+        // Switched while gcloud ran: what was checked is not what is in use.
+        const CredentialHealth inUse = credentialsInUse();
+        if (inUse.account != health.account ||
+            inUse.impersonatedServiceAccount != health.impersonatedServiceAccount ||
+            inUse.adcPath != health.adcPath)
+            m_checkAgain = true;
+
+        setCredentialHealth(health);
+        if (lcState().isDebugEnabled())
+            qCDebug(lcState).noquote()
+                << "credentials: gcloud" << CredentialStates::stringValue(health.cli.state) << "ADC"
+                << CredentialStates::stringValue(health.adc.state);
+        if (m_credentialHealthFile) {
+            const qint64 minutes =
+                SettingsStore::credentialCheck.clamped(m_settingsStore.credentialCheckMinutes());
+            // Two intervals: one check may come late (a suspended machine).
+            const CredentialHealthFile::Saved saved{
+                .health = health, .staleAfter = now.addSecs(minutes * 60 * 2 + 300)};
+            const auto written = m_credentialHealthFile->save(saved);
+            if (!written)
+                qCWarning(lcState).noquote() << written.error().errorDescription();
+        }
+        const bool cliTurned = health.cli.state == CredentialState::needsSignIn &&
+                               before.cli.state != CredentialState::needsSignIn;
+        const bool adcTurned = health.adc.state == CredentialState::needsSignIn &&
+                               before.adc.state != CredentialState::needsSignIn;
+        if (cliTurned || adcTurned)
+            emit signInNeeded(health.cli.state == CredentialState::needsSignIn,
+                              health.adc.state == CredentialState::needsSignIn);
+    } while (m_checkAgain);
+    m_checkingCredentials = false;
+    armCredentialTimer();
+}
+
+QCoro::Task<> AuthStateManager::triggerLogin()
+{
+    QPointer<AuthStateManager> self(this);
+    const bool ok = co_await runSignIn(GCloudCommand::login());
+    if (!ok || !self)
+        co_return;
+    loadContext();
+    reportEnvironmentOverride(Changed::account);
+    emit loginCompleted();
+    co_await checkCredentials();
+    if (!self)
+        co_return;
+    // The account may be another one, with other projects.
+    m_projectCacheTime.reset();
+    co_await loadProjects(true);
+}
+
+QCoro::Task<> AuthStateManager::renewADCSignIn()
+{
+    const ADCState &adc = m_currentContext.adcState;
+    const std::optional<QString> impersonated =
+        adc.type == ADCType::impersonatedServiceAccount ? adc.clientEmail : std::nullopt;
+    if (impersonated) {
+        co_await setImpersonation(*impersonated, ImpersonationMode::adcOnly);
+        co_return;
+    }
+    co_await triggerADCLogin();
+}
+
+QCoro::Task<> AuthStateManager::refreshGCloudInUse()
+{
+    QPointer<AuthStateManager> self(this);
+    const auto outcome = co_await run(GCloudCommand::version(), networkRun());
+    if (!self)
+        co_return;
+    std::optional<GCloudInUse> found;
+    if (outcome) {
+        // {"Google Cloud SDK": "528.0.0", "alpha": ..., ...}
+        const QJsonObject versions = QJsonDocument::fromJson(outcome->stdOut.toUtf8()).object();
+        const QString version = versions.value(QStringLiteral("Google Cloud SDK")).toString();
+        if (const auto program = m_executor.programInUse())
+            found =
+                GCloudInUse{.path = *program,
+                            .version = version.isEmpty() ? std::nullopt : std::optional(version)};
+    }
+    if (found == m_gcloudInUse)
+        co_return;
+    m_gcloudInUse = found;
+    emit gcloudInUseChanged();
 }

@@ -16,6 +16,7 @@
 #include "Models/AppError.h"
 #include "Models/AuthContext.h"
 #include "Models/Configuration.h"
+#include "Models/CredentialHealth.h"
 #include "Models/ImpersonationMode.h"
 #include "Models/Project.h"
 #include "Models/ServiceAccount.h"
@@ -32,6 +33,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class CredentialHealthFile;
 
 // The one object that holds the gcloud context the user sees and the only one
 // that changes it. Views read its properties, redraw on their change signals
@@ -102,6 +105,7 @@ public:
     // runs every settingsStore().refreshIntervalMinutes() minutes (read when
     // each wait starts). A second startWatching() changes nothing.
     void startWatching();
+    // Also ends the credential checks (startCheckingCredentials() turns them on again).
     void stopWatching();
 
     // Switching.
@@ -131,6 +135,53 @@ public:
     QCoro::Task<QList<ServiceAccount>> fetchServiceAccounts(QString projectId);
     // Fails toward the caller; lastError is untouched.
     QCoro::Task<std::expected<QString, AppError>> fetchIdentityToken();
+    // An identity token for the audience (none: gcloud's default one). gcloud
+    // gives one for an audience only to a service account: the account in
+    // use, or the one gcloud impersonates (then with its e-mail in the token).
+    QCoro::Task<std::expected<QString, AppError>>
+    fetchIdentityToken(std::optional<QString> audience);
+    // Why gcloud would refuse an audience in the current context, in one
+    // line; none when it gives one.
+    std::optional<QString> audienceRefusal() const;
+
+    // Credential health: whether gcloud's credentials and the ADC still give
+    // an access token (gcloud auth print-access-token, gcloud auth
+    // application-default print-access-token; the token is thrown away
+    // unread). Nothing is checked until startCheckingCredentials(); from then
+    // on after the context is first read, whenever the credentials in use
+    // change (a switch here or in a terminal), after a sign-in, every
+    // settingsStore().credentialCheckMinutes() minutes, and when
+    // checkCredentialsSoon() is called (the session resumed, the network came
+    // back). The state is kept in the health file, when there is one.
+    const CredentialHealth &credentialHealth() const { return m_credentialHealth; }
+
+    // The gcloud Corvel runs, as Settings and About show it: its path and
+    // version (gcloud version); none until refreshGCloudInUse() has run, or
+    // when gcloud cannot be found or run.
+    struct GCloudInUse {
+        QString path;
+        std::optional<QString> version;
+        bool operator==(const GCloudInUse &) const = default;
+    };
+    const std::optional<GCloudInUse> &gcloudInUse() const { return m_gcloudInUse; }
+    QCoro::Task<> refreshGCloudInUse();
+    void startCheckingCredentials();
+    void setCredentialHealthFile(CredentialHealthFile *file) { m_credentialHealthFile = file; }
+    // A check after a short delay; several calls within it give one check.
+    void checkCredentialsSoon();
+    // A check now; one asked for while another runs follows it.
+    QCoro::Task<> checkCredentials();
+    // The delay of checkCredentialsSoon(); tests shorten it.
+    void setCredentialCheckDelay(std::chrono::milliseconds delay)
+    {
+        m_credentialCheckDelay = delay;
+    }
+    // gcloud's own browser sign-in (gcloud auth login), cancellable like the
+    // ADC one; afterwards the projects and the credentials are read again.
+    QCoro::Task<> triggerLogin();
+    // Signs the ADC in again as they are: impersonating the same service
+    // account when they did, else as the user.
+    QCoro::Task<> renewADCSignIn();
 
     static constexpr std::chrono::seconds projectCacheTTL{300};
 
@@ -155,6 +206,13 @@ signals:
     // serviceAccount when there is one.
     void signInCompleted(const std::optional<QString> &serviceAccount);
     void signInLinkCopied();
+    // gcloud's own sign-in (triggerLogin) completed.
+    void loginCompleted();
+    void credentialHealthChanged();
+    void gcloudInUseChanged();
+    // A check found that credentials need a new sign-in that did not before
+    // (or were not checked): which of the two need one now.
+    void signInNeeded(bool cli, bool adc);
 
 private:
     // Who may have changed what loadContext() finds: Corvel's own operation,
@@ -168,7 +226,8 @@ private:
     void filesChanged(const FileChanges &files);
     // Fetches the project list unless it is fresh; `force` fetches anyway
     // (after a switch of account), though never two at once.
-    QCoro::Task<> loadProjects(bool force = false);
+    // `signedOut`: no account is in use, so gcloud's refusal is expected.
+    QCoro::Task<> loadProjects(bool force = false, bool signedOut = false);
     QCoro::Task<> refresh(bool background);
     void setLastRefreshError(const std::optional<AppError> &error);
     // The options of a command that needs the network: the time limit of the settings.
@@ -214,6 +273,15 @@ private:
     void reportImpersonationOverrides(ImpersonationMode mode);
 
     void armRefreshTimer();
+    void armCredentialTimer();
+    // The credentials in use now, not yet checked: the account, the
+    // impersonated service account and the ADC file.
+    CredentialHealth credentialsInUse() const;
+    // None when the run was cancelled (Corvel quits): nothing was learnt.
+    QCoro::Task<std::optional<CredentialCheck>> checkOne(GCloudCommand command);
+    void setCredentialHealth(const CredentialHealth &health);
+    // The checked credentials are not those in use any more: check again.
+    void checkIfCredentialsChanged();
     QCoro::Task<> periodicReload();
 
     void setCurrentContext(const AuthContext &context);
@@ -259,4 +327,17 @@ private:
     QMetaObject::Connection m_watchConnection;
     QTimer m_refreshTimer;
     bool m_refreshesPeriodically = false;
+
+    CredentialHealth m_credentialHealth;
+    std::optional<GCloudInUse> m_gcloudInUse;
+    CredentialHealthFile *m_credentialHealthFile = nullptr;
+    bool m_checksCredentials = false;
+    bool m_checkingCredentials = false;
+    bool m_checkAgain = false;
+    QTimer m_credentialTimer;
+    QTimer m_credentialSoonTimer;
+    std::chrono::milliseconds m_credentialCheckDelay = std::chrono::milliseconds(1500);
+    // When a check triggered by a file change last ran: at most one such per
+    // minimum spacing, should gcloud's own check touch the files it watches.
+    std::optional<QDateTime> m_lastFileTriggeredCheck;
 };

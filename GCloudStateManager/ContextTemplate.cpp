@@ -7,7 +7,7 @@
 const QList<ContextTemplate::Field> ContextTemplate::allFields{
     Field::configuration, Field::project,   Field::account,   Field::impersonation,
     Field::region,        Field::zone,      Field::adcType,   Field::quotaProject,
-    Field::rule,          Field::ruleColor, Field::ruleMatch,
+    Field::rule,          Field::ruleColor, Field::ruleMatch, Field::auth,
 };
 
 QString ContextTemplate::name(Field field)
@@ -35,6 +35,8 @@ QString ContextTemplate::name(Field field)
         return QStringLiteral("rule_color");
     case Field::ruleMatch:
         return QStringLiteral("rule_match");
+    case Field::auth:
+        return QStringLiteral("auth");
     }
     Q_UNREACHABLE();
     return QString();
@@ -91,6 +93,7 @@ const std::optional<SourcedValue> *sourcedValue(ContextTemplate::Field field,
     case Field::rule:
     case Field::ruleColor:
     case Field::ruleMatch:
+    case Field::auth:
         return nullptr;
     }
     Q_UNREACHABLE();
@@ -186,15 +189,35 @@ QString rawValue(ContextTemplate::Field field, const AuthContext &context,
 
 } // namespace
 
-QString ContextTemplate::value(Field field, const AuthContext &context,
-                               const std::optional<ContextRuleMatch> &rule)
+QString ContextTemplate::authText(const CredentialHealth &credentials)
 {
+    const bool cli = credentials.cli.state == CredentialState::needsSignIn;
+    const bool adc = credentials.adc.state == CredentialState::needsSignIn;
+    if (cli && adc)
+        return QStringLiteral("gcloud+ADC: sign in");
+    if (cli)
+        return QStringLiteral("gcloud: sign in");
+    if (adc)
+        return QStringLiteral("ADC: sign in");
+    return QString();
+}
+
+QString ContextTemplate::value(Field field, const AuthContext &context,
+                               const std::optional<ContextRuleMatch> &rule,
+                               const CredentialHealth &credentials)
+{
+    // Corvel's own words, not a value from a file.
+    if (field == Field::auth)
+        return authText(credentials);
     return oneLine(rawValue(field, context, rule));
 }
 
 QString ContextTemplate::source(Field field, const AuthContext &context,
                                 const std::optional<ContextRuleMatch> &rule)
 {
+    // The tray's checks are no setting of gcloud's.
+    if (field == Field::auth)
+        return QString();
     if (const auto *sourced = sourcedValue(field, context))
         return *sourced ? ValueSources::stringValue((*sourced)->source) : QString();
     if (isRuleField(field)) {
@@ -214,8 +237,8 @@ QString ContextTemplate::source(Field field, const AuthContext &context,
 }
 
 QString ContextTemplate::render(const AuthContext &context,
-                                const std::optional<ContextRuleMatch> &rule,
-                                Escaping escaping) const
+                                const std::optional<ContextRuleMatch> &rule, Escaping escaping,
+                                const CredentialHealth &credentials) const
 {
     if (m_references.isEmpty())
         return m_texts.constFirst();
@@ -224,6 +247,7 @@ QString ContextTemplate::render(const AuthContext &context,
     for (qsizetype i = 0; i < m_references.size(); ++i) {
         const Reference &reference = m_references[i];
         const QString shown = reference.source ? source(reference.field, context, rule)
+                              : reference.field == Field::auth ? authText(credentials)
                               : escaping == Escaping::oneLine
                                   ? value(reference.field, context, rule)
                                   : InertText::forPrompt(rawValue(reference.field, context, rule));

@@ -3,6 +3,7 @@
 #include "Models/AppError.h"
 #include "Models/AuthContext.h"
 #include "Models/ContextRuleMatch.h"
+#include "Models/CredentialHealth.h"
 
 #include <QList>
 #include <QString>
@@ -19,7 +20,9 @@
 // stays as long as any field has a value, and when none has, the label is
 // empty. "{{" and "}}" are literal braces. The context rule that applies
 // (Corvel's settings) fills {rule} (its label), {rule_color} and {rule_match}
-// (the value its pattern matched).
+// (the value its pattern matched). {auth} says which credentials need a new
+// sign-in ("ADC: sign in"), from the tray application's last check; it is
+// empty while all is well.
 class ContextTemplate {
 public:
     enum class Field {
@@ -34,6 +37,7 @@ public:
         rule,
         ruleColor,
         ruleMatch,
+        auth,
     };
 
     // Fails on an unknown field or an unclosed brace, saying which.
@@ -48,7 +52,8 @@ public:
     // The rule is the one that applies to the context, if any.
     QString render(const AuthContext &context,
                    const std::optional<ContextRuleMatch> &rule = std::nullopt,
-                   Escaping escaping = Escaping::oneLine) const;
+                   Escaping escaping = Escaping::oneLine,
+                   const CredentialHealth &credentials = {}) const;
 
     // Whether the template shows the field or its source, so a caller reads
     // only what it needs.
@@ -65,7 +70,11 @@ public:
 
     // One value as a label shows it, empty when absent, and its source's name.
     static QString value(Field field, const AuthContext &context,
-                         const std::optional<ContextRuleMatch> &rule = std::nullopt);
+                         const std::optional<ContextRuleMatch> &rule = std::nullopt,
+                         const CredentialHealth &credentials = {});
+    // What {auth} shows: "gcloud: sign in", "ADC: sign in", "gcloud+ADC: sign
+    // in", or nothing.
+    static QString authText(const CredentialHealth &credentials);
     // A rule's fields come from the value it matched.
     static QString source(Field field, const AuthContext &context,
                           const std::optional<ContextRuleMatch> &rule = std::nullopt);

@@ -10,10 +10,12 @@ enum class NotificationKind {
     guardedContextEntered,
     // A browser sign-in that Corvel started has completed.
     signInCompleted,
+    // A credential check found that gcloud or the ADC needs a new sign-in.
+    signInNeeded,
 };
 
 namespace NotificationKinds {
-inline const QList<NotificationKind> allCases{NotificationKind::refreshFailed,
-                                              NotificationKind::guardedContextEntered,
-                                              NotificationKind::signInCompleted};
+inline const QList<NotificationKind> allCases{
+    NotificationKind::refreshFailed, NotificationKind::guardedContextEntered,
+    NotificationKind::signInCompleted, NotificationKind::signInNeeded};
 }

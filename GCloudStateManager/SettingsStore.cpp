@@ -2,6 +2,9 @@
 
 #include "CLI/GCloudPathResolver.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
 
 std::expected<void, AppError> SettingsStoring::checkGcloudPath(const std::optional<QString> &path)
@@ -35,6 +38,7 @@ SettingsStore::SettingsStore(Preferences &defaults, QObject *parent)
       m_refreshIntervalMinutes(refreshInterval.load(defaults)),
       m_clipboardClearSeconds(clipboardClear.load(defaults)),
       m_gcloudTimeLimitSeconds(gcloudTimeLimit.load(defaults)),
+      m_credentialCheckMinutes(credentialCheck.load(defaults)),
       m_labelTemplate(defaults.stringForKey(labelTemplateKey).value_or(defaultLabelTemplate)),
       m_contextRules(loadContextRules(defaults))
 {
@@ -54,6 +58,8 @@ QString SettingsStore::notificationKey(NotificationKind kind)
         return QStringLiteral("com.tarnwick.notifyGuardedContext");
     case NotificationKind::signInCompleted:
         return QStringLiteral("com.tarnwick.notifySignIn");
+    case NotificationKind::signInNeeded:
+        return QStringLiteral("com.tarnwick.notifySignInNeeded");
     }
     Q_UNREACHABLE();
     return QString();
@@ -145,6 +151,42 @@ void SettingsStore::setNotifies(NotificationKind kind, bool shown)
         m_mutedNotifications.insert(kind);
     if (changed)
         emit notificationsChanged();
+}
+
+void SettingsStore::setCredentialCheckMinutes(qint64 value)
+{
+    m_defaults.setObject(credentialCheckKey, value);
+    if (std::exchange(m_credentialCheckMinutes, value) != value)
+        emit credentialCheckMinutesChanged();
+}
+
+namespace {
+
+QJsonObject storedAudiences(const Preferences &defaults)
+{
+    const std::optional<QByteArray> stored = defaults.dataForKey(SettingsStore::audiencesKey);
+    return stored ? QJsonDocument::fromJson(*stored).object() : QJsonObject();
+}
+
+} // namespace
+
+std::optional<QString> SettingsStore::identityTokenAudience(const QString &projectId) const
+{
+    const QJsonValue value = storedAudiences(m_defaults).value(projectId);
+    if (!value.isString() || value.toString().isEmpty())
+        return std::nullopt;
+    return value.toString();
+}
+
+void SettingsStore::setIdentityTokenAudience(const QString &projectId,
+                                             const std::optional<QString> &audience)
+{
+    QJsonObject audiences = storedAudiences(m_defaults);
+    if (audience && !audience->isEmpty())
+        audiences.insert(projectId, *audience);
+    else
+        audiences.remove(projectId);
+    m_defaults.setObject(audiencesKey, QJsonDocument(audiences).toJson(QJsonDocument::Compact));
 }
 
 #include "moc_SettingsStore.cpp"

@@ -18,6 +18,11 @@ public:
         QStringLiteral("com.tarnwick.clipboardClearSeconds");
     inline static const QString gcloudTimeLimitKey =
         QStringLiteral("com.tarnwick.gcloudTimeLimitSeconds");
+    inline static const QString credentialCheckKey =
+        QStringLiteral("com.tarnwick.credentialCheckMinutes");
+    // A JSON object from project id to audience.
+    inline static const QString audiencesKey =
+        QStringLiteral("com.tarnwick.identityTokenAudiences");
     inline static const QString labelTemplateKey = QStringLiteral("com.tarnwick.labelTemplate");
     // A JSON array of rules (ContextRule::encode); anything unreadable loads as no rules.
     inline static const QString contextRulesKey = QStringLiteral("com.tarnwick.contextRules");
@@ -49,6 +54,9 @@ public:
     inline static const IntegerSetting gcloudTimeLimit{
         gcloudTimeLimitKey, 60, minimumGcloudTimeLimitSeconds, maximumGcloudTimeLimitSeconds, true};
 
+    inline static const IntegerSetting credentialCheck{
+        credentialCheckKey, 60, minimumCredentialCheckMinutes, maximumCredentialCheckMinutes, true};
+
     // The preferences are shared and must outlive the store.
     explicit SettingsStore(Preferences &defaults, QObject *parent = nullptr);
 
@@ -65,6 +73,11 @@ public:
     void setClipboardClearSeconds(qint64 value) override;
     qint64 gcloudTimeLimitSeconds() const override { return m_gcloudTimeLimitSeconds; }
     void setGcloudTimeLimitSeconds(qint64 value) override;
+    qint64 credentialCheckMinutes() const override { return m_credentialCheckMinutes; }
+    void setCredentialCheckMinutes(qint64 value) override;
+    std::optional<QString> identityTokenAudience(const QString &projectId) const override;
+    void setIdentityTokenAudience(const QString &projectId,
+                                  const std::optional<QString> &audience) override;
     QString labelTemplate() const override { return m_labelTemplate; }
     void setLabelTemplate(const QString &value) override;
     QList<ContextRule> contextRules() const override { return m_contextRules; }
@@ -84,6 +97,7 @@ private:
     qint64 m_refreshIntervalMinutes;
     qint64 m_clipboardClearSeconds;
     qint64 m_gcloudTimeLimitSeconds;
+    qint64 m_credentialCheckMinutes;
     QString m_labelTemplate;
     QList<ContextRule> m_contextRules;
     QSet<NotificationKind> m_mutedNotifications;

@@ -36,6 +36,15 @@ public:
     // stopped (the project and service-account lists, tokens, the quota project).
     virtual qint64 gcloudTimeLimitSeconds() const = 0;
     virtual void setGcloudTimeLimitSeconds(qint64 value) = 0;
+    // Minutes between two checks that gcloud's credentials and the ADC still
+    // work (each check runs gcloud twice).
+    virtual qint64 credentialCheckMinutes() const = 0;
+    virtual void setCredentialCheckMinutes(qint64 value) = 0;
+    // The audience last asked of an identity token for the project; none for
+    // gcloud's default.
+    virtual std::optional<QString> identityTokenAudience(const QString &projectId) const = 0;
+    virtual void setIdentityTokenAudience(const QString &projectId,
+                                          const std::optional<QString> &audience) = 0;
     // The status item's label for the custom display format, in the syntax
     // of `corvel status --format`; stored as typed, also when it does not parse.
     virtual QString labelTemplate() const = 0;
@@ -63,6 +72,8 @@ public:
     static constexpr qint64 maximumClipboardClearSeconds = 600;
     static constexpr qint64 minimumGcloudTimeLimitSeconds = 10;
     static constexpr qint64 maximumGcloudTimeLimitSeconds = 600;
+    static constexpr qint64 minimumCredentialCheckMinutes = 15;
+    static constexpr qint64 maximumCredentialCheckMinutes = 720;
 
     // The custom label until the user writes one.
     static inline const QString defaultLabelTemplate = QStringLiteral("{configuration}:{project}");
@@ -74,6 +85,7 @@ signals:
     void refreshIntervalMinutesChanged();
     void clipboardClearSecondsChanged();
     void gcloudTimeLimitSecondsChanged();
+    void credentialCheckMinutesChanged();
     void labelTemplateChanged();
     void contextRulesChanged();
     void notificationsChanged();

@@ -32,6 +32,15 @@ QList<ADCDrift> ADCDrift::findings(const AuthContext &context)
             drift.fixArgument = cliTarget;
         }
         found.append(drift);
+    } else if (adc.type == ADCType::userCredentials && cliTarget) {
+        // gcloud acts as the service account, code run here as the user.
+        ADCDrift drift{
+            .kind = Kind::impersonation, .adcValue = std::nullopt, .cliValue = cliTarget};
+        if (gcloudFileInUse) {
+            drift.fix = Fix::impersonateForADC;
+            drift.fixArgument = cliTarget;
+        }
+        found.append(drift);
     }
 
     const std::optional<QString> project = valueOf(context.properties.project);
@@ -69,6 +78,9 @@ QString ADCDrift::message(bool shortNames) const
     };
     switch (kind) {
     case Kind::impersonation:
+        if (!adcValue && cliValue)
+            return QCoreApplication::translate("ADCDrift", "ADC act as you, gcloud impersonates %1")
+                .arg(name(*cliValue));
         return cliValue
                    ? QCoreApplication::translate("ADCDrift", "ADC impersonates %1, gcloud %2")
                          .arg(name(adcValue.value_or(none)), name(*cliValue))

@@ -15,7 +15,8 @@
 struct ADCDrift {
     enum class Kind {
         // The ADC impersonate a service account other than the one gcloud
-        // impersonates, or one while gcloud impersonates none.
+        // impersonates, or one while gcloud impersonates none, or none (the
+        // user's own credentials) while gcloud impersonates one.
         impersonation,
         // The ADC quota project is not gcloud's active project.
         quotaProject,

@@ -110,12 +110,30 @@ QString AppError::wholeHeadline() const
         if (!isMarked(lines.at(first), errorMarker))
             continue;
         QStringList message{lines.at(first).trimmed().mid(errorMarker.size()).trimmed()};
-        for (qsizetype next = first + 1; next < lines.size(); ++next) {
+        qsizetype next = first + 1;
+        for (; next < lines.size(); ++next) {
             const QString line = lines.at(next).trimmed();
+            // gcloud's advice ("Please run: $ gcloud auth login") is no part of
+            // what went wrong.
             if (line.isEmpty() || isMarked(line, errorMarker) ||
-                isMarked(line, QLatin1StringView("WARNING:")))
+                isMarked(line, QLatin1StringView("WARNING:")) ||
+                isMarked(line, QLatin1StringView("Please run")) ||
+                isMarked(line, QLatin1StringView("Please retry your command")))
                 break;
             message.append(line);
+        }
+        // An ERROR line that ends in "Please run:" is about the command below
+        // it and the line after that ("to complete reauthentication.").
+        if (message.last().endsWith(u':')) {
+            for (int taken = 0; next < lines.size() && taken < 2; ++next) {
+                QString line = lines.at(next).trimmed();
+                if (line.startsWith(QLatin1StringView("$ ")))
+                    line = line.mid(2);
+                if (line.isEmpty())
+                    continue;
+                message.append(line);
+                ++taken;
+            }
         }
         return message.join(QLatin1Char(' '));
     }

@@ -33,8 +33,18 @@ bool lessThan(QStringView left, QStringView right)
 
 void sort(QStringList &list)
 {
-    std::sort(list.begin(), list.end(),
-              [](const QString &a, const QString &b) { return lessThan(a, b); });
+    // Below the surrogates, code units are in code point order: names of
+    // such characters alone (gcloud's rules allow no others) sort by QString's
+    // own comparison, which is many times faster.
+    const bool basic = std::all_of(list.cbegin(), list.cend(), [](const QString &text) {
+        return std::all_of(text.cbegin(), text.cend(),
+                           [](QChar c) { return c.unicode() < 0xD800; });
+    });
+    if (basic)
+        std::sort(list.begin(), list.end());
+    else
+        std::sort(list.begin(), list.end(),
+                  [](const QString &a, const QString &b) { return lessThan(a, b); });
 }
 
 } // namespace CodePointOrder

@@ -85,6 +85,11 @@ QByteArray json(const QByteArray &document)
     // Every control below U+0020 inside a string is escaped by the writer
     // already; outside one there are only the line breaks of its layout.
     const auto left = [](QChar c) { return c.unicode() >= 0x20 && isControl(c); };
+    // Those are all U+007F or above: a document of bytes below 0x7F has
+    // none, and is given back without decoding (a long one is mostly that).
+    if (std::all_of(document.cbegin(), document.cend(),
+                    [](char byte) { return uchar(byte) < 0x7F; }))
+        return document;
     const QString text = QString::fromUtf8(document);
     if (std::none_of(text.begin(), text.end(), left))
         return document;

@@ -2,6 +2,7 @@
 
 #include "Desktop/SecretClipboarding.h"
 #include "GCloudStateManager/AuthStateManager.h"
+#include "GCloudStateManager/ConsoleLink.h"
 #include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/Spinner.h"
 #include "TarnwickUI/StatusBadge.h"
@@ -9,8 +10,10 @@
 #include "TarnwickUI/Symbols.h"
 #include "TarnwickUI/Theme.h"
 
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QToolButton>
@@ -72,6 +75,23 @@ ActiveContextView::ActiveContextView(AuthStateManager &stateManager, SecretClipb
     m_adc = addRow(QStringLiteral("adc"), QStringLiteral("key.fill"), tr("ADC"), false);
     layout->addWidget(m_rows);
 
+    m_cliCredentials = addCredentialLine(QStringLiteral("cliCredentials"), this);
+    layout->addWidget(m_cliCredentials.line);
+    connect(m_cliCredentials.signIn, &QToolButton::clicked, this, [this] {
+        if (m_state.isSigningIn())
+            m_state.cancelSignIn();
+        else
+            m_state.triggerLogin();
+    });
+    m_adcCredentials = addCredentialLine(QStringLiteral("adcCredentials"), this);
+    layout->addWidget(m_adcCredentials.line);
+    connect(m_adcCredentials.signIn, &QToolButton::clicked, this, [this] {
+        if (m_state.isSigningIn())
+            m_state.cancelSignIn();
+        else
+            m_state.renewADCSignIn();
+    });
+
     // gcloud started in this environment uses these variables whatever its
     // files say, so the card must not let a switch look like it changed them.
     m_overrides->setObjectName(QStringLiteral("environmentOverrides"));
@@ -104,7 +124,31 @@ ActiveContextView::ActiveContextView(AuthStateManager &stateManager, SecretClipb
     copyRow->addWidget(m_copyButton);
     copyRow->addWidget(m_spinner);
     copyRow->addStretch(1);
+    m_consoleButton = new QToolButton(this);
+    m_consoleButton->setObjectName(QStringLiteral("openConsoleButton"));
+    m_consoleButton->setAutoRaise(true);
+    m_consoleButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_consoleButton->setFont(Theme::font(Theme::TextStyle::callout));
+    m_consoleButton->setIconSize(QSize(calloutSize, calloutSize));
+    m_consoleButton->setText(tr("Open in Console"));
+    m_consoleButton->setAccessibleName(tr("Open in Console"));
+    m_consoleButton->setIcon(
+        Symbols::icon(QStringLiteral("globe"), Theme::color(Theme::Color::accent)));
+    Theme::setForeground(m_consoleButton, Theme::color(Theme::Color::accent));
+    connect(m_consoleButton, &QToolButton::clicked, this, [this] {
+        if (const auto url = ConsoleLink::forContext(m_state.currentContext()))
+            QDesktopServices::openUrl(*url);
+    });
+    copyRow->addWidget(m_consoleButton);
     layout->addLayout(copyRow);
+
+    m_audience = new QLineEdit(this);
+    m_audience->setObjectName(QStringLiteral("audienceField"));
+    m_audience->setFont(Theme::font(Theme::TextStyle::caption));
+    m_audience->setPlaceholderText(tr("Audience (optional), e.g. https://my-service.run.app"));
+    m_audience->setAccessibleName(tr("Identity token audience"));
+    m_audience->setClearButtonEnabled(true);
+    layout->addWidget(m_audience);
 
     m_clearingNote->setObjectName(QStringLiteral("clipboardClearingNote"));
     Theme::style(m_clearingNote, Theme::TextStyle::caption, Theme::Weight::regular,
@@ -118,13 +162,118 @@ ActiveContextView::ActiveContextView(AuthStateManager &stateManager, SecretClipb
         updateRule();
         updateOverrides();
         updateCopyRow();
+        updateConsoleButton();
+        updateAudience();
     });
+    connect(&m_state, &AuthStateManager::credentialHealthChanged, this,
+            &ActiveContextView::updateCredentials);
+    connect(&m_state, &AuthStateManager::isSigningInChanged, this,
+            &ActiveContextView::updateCredentials);
     connect(&m_state.settingsStore(), &SettingsStoring::contextRulesChanged, this,
             &ActiveContextView::updateRule);
     updateRows();
     updateRule();
     updateOverrides();
     updateCopyRow();
+    updateCredentials();
+    updateConsoleButton();
+    updateAudience();
+}
+
+ActiveContextView::CredentialLine ActiveContextView::addCredentialLine(const QString &name,
+                                                                       QWidget *parent)
+{
+    CredentialLine line{new QWidget(parent), nullptr, nullptr};
+    line.line->setObjectName(name);
+    auto *layout = new QHBoxLayout(line.line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    line.text = new QLabel(line.line);
+    line.text->setObjectName(name + QStringLiteral("Text"));
+    Theme::style(line.text, Theme::TextStyle::caption, Theme::Weight::medium, Theme::Color::orange);
+    layout->addWidget(line.text, 1);
+    line.signIn = new QToolButton(line.line);
+    line.signIn->setObjectName(name + QStringLiteral("SignIn"));
+    line.signIn->setFont(Theme::font(Theme::TextStyle::caption));
+    layout->addWidget(line.signIn);
+    line.line->hide();
+    return line;
+}
+
+void ActiveContextView::updateCredentials()
+{
+    const CredentialHealth &health = m_state.credentialHealth();
+    const bool signingIn = m_state.isSigningIn();
+    const auto show = [signingIn](const CredentialLine &line, const CredentialCheck &check,
+                                  const QString &needsText, const std::optional<QString> &noneText,
+                                  const QString &unreachableText) {
+        QString text;
+        bool offersSignIn = false;
+        switch (check.state) {
+        case CredentialState::needsSignIn:
+            text = needsText;
+            offersSignIn = true;
+            break;
+        case CredentialState::none:
+            if (noneText) {
+                text = *noneText;
+                offersSignIn = true;
+            }
+            break;
+        case CredentialState::unreachable:
+            text = unreachableText;
+            break;
+        case CredentialState::ok:
+        case CredentialState::unknown:
+            break;
+        }
+        line.line->setVisible(!text.isEmpty());
+        line.text->setText(text);
+        // gcloud's whole message is one hover away; the line stays one line.
+        line.line->setToolTip(check.details.value_or(QString()));
+        line.signIn->setVisible(offersSignIn);
+        line.signIn->setText(signingIn ? tr("Cancel") : tr("Sign in"));
+        line.signIn->setAccessibleName(line.signIn->text());
+    };
+    show(m_cliCredentials, health.cli, tr("gcloud needs a new sign-in"),
+         tr("Not signed in to gcloud"), tr("gcloud: Google not reachable, sign-in not checked"));
+    show(m_adcCredentials, health.adc, tr("ADC needs a new sign-in"), std::nullopt,
+         tr("ADC: Google not reachable, sign-in not checked"));
+}
+
+void ActiveContextView::updateConsoleButton()
+{
+    const AuthContext &context = m_state.currentContext();
+    const auto url = ConsoleLink::forContext(context);
+    m_consoleButton->setEnabled(url.has_value());
+    const std::optional<QString> account = valueOf(context.properties.account);
+    const std::optional<QString> impersonated =
+        valueOf(context.properties.impersonateServiceAccount);
+    if (account && impersonated)
+        m_consoleButton->setToolTip(
+            tr("Opens as %1: the console signs in people, not the service account %2 gcloud "
+               "impersonates")
+                .arg(*account, *impersonated));
+    else if (account)
+        m_consoleButton->setToolTip(tr("Opens as %1").arg(*account));
+    else
+        m_consoleButton->setToolTip(QString());
+}
+
+void ActiveContextView::updateAudience()
+{
+    const std::optional<QString> project = valueOf(m_state.currentContext().properties.project);
+    const std::optional<QString> refusal = m_state.audienceRefusal();
+    m_audience->setEnabled(!refusal && project.has_value());
+    m_audience->setToolTip(refusal ? *refusal
+                                   : tr("Copy Identity Token asks gcloud for a token with this "
+                                        "audience; empty for gcloud's default"));
+    if (project == m_audienceProject)
+        return;
+    m_audienceProject = project;
+    m_audience->setText(
+        project ? m_state.settingsStore().identityTokenAudience(*project).value_or(QString())
+                : QString());
 }
 
 ActiveContextView::Row ActiveContextView::addRow(const QString &name, const QString &symbol,
@@ -247,7 +396,14 @@ QCoro::Task<> ActiveContextView::copyIdentityToken()
     m_isCopyingToken = true;
     updateCopyRow();
 
-    const std::expected<QString, AppError> token = co_await state->fetchIdentityToken();
+    // The audience applies only where gcloud would take it; it is kept for
+    // the project whether or not the copy works.
+    std::optional<QString> audience;
+    if (m_audience->isEnabled() && !m_audience->text().trimmed().isEmpty())
+        audience = m_audience->text().trimmed();
+    if (m_audience->isEnabled() && m_audienceProject)
+        state->settingsStore().setIdentityTokenAudience(*m_audienceProject, audience);
+    const std::expected<QString, AppError> token = co_await state->fetchIdentityToken(audience);
     if (!token) {
         state->setLastError(token.error());
         if (self) {

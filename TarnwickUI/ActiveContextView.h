@@ -11,6 +11,7 @@ class AuthStateManager;
 class ElidedLabel;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QToolButton;
 class SecretClipboarding;
 class Spinner;
@@ -22,7 +23,11 @@ class SymbolLabel;
 // (when set) and the kind of ADC,
 // a line naming the environment variables that decide part of it (only when
 // some do), and "Copy Identity Token", which puts a fresh token on the
-// clipboard for as many seconds as the settings say, and says so. While a
+// clipboard for as many seconds as the settings say, and says so (for an
+// audience, where gcloud gives one, remembered per project). Below the rows,
+// a line for gcloud's credentials and one for the ADC while either needs a
+// sign-in (or cannot be checked), each with its Sign in button; "Open in
+// Console" opens the console on the project, as the account. While a
 // context rule applies, the card wears its colour and its label.
 class ActiveContextView : public QWidget {
     Q_OBJECT
@@ -49,11 +54,21 @@ private:
         QLabel *label;
         ElidedLabel *value;
     };
+    // The line under the rows that says whether a sign-in is needed.
+    struct CredentialLine {
+        QWidget *line;
+        QLabel *text;
+        QToolButton *signIn;
+    };
     Row addRow(const QString &name, const QString &symbol, const QString &label, bool highlighted);
     void updateRows();
     void updateRule();
     void updateOverrides();
     void updateCopyRow();
+    void updateCredentials();
+    void updateConsoleButton();
+    void updateAudience();
+    CredentialLine addCredentialLine(const QString &name, QWidget *parent);
     QCoro::Task<> copyIdentityToken();
 
     AuthStateManager &m_state;
@@ -70,6 +85,12 @@ private:
     std::optional<ContextRuleMatch> m_rule;
     QWidget *m_overrides;
     ElidedLabel *m_overridesText;
+    CredentialLine m_cliCredentials;
+    CredentialLine m_adcCredentials;
+    QToolButton *m_consoleButton;
+    QLineEdit *m_audience;
+    // The project the audience field shows the audience of.
+    std::optional<QString> m_audienceProject;
     QToolButton *m_copyButton;
     Spinner *m_spinner;
     // Below the copy row after a copy, until the token is cleared.

@@ -1,10 +1,9 @@
 #include "TarnwickUI/ConfigurationSwitcherView.h"
 
 #include "GCloudStateManager/AuthStateManager.h"
-#include "TarnwickUI/ElidedLabel.h"
-#include "TarnwickUI/RowButton.h"
+#include "TarnwickUI/ConfigurationListModel.h"
+#include "TarnwickUI/ConfigurationListView.h"
 #include "TarnwickUI/SectionHeader.h"
-#include "TarnwickUI/StatusBadge.h"
 #include "TarnwickUI/SwitchGuard.h"
 #include "TarnwickUI/Theme.h"
 
@@ -17,18 +16,18 @@ ConfigurationSwitcherView::ConfigurationSwitcherView(AuthStateManager &stateMana
                                                      std::function<void()> onOpenManager,
                                                      QWidget *parent)
     : QWidget(parent), m_state(stateManager), m_guard(guard),
-      m_onOpenManager(std::move(onOpenManager)), m_rowsLayout(new QVBoxLayout),
+      m_onOpenManager(std::move(onOpenManager)), m_model(new ConfigurationListModel(this)),
+      m_list(new ConfigurationListView(m_model, this)),
       m_manageButton(new QPushButton(tr("Manage Configurations..."), this))
 {
+    m_list->setObjectName(QStringLiteral("configurationList"));
     m_manageButton->setObjectName(QStringLiteral("manageButton"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(
         new SectionHeader(tr("Configurations"), QStringLiteral("slider.horizontal.3"), this));
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(4);
-    layout->addLayout(m_rowsLayout);
+    layout->addWidget(m_list);
 
     auto *manageRow = new QHBoxLayout;
     manageRow->setContentsMargins(8, 2, 8, 0);
@@ -42,54 +41,9 @@ ConfigurationSwitcherView::ConfigurationSwitcherView(AuthStateManager &stateMana
     manageRow->addStretch(1);
     layout->addLayout(manageRow);
 
+    connect(m_list, &ConfigurationListView::configurationClicked, this,
+            [this](const QString &name) { m_guard.activateConfiguration(name); });
     connect(&m_state, &AuthStateManager::configurationsChanged, this,
-            &ConfigurationSwitcherView::rebuildRows);
-    rebuildRows();
-}
-
-void ConfigurationSwitcherView::rebuildRows()
-{
-    // The press that led here may still be on the stack of an old row.
-    for (RowButton *row : std::as_const(m_rows)) {
-        row->hide();
-        row->deleteLater();
-    }
-    m_rows.clear();
-    for (const Configuration &configuration : m_state.configurations()) {
-        RowButton *row = makeRow(configuration);
-        m_rowsLayout->addWidget(row);
-        m_rows.append(row);
-    }
-}
-
-RowButton *ConfigurationSwitcherView::makeRow(const Configuration &configuration)
-{
-    auto *row = new RowButton(
-        configuration.isActive ? configuration.name + tr(", active") : configuration.name, this);
-    row->setHighlighted(configuration.isActive);
-    QHBoxLayout *content = row->contentLayout();
-
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    auto *name = new ElidedLabel(configuration.name, Qt::ElideRight, row);
-    name->setObjectName(QStringLiteral("configurationName"));
-    Theme::style(name, Theme::TextStyle::body, Theme::Weight::regular, Theme::Color::primary);
-    texts->addWidget(name);
-    if (const auto &project = configuration.properties.project) {
-        auto *projectLine = new ElidedLabel(*project, Qt::ElideRight, row);
-        projectLine->setObjectName(QStringLiteral("configurationProject"));
-        Theme::style(projectLine, Theme::TextStyle::caption, Theme::Weight::regular,
-                     Theme::Color::secondary);
-        texts->addWidget(projectLine);
-    }
-    content->addLayout(texts, 1);
-
-    if (configuration.isActive)
-        content->addWidget(
-            new StatusBadge(tr("active"), Theme::color(Theme::Color::green), std::nullopt, row));
-
-    const QString target = configuration.name;
-    connect(row, &RowButton::clicked, this,
-            [this, target] { m_guard.activateConfiguration(target); });
-    return row;
+            [this] { m_model->setConfigurations(m_state.configurations()); });
+    m_model->setConfigurations(m_state.configurations());
 }

@@ -299,6 +299,14 @@ QGroupBox *ManagerWindowView::buildCliSection(QWidget *page)
     Theme::style(note, Theme::TextStyle::caption, Theme::Weight::regular, Theme::Color::secondary);
     note->setWordWrap(true);
     cliLayout->addWidget(note);
+    // The gcloud in use, found as the terminal finds it (the login shell's PATH).
+    m_gcloudInUse = new QLabel(cli);
+    m_gcloudInUse->setObjectName(QStringLiteral("gcloudInUseLabel"));
+    Theme::style(m_gcloudInUse, Theme::TextStyle::caption, Theme::Weight::regular,
+                 Theme::Color::secondary);
+    m_gcloudInUse->setWordWrap(true);
+    m_gcloudInUse->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    cliLayout->addWidget(m_gcloudInUse);
     // How long a command that needs the network may take before it is stopped.
     m_timeLimit = stepper({.objectName = QStringLiteral("gcloudTimeLimit"),
                            .minimum = SettingsStoring::minimumGcloudTimeLimitSeconds,
@@ -309,6 +317,20 @@ QGroupBox *ManagerWindowView::buildCliSection(QWidget *page)
                            .accessibleName = tr("Network time limit")},
                           cli);
     cliLayout->addWidget(m_timeLimit);
+    // Each check runs gcloud twice (the CLI and the ADC).
+    m_credentialCheck = stepper({.objectName = QStringLiteral("credentialCheckInterval"),
+                                 .minimum = SettingsStoring::minimumCredentialCheckMinutes,
+                                 .maximum = SettingsStoring::maximumCredentialCheckMinutes,
+                                 .step = 15,
+                                 .prefix = tr("Check sign-in every: "),
+                                 .suffix = tr(" min"),
+                                 .accessibleName = tr("Check sign-in every")},
+                                cli);
+    m_credentialCheck->setToolTip(
+        tr("Corvel asks gcloud for an access token of the CLI and of the ADC (and throws it away), "
+           "to tell in time when a new sign-in is needed. Also after a switch, after waking from "
+           "suspend and when the network comes back."));
+    cliLayout->addWidget(m_credentialCheck);
     return cli;
 }
 
@@ -322,6 +344,7 @@ QGroupBox *ManagerWindowView::buildNotificationsSection(QWidget *page)
         {NotificationKind::guardedContextEntered,
          tr("When gcloud is switched elsewhere into a context a rule marks")},
         {NotificationKind::signInCompleted, tr("When a sign-in completes")},
+        {NotificationKind::signInNeeded, tr("When gcloud or ADC need a new sign-in")},
     };
     for (const auto &[kind, text] : toggles) {
         auto *toggle = bodyText(new QCheckBox(text, notifications));
@@ -353,6 +376,8 @@ void ManagerWindowView::connectSettings()
             [store](int seconds) { store->setClipboardClearSeconds(seconds); });
     connect(m_timeLimit, &QSpinBox::valueChanged, this,
             [store](int seconds) { store->setGcloudTimeLimitSeconds(seconds); });
+    connect(m_credentialCheck, &QSpinBox::valueChanged, this,
+            [store](int minutes) { store->setCredentialCheckMinutes(minutes); });
     // Only the user's edits are written: an empty field removes the override,
     // anything else is stored exactly as typed, unless the store refuses it
     // (a relative path); then the line below the field says why, and the
@@ -373,7 +398,8 @@ void ManagerWindowView::connectSettings()
           &SettingsStoring::gcloudPathOverrideChanged,
           &SettingsStoring::refreshIntervalMinutesChanged,
           &SettingsStoring::clipboardClearSecondsChanged,
-          &SettingsStoring::gcloudTimeLimitSecondsChanged, &SettingsStoring::labelTemplateChanged,
+          &SettingsStoring::gcloudTimeLimitSecondsChanged,
+          &SettingsStoring::credentialCheckMinutesChanged, &SettingsStoring::labelTemplateChanged,
           &SettingsStoring::notificationsChanged})
         connect(&settings, changed, this, &ManagerWindowView::syncSettings);
 }
@@ -409,6 +435,11 @@ void ManagerWindowView::syncSettings()
         const QSignalBlocker blocker(m_timeLimit);
         m_timeLimit->setValue(
             int(SettingsStore::gcloudTimeLimit.clamped(settings.gcloudTimeLimitSeconds())));
+    }
+    {
+        const QSignalBlocker blocker(m_credentialCheck);
+        m_credentialCheck->setValue(
+            int(SettingsStore::credentialCheck.clamped(settings.credentialCheckMinutes())));
     }
     for (auto toggle = m_notificationToggles.cbegin(); toggle != m_notificationToggles.cend();
          ++toggle) {
@@ -456,6 +487,22 @@ void ManagerWindowView::setLaunchAtLogin(bool enabled)
     m_launchAtLoginToggle->setChecked(actual);
 }
 
+void ManagerWindowView::updateGcloudInUse()
+{
+    const auto &inUse = m_state.gcloudInUse();
+    QString text;
+    if (!inUse)
+        text = tr("gcloud in use: not found yet");
+    else if (inUse->version)
+        text = tr("gcloud in use: %1 (version %2)").arg(inUse->path, *inUse->version);
+    else
+        text = tr("gcloud in use: %1").arg(inUse->path);
+    for (QLabel *label : {m_gcloudInUse, m_aboutGcloudInUse}) {
+        if (label)
+            label->setText(text);
+    }
+}
+
 QString ManagerWindowView::notificationToggleName(NotificationKind kind)
 {
     switch (kind) {
@@ -465,6 +512,8 @@ QString ManagerWindowView::notificationToggleName(NotificationKind kind)
         return QStringLiteral("notifyGuardedContextToggle");
     case NotificationKind::signInCompleted:
         return QStringLiteral("notifySignInToggle");
+    case NotificationKind::signInNeeded:
+        return QStringLiteral("notifySignInNeededToggle");
     }
     Q_UNREACHABLE();
     return QString();
@@ -529,6 +578,18 @@ QWidget *ManagerWindowView::buildAboutTab()
     m_websiteLink->setCursor(Qt::PointingHandCursor);
     connect(m_websiteLink, &QLabel::linkActivated, this, [url] { QDesktopServices::openUrl(url); });
     layout->addWidget(m_websiteLink, 0, Qt::AlignHCenter);
+
+    m_aboutGcloudInUse = new QLabel(page);
+    m_aboutGcloudInUse->setObjectName(QStringLiteral("aboutGcloudInUseLabel"));
+    Theme::style(m_aboutGcloudInUse, Theme::TextStyle::caption, Theme::Weight::regular,
+                 Theme::Color::secondary);
+    m_aboutGcloudInUse->setAlignment(Qt::AlignHCenter);
+    m_aboutGcloudInUse->setWordWrap(true);
+    m_aboutGcloudInUse->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_aboutGcloudInUse);
+    connect(&m_state, &AuthStateManager::gcloudInUseChanged, this,
+            &ManagerWindowView::updateGcloudInUse);
+    updateGcloudInUse();
 
     layout->addStretch(1);
     return page;

@@ -51,6 +51,7 @@ private:
     void showLastError();
     void setLaunchAtLogin(bool enabled);
     void syncSettings();
+    void updateGcloudInUse();
     void showGcloudPathProblem(const std::expected<void, AppError> &check);
     static QString notificationToggleName(NotificationKind kind);
     // What the line below the template field says: the fields, or why it does not parse.
@@ -70,9 +71,12 @@ private:
     QSpinBox *m_refreshInterval = nullptr;
     QSpinBox *m_clipboardClear = nullptr;
     QSpinBox *m_timeLimit = nullptr;
+    QSpinBox *m_credentialCheck = nullptr;
     QLineEdit *m_gcloudPath = nullptr;
     QLabel *m_gcloudPathError = nullptr;
     // The one line that says why the autostart entry could not be changed.
     QLabel *m_settingsError = nullptr;
     QLabel *m_websiteLink = nullptr;
+    QLabel *m_gcloudInUse = nullptr;
+    QLabel *m_aboutGcloudInUse = nullptr;
 };

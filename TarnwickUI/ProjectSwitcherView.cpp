@@ -1,6 +1,7 @@
 #include "TarnwickUI/ProjectSwitcherView.h"
 
 #include "GCloudStateManager/AuthStateManager.h"
+#include "GCloudStateManager/ConsoleLink.h"
 #include "TarnwickUI/ProjectListModel.h"
 #include "TarnwickUI/ProjectListView.h"
 #include "TarnwickUI/ProjectRowDelegate.h"
@@ -9,6 +10,7 @@
 #include "TarnwickUI/SwitchGuard.h"
 #include "TarnwickUI/Theme.h"
 
+#include <QDesktopServices>
 #include <QHash>
 #include <QLabel>
 #include <QLocale>
@@ -255,6 +257,15 @@ QMenu *ProjectSwitcherView::contextMenuFor(const QString &projectId)
     Theme::applyAppearance(menu);
     QAction *action = menu->addAction(pinned ? tr("Unpin") : tr("Pin"));
     connect(action, &QAction::triggered, this, [this, projectId] { m_state.togglePin(projectId); });
+    // The project as the account gcloud uses, without switching to it.
+    if (const auto url =
+            ConsoleLink::forContext(m_state.currentContext(), std::nullopt, projectId)) {
+        QAction *console = menu->addAction(tr("Open in Console"));
+        console->setObjectName(QStringLiteral("openInConsoleAction"));
+        const QUrl address = *url;
+        connect(console, &QAction::triggered, this,
+                [address] { QDesktopServices::openUrl(address); });
+    }
     return menu;
 }
 

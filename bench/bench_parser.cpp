@@ -1,7 +1,9 @@
 // parseProjects on a 10,000-project list shaped like gcloud's own output
-// (indented, with the keys gcloud prints), against a bare
-// QJsonDocument::fromJson of the same text and simdjson's parse alone (no
-// records built), which parseProjects uses.
+// (indented, with the keys gcloud prints), given the bytes gcloud printed (as
+// the application has them) and given text, against a bare
+// QJsonDocument::fromJson of the same bytes and simdjson's parse alone (no
+// records built), which parseProjects uses: with one parser reused, as
+// parseProjects does, and with a new parser each time.
 #include "BenchReport.h"
 #include "CLI/GCloudJSONParser.h"
 
@@ -18,6 +20,7 @@
 namespace {
 
 constexpr int projects = 10000;
+constexpr int decoderCount = 5;
 constexpr int repetitions = 25;
 constexpr double targetMs = 5.0;
 
@@ -86,7 +89,17 @@ int main()
     const simdjson::padded_string padded(bytes.constData(), size_t(bytes.size()));
     // Each returns its own time. The list parseProjects returns is freed
     // after the clock stops: the state object keeps it until the next fetch.
+    simdjson::dom::parser reusedParser;
     const std::function<double()> decoders[] = {
+        [&] {
+            QElapsedTimer timer;
+            timer.start();
+            const auto list = GCloudJSONParser::parseProjects(bytes);
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            if (!list)
+                qFatal("parse failed");
+            return ms;
+        },
         [&] {
             QElapsedTimer timer;
             timer.start();
@@ -104,7 +117,15 @@ int main()
         },
         [&] {
             return timeMs([&] {
-                // A parser of its own each time, as parseProjects has.
+                simdjson::dom::element document;
+                if (reusedParser.parse(padded).get(document) != simdjson::SUCCESS ||
+                    !document.is_array())
+                    qFatal("simdjson failed");
+            });
+        },
+        [&] {
+            return timeMs([&] {
+                // A parser of its own each time.
                 simdjson::dom::parser simdjsonParser;
                 simdjson::dom::element document;
                 if (simdjsonParser.parse(padded).get(document) != simdjson::SUCCESS ||
@@ -119,26 +140,28 @@ int main()
     // work runs between two fetches and the memory has to be faulted in again).
     // Rounds alternate, so a busy machine slows all alike; the minimum is the
     // figure least disturbed by other work.
-    QList<double> repeated[3];
-    QList<double> interleaved[3];
+    QList<double> repeated[decoderCount];
+    QList<double> interleaved[decoderCount];
     for (int round = 0; round < repetitions / 5; ++round) {
-        for (int decoder = 0; decoder < 3; ++decoder) {
+        for (int decoder = 0; decoder < decoderCount; ++decoder) {
             for (int run = 0; run < 5; ++run)
                 repeated[decoder] << decoders[decoder]();
         }
     }
     for (int run = 0; run < repetitions; ++run) {
-        for (int decoder = 0; decoder < 3; ++decoder)
+        for (int decoder = 0; decoder < decoderCount; ++decoder)
             interleaved[decoder] << decoders[decoder]();
     }
-    const char *names[] = {"parseProjects (text in)", "QJsonDocument::fromJson", "simdjson alone"};
-    Timing warm[3], cold[3];
+    const char *names[] = {"parseProjects (bytes in)", "parseProjects (text in)",
+                           "QJsonDocument::fromJson", "simdjson, parser reused",
+                           "simdjson, new parser"};
+    Timing warm[decoderCount], cold[decoderCount];
     std::printf("parseProjects on %d projects, %.2f MB of JSON (%d runs each, two ways)\n",
                 projects, double(bytes.size()) / (1024.0 * 1024.0), repetitions);
-    for (int decoder = 0; decoder < 3; ++decoder) {
+    for (int decoder = 0; decoder < decoderCount; ++decoder) {
         warm[decoder] = summary(repeated[decoder]);
         cold[decoder] = summary(interleaved[decoder]);
-        std::printf("  %-24s repeated: min %6.2f ms  median %6.2f ms   interleaved: min %6.2f ms  "
+        std::printf("  %-25s repeated: min %6.2f ms  median %6.2f ms   interleaved: min %6.2f ms  "
                     "median %6.2f ms\n",
                     names[decoder], warm[decoder].minimum, warm[decoder].median,
                     cold[decoder].minimum, cold[decoder].median);
@@ -154,12 +177,13 @@ int main()
             figure,
             BenchReport::format(measured, "%.1f ms (median %.1f)", timing[0].minimum,
                                 timing[0].median),
-            "under 5 ms",
+            "under 5 ms, under 2.5x simdjson alone",
             BenchReport::format(ratio,
-                                "%.2fx QJsonDocument::fromJson (%.1f ms), %.2fx "
-                                "simdjson alone (%.1f ms)",
-                                timing[0].minimum / timing[1].minimum, timing[1].minimum,
-                                timing[0].minimum / timing[2].minimum, timing[2].minimum));
+                                "%.2fx simdjson alone (%.1f ms reused, %.1f ms new parser), "
+                                "%.2fx QJsonDocument (%.1f ms); text in %.1f ms",
+                                timing[0].minimum / timing[3].minimum, timing[3].minimum,
+                                timing[4].minimum, timing[0].minimum / timing[2].minimum,
+                                timing[2].minimum, timing[1].minimum));
     }
     return 0;
 }

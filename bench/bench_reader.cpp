@@ -1,12 +1,14 @@
 // Reading the whole local context from gcloud's files, against gcloud itself.
 //
-//   bench_reader [path-to-corvel]
+//   bench_reader [path-to-corvel [path-to-status_json_floor]]
 //
 // Builds configuration directories of 10, 100 and 1,000 configurations the way
 // gcloud lays them out, then prints, for each: the median time of one full
 // context read (active name, every configuration, ADC, credential database)
 // and of `gcloud config list --format=json`; and `corvel status` as a whole
-// process against the same gcloud process, with both peak memories.
+// process against the same gcloud process, with both peak memories; and
+// `corvel status --json` at 10,000 configurations against the least a C
+// program reading the same files does (status_json_floor), in paired runs.
 
 #include "BenchDirectories.h"
 #include "BenchProcess.h"
@@ -58,6 +60,7 @@ BenchProcess::Figures medianProcess(int runs, const QStringList &command, const 
 int main(int argc, char **argv)
 {
     const QString corvel = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QString floor = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const QString gcloud = QStandardPaths::findExecutable("gcloud");
     std::printf("Reading the local context (median of repeated runs)\n");
     std::printf("%-16s %14s %16s %10s\n", "configurations", "corvel read", "gcloud config",
@@ -129,5 +132,37 @@ int main(int argc, char **argv)
         "50x faster than gcloud config list",
         BenchReport::format(ratio, "%.0fx faster; gcloud peak %ld KiB", list.ms / status.ms,
                             list.peakKiB));
+
+    if (floor.isEmpty())
+        return 0;
+    // Paired: each run of corvel beside one of the floor, so a busy machine
+    // slows both alike.
+    QTemporaryDir many;
+    makeDirectory(many.path(), 10000);
+    std::vector<BenchProcess::Figures> ours, floors;
+    for (int run = 0; run < 11; ++run) {
+        ours.push_back(BenchProcess::run({corvel, "status", "--json"}, many.path(),
+                                         BenchProcess::Errors::discarded));
+        floors.push_back(
+            BenchProcess::run({floor, many.path()}, many.path(), BenchProcess::Errors::discarded));
+    }
+    const auto median = [](std::vector<BenchProcess::Figures> runs) {
+        std::sort(runs.begin(), runs.end(), [](auto a, auto b) { return a.ms < b.ms; });
+        return runs[runs.size() / 2];
+    };
+    const BenchProcess::Figures json = median(ours);
+    const BenchProcess::Figures least = median(floors);
+    char target[128];
+    std::printf("\ncorvel status --json, 10,000 configurations (median of 11 paired runs)\n");
+    std::printf("%-34s %9.1f ms  peak %6ld KiB\n", "corvel status --json", json.ms, json.peakKiB);
+    std::printf("%-34s %9.1f ms  peak %6ld KiB\n", "the C reader (status_json_floor)", least.ms,
+                least.peakKiB);
+    BenchReport::row("corvel status --json, 10,000 configurations",
+                     BenchReport::format(measured, "%.1f ms, peak %ld KiB", json.ms, json.peakKiB),
+                     BenchReport::format(target,
+                                         "within 1.5x of a C program reading the same "
+                                         "files: %.1f ms",
+                                         least.ms),
+                     BenchReport::format(ratio, "%.2fx", json.ms / least.ms));
     return 0;
 }

@@ -12,7 +12,12 @@
 //   file as the floor; and corvel's CPU time while read-only gcloud commands
 //   run, beside the same number of outside changes (1,000 configurations).
 //
-//   bench_tray [--quick | idle-seconds]     (--quick: 10 s idle)
+// - the same with 3, 10, 1,000 and 10,000 configurations: resident memory
+//   once settled and after the switches, and 10 plain writes of active_config
+//   to the label, with the growth from 10 to 1,000 to 10,000.
+//
+//   bench_tray [--quick | idle-seconds] [--corvel PATH]
+//     --quick: 10 s idle; --corvel: another build's program, to compare
 //
 // Runs on a private D-Bus session (it re-runs itself under dbus-run-session)
 // and a virtual X server (Xvfb) of its own, and plays the panel's
@@ -405,6 +410,124 @@ Following measureFollowing(Watcher &watcher, WatcherAdaptor &adaptor, const QStr
     return following;
 }
 
+// The environment corvel runs in: a home of its own under `home`, on the
+// virtual X server and the private bus.
+QProcessEnvironment trayEnvironment(const QDir &home, const QString &display)
+{
+    for (const char *folder : {"gcloud", "config", "data", "cache", "runtime"})
+        home.mkpath(folder);
+    QFile::setPermissions(home.filePath("runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("CLOUDSDK_CONFIG", home.filePath("gcloud"));
+    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    environment.insert("XDG_DATA_HOME", home.filePath("data"));
+    environment.insert("XDG_CACHE_HOME", home.filePath("cache"));
+    environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
+    environment.insert("CORVEL_PREFERENCES_FILE", home.filePath("config/corvel.conf"));
+    environment.insert("DISPLAY", display);
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.remove("WAYLAND_DISPLAY");
+    return environment;
+}
+
+qint64 residentKiBOf(qint64 pid)
+{
+    return usageOf(pid).residentKiB;
+}
+
+struct Growth {
+    int configurations = 0;
+    std::vector<double> switchMs;
+    qint64 settledKiB = 0;
+    qint64 afterSwitchesKiB = 0;
+    // What the configuration files hold, in bytes.
+    qint64 fileBytes = 0;
+};
+
+// The tray with `count` configurations: resident memory once the first read
+// has settled and after the switches, and plain writes of active_config (an
+// outside switch between two of the configurations) to the label.
+Growth measureGrowth(Watcher &watcher, WatcherAdaptor &adaptor, const QString &corvel,
+                     const QString &display, int count, int switches)
+{
+    Growth growth;
+    growth.configurations = count;
+    QTemporaryDir home;
+    const QDir homeDir(home.path());
+    const QProcessEnvironment environment = trayEnvironment(homeDir, display);
+    const QString gcloudDir = homeDir.filePath("gcloud");
+    homeDir.mkpath("gcloud/configurations");
+    const auto writeConfiguration = [&](const QString &name, const QByteArray &text) {
+        QFile file(gcloudDir + "/configurations/config_" + name);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text);
+        growth.fileBytes += text.size();
+    };
+    // Shaped like a real one: a project and an account each.
+    for (const char *name : {"follow-a", "follow-b"})
+        writeConfiguration(name, QByteArray("[core]\nproject = ") + name +
+                                     "-project\naccount = someone@example.com\n");
+    for (int i = 2; i < count; ++i) {
+        const QByteArray number = QByteArray::number(i).rightJustified(5, '0');
+        writeConfiguration("many-" + number, "[core]\nproject = many-project-" + number +
+                                                 "\naccount = user" + number + "@example.com\n");
+    }
+    const QString activeConfig = gcloudDir + "/active_config";
+    const auto writeActive = [&](const QString &name) {
+        QFile file(activeConfig);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(name.toUtf8());
+    };
+    writeActive("follow-a");
+
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    watcher.registeredAfterMs.reset();
+    watcher.sinceStart.start();
+    process.start(corvel, {});
+    if (!waitFor(watcher)) {
+        out << "growth: corvel never registered with the watcher\n";
+        stop(process);
+        return growth;
+    }
+    const QString service = adaptor.items().constLast();
+    LabelRecorder recorder;
+    QDBusConnection::sessionBus().connect(service, "/StatusNotifierItem",
+                                          "org.kde.StatusNotifierItem", "XAyatanaNewLabel",
+                                          &recorder, SLOT(newLabel(QString, QString)));
+    // The first read, and the failed project listing beside it, settle.
+    runEvents(std::chrono::seconds(4));
+    growth.settledKiB = residentKiBOf(process.processId());
+
+    for (int i = 0; i < switches; ++i) {
+        const QString name = i % 2 == 0 ? "follow-b" : "follow-a";
+        recorder.labels.clear();
+        writeActive(name);
+        const qint64 written = modifiedNs(activeConfig);
+        QElapsedTimer timer;
+        timer.start();
+        qint64 labelAt = -1;
+        while (labelAt < 0 && timer.elapsed() < 20000) {
+            for (const auto &[seen, at] : recorder.labels) {
+                if (seen == name + "-project")
+                    labelAt = at;
+            }
+            if (labelAt < 0)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        if (labelAt > 0)
+            growth.switchMs.push_back(double(labelAt - written) / 1e6);
+        runEvents(std::chrono::milliseconds(300));
+    }
+    growth.afterSwitchesKiB = residentKiBOf(process.processId());
+    stop(process);
+    return growth;
+}
+
 QString ratio(double value, double baseline)
 {
     return baseline > 0 ? QString::number(value / baseline, 'f', 2) + u'x' : QStringLiteral("-");
@@ -434,11 +557,16 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     std::chrono::seconds idleFor = 60s;
-    if (argc > 1)
-        idleFor = std::chrono::seconds(
-            qstrcmp(argv[1], "--quick") == 0 ? 10 : std::max(1, atoi(argv[1])));
     const QString benchDir = QCoreApplication::applicationDirPath();
-    const QString corvel = QDir(benchDir).filePath("../bin/corvel");
+    QString corvel = QDir(benchDir).filePath("../bin/corvel");
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--quick") == 0)
+            idleFor = 10s;
+        else if (qstrcmp(argv[i], "--corvel") == 0 && i + 1 < argc)
+            corvel = QString::fromLocal8Bit(argv[++i]);
+        else
+            idleFor = std::chrono::seconds(std::max(1, atoi(argv[i])));
+    }
     const QString baseline = QDir(benchDir).filePath("bench_tray_baseline");
     const QString gcloud = QStandardPaths::findExecutable("gcloud");
     if (!QFileInfo::exists(corvel) || !QFileInfo::exists(baseline) || gcloud.isEmpty() ||
@@ -467,21 +595,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir home;
     const QDir homeDir(home.path());
-    for (const char *folder : {"gcloud", "config", "data", "cache", "runtime"})
-        homeDir.mkpath(folder);
-    QFile::setPermissions(homeDir.filePath("runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home.path());
-    environment.insert("CLOUDSDK_CONFIG", homeDir.filePath("gcloud"));
-    environment.insert("XDG_CONFIG_HOME", homeDir.filePath("config"));
-    environment.insert("XDG_DATA_HOME", homeDir.filePath("data"));
-    environment.insert("XDG_CACHE_HOME", homeDir.filePath("cache"));
-    environment.insert("XDG_RUNTIME_DIR", homeDir.filePath("runtime"));
-    environment.insert("CORVEL_PREFERENCES_FILE", homeDir.filePath("config/corvel.conf"));
-    environment.insert("DISPLAY", display);
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.remove("WAYLAND_DISPLAY");
+    const QProcessEnvironment environment = trayEnvironment(homeDir, display);
     QProcess setProject;
     setProject.setProcessEnvironment(environment);
     setProject.start(gcloud, {"config", "set", "project", "bench-project"});
@@ -568,6 +682,75 @@ int main(int argc, char **argv)
                          BenchReport::format(target, "no re-read; 5 outside changes: %.1f ms",
                                              following.changesCpuMs),
                          "-");
+    }
+
+    // As the configurations grow: the switch should cost what the change
+    // costs, and memory what the files hold.
+    std::vector<Growth> growths;
+    for (int count : {3, 10, 1000, 10000})
+        growths.push_back(measureGrowth(watcher, *adaptor, corvel, display, count, 10));
+    out << "As the configurations grow: a plain write of active_config to the label (median and "
+           "max of 10), resident memory settled and after the switches\n";
+    for (const Growth &growth : growths) {
+        if (growth.switchMs.empty()) {
+            out << QStringLiteral("  %1 configurations: the label never followed\n")
+                       .arg(growth.configurations, 6);
+            continue;
+        }
+        out << QStringLiteral("  %1 configurations: switch %2 ms (max %3)  resident %4 MiB, %5 "
+                              "MiB after  files %6 KiB\n")
+                   .arg(growth.configurations, 6)
+                   .arg(percentileOf(growth.switchMs, 0.5), 0, 'f', 1)
+                   .arg(percentileOf(growth.switchMs, 1.0), 0, 'f', 1)
+                   .arg(growth.settledKiB / 1024.0, 0, 'f', 1)
+                   .arg(growth.afterSwitchesKiB / 1024.0, 0, 'f', 1)
+                   .arg(growth.fileBytes / 1024.0, 0, 'f', 0);
+    }
+    out.flush();
+    const auto switchMedian = [&](size_t at) {
+        return growths.at(at).switchMs.empty() ? -1.0 : percentileOf(growths.at(at).switchMs, 0.5);
+    };
+    for (size_t at = 0; at < growths.size(); ++at) {
+        const Growth &growth = growths.at(at);
+        char figure[128];
+        BenchReport::row(
+            BenchReport::format(figure,
+                                "Tray: outside switch to label, %d configurations, median "
+                                "of 10",
+                                growth.configurations),
+            BenchReport::format(measured, "%.1f ms", switchMedian(at)),
+            at == 0 ? "-"
+                    : BenchReport::format(target, "within 3x of 3 configurations (%.1f ms)",
+                                          switchMedian(0)),
+            at == 0 ? "-"
+                    : BenchReport::format(ratioText, "%.2fx", switchMedian(at) / switchMedian(0)));
+    }
+    BenchReport::row("Tray: growth of the switch from 10 to 1,000 to 10,000 configurations",
+                     BenchReport::format(measured, "%.2fx, %.2fx the time at 10",
+                                         switchMedian(2) / switchMedian(1),
+                                         switchMedian(3) / switchMedian(1)),
+                     "flat: the switch reads three files", "-");
+    for (size_t at = 2; at < growths.size(); ++at) {
+        const Growth &growth = growths.at(at);
+        const Growth &few = growths.front();
+        const double extra = double(growth.afterSwitchesKiB - few.afterSwitchesKiB) * 1024.0;
+        const double perConfiguration = extra / (growth.configurations - few.configurations);
+        const double filePerConfiguration = double(growth.fileBytes) / growth.configurations;
+        char figure[128];
+        BenchReport::row(
+            BenchReport::format(figure,
+                                "Tray: resident memory after the switches, %d "
+                                "configurations",
+                                growth.configurations),
+            BenchReport::format(measured,
+                                "%.1f MiB (settled %.1f), %.0f bytes per configuration "
+                                "over 3",
+                                growth.afterSwitchesKiB / 1024.0, growth.settledKiB / 1024.0,
+                                perConfiguration),
+            BenchReport::format(target, "within 2x of the files: %.0f bytes each",
+                                filePerConfiguration),
+            BenchReport::format(ratioText, "%.1fx the files",
+                                perConfiguration / filePerConfiguration));
     }
 
     xserver.terminate();

@@ -103,8 +103,13 @@ void tst_ADCDrift::findings_data()
         << QList{drift(Kind::impersonation, Fix::impersonateForADC, alice, bob, alice),
                  drift(Kind::quotaProject, Fix::none, std::nullopt, QString("acme-dev"),
                        QString("acme-prod"))};
-    QTest::newRow("gcloud impersonates, ADC are a person's: as set up, no drift")
-        << Setup{.cliImpersonation = alice} << QList<ADCDrift>{};
+    // Code run here would act as the user while gcloud acts as the service account.
+    QTest::newRow("gcloud impersonates, ADC are a person's: impersonate the same")
+        << Setup{.cliImpersonation = alice}
+        << QList{drift(Kind::impersonation, Fix::impersonateForADC, alice, std::nullopt, alice)};
+    QTest::newRow("gcloud impersonates, a person's file from the environment: no fix")
+        << Setup{.fromEnvironment = true, .cliImpersonation = alice}
+        << QList{drift(Kind::impersonation, Fix::none, std::nullopt, std::nullopt, alice)};
     QTest::newRow("key file from the environment")
         << Setup{.type = ADCType::serviceAccountKey, .adcEmail = bob, .fromEnvironment = true}
         << QList{drift(Kind::keyFileFromEnvironment, Fix::none, std::nullopt, bob,
@@ -153,6 +158,9 @@ void tst_ADCDrift::messagesNameBothSides()
         only(Setup{.type = ADCType::impersonatedServiceAccount, .adcEmail = bob});
     QCOMPARE(alone.message(), "ADC impersonates " + bob + ", gcloud no one");
     QCOMPARE(other.message(true), "ADC impersonates bob, gcloud alice");
+    const ADCDrift asUser = only(Setup{.cliImpersonation = alice});
+    QCOMPARE(asUser.message(), "ADC act as you, gcloud impersonates " + alice);
+    QCOMPARE(asUser.fixLabel(), "Impersonate the same for ADC");
     const ADCDrift key =
         only(Setup{.type = ADCType::serviceAccountKey, .adcEmail = bob, .fromEnvironment = true});
     QCOMPARE(key.message(), "GOOGLE_APPLICATION_CREDENTIALS: code runs as " + bob);

@@ -7,6 +7,7 @@
 #include "Desktop/EventMonitor.h"
 #include "Desktop/StatusItem.h"
 #include "TarnwickUI/ManagerWindowView.h"
+#include "TarnwickUI/PopupView.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempGCloudDir.h"
 #include "support/TempPreferences.h"
@@ -142,6 +143,8 @@ private slots:
         QVERIFY(statusItem());
         QVERIFY(m_delegate->findChild<MenubarIconManager *>());
         QVERIFY(popupWindow());
+        // The popup's view waits for the popup's first opening.
+        QVERIFY(!popupWindow()->view());
         QVERIFY(outsideClickMonitor());
         QVERIFY(visibleWindows().isEmpty());
         QVERIFY(!outsideClickMonitor()->isInstalled());
@@ -156,6 +159,7 @@ private slots:
         m_delegate->togglePopup({});
         QVERIFY(m_delegate->isPopupShown());
         QCOMPARE(popupWindow()->size(), QSize(400, 750));
+        QVERIFY(qobject_cast<PopupView *>(popupWindow()->view()));
         QVERIFY(outsideClickMonitor()->isInstalled());
 
         m_delegate->togglePopup({});

@@ -44,6 +44,8 @@ struct StandInSetup {
         qputenv("FAKE_GCLOUD_SCENARIO", dir.filePath("scenario.sh").toUtf8());
         qputenv("PIDS", dir.filePath("pids").toUtf8());
         reader.configurations[QStringLiteral("default")].project = QStringLiteral("p1");
+        // Signed in: without an account a refused listing is no failure to show.
+        reader.configurations[QStringLiteral("default")].account = QStringLiteral("me@example.com");
     }
     // Nothing the tests started may outlive them.
     ~StandInSetup()

@@ -116,7 +116,7 @@ void tst_CommandLine::conventions_data()
          "stderr",
          "corvel status: unknown field '{projcet}' in the template; the fields are configuration, "
          "project, account, impersonation, region, zone, adc, quota_project, rule, rule_color, "
-         "rule_match; try 'corvel status --help'"},
+         "rule_match, auth; try 'corvel status --help'"},
         {{"status", "--format", "{project}"}, 0, "stdout", "p-dev"},
         {{"status", "extra"},
          2,

@@ -148,6 +148,7 @@ void tst_ContextNotifier::aFailedBackgroundRefreshIsToldOnceAndWithdrawnAfterASu
     TestNotificationServer server;
     QVERIFY(server.start());
     StateHarness h;
+    h.reader.active().account = QStringLiteral("me@example.com");
     ContextNotifier notifier(h.state, h.settings);
     const ScriptedExecutor::Answer listed =
         ScriptedExecutor::success(projectListJson({{"p", "P"}}));
@@ -163,8 +164,7 @@ void tst_ContextNotifier::aFailedBackgroundRefreshIsToldOnceAndWithdrawnAfterASu
     // Told once for the run of failures.
     QCOMPARE(server.shown().size(), 1);
     QCOMPARE(server.shown().at(0).summary, QString("Corvel could not refresh the gcloud context"));
-    QCOMPARE(server.shown().at(0).body,
-             QString("gcloud command failed (exit 1): ERROR: network down"));
+    QCOMPARE(server.shown().at(0).body, QString("network down advice"));
 
     h.executor.answer(GCloudCommand::listProjects(), listed);
     QTRY_COMPARE_WITH_TIMEOUT(server.closed(), QList<uint>{server.shown().at(0).id}, 5000);

@@ -82,12 +82,12 @@ void tst_ContextTemplate::refusesWhatItCannotRead_data()
         << "{projcet}"
         << "unknown field '{projcet}' in the template; the fields are configuration, project, "
            "account, impersonation, region, zone, adc, quota_project, rule, rule_color, "
-           "rule_match";
+           "rule_match, auth";
     QTest::newRow("unknown part") << "{project.owner}"
                                   << "unknown field '{project.owner}' in the template; the fields "
                                      "are configuration, project, account, impersonation, "
                                      "region, zone, adc, quota_project, rule, rule_color, "
-                                     "rule_match";
+                                     "rule_match, auth";
     QTest::newRow("unclosed") << "ab{project"
                               << "unclosed '{' at character 3 of the template";
 }

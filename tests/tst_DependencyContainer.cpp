@@ -39,7 +39,7 @@ private slots:
     void init();
     void cleanup();
 
-    void storedGCloudPathIsReadOnceAtConstruction();
+    void aChangedGCloudPathAppliesAtOnce();
     void withoutAStoredPathTheFakeIsNotUsed();
     void watchesTheReadersDirectory();
     void startReturnsBeforeTheFirstReload();
@@ -78,18 +78,29 @@ void tst_DependencyContainer::cleanup()
     m_gcloudDir.reset();
 }
 
-void tst_DependencyContainer::storedGCloudPathIsReadOnceAtConstruction()
+// The stored path is used from the start, and a path changed in the settings
+// from the next run on: no restart, and Settings name the gcloud in use.
+void tst_DependencyContainer::aChangedGCloudPathAppliesAtOnce()
 {
     m_preferences->open()->setObject(SettingsStore::gcloudPathKey, fakeGCloud);
 
     DependencyContainer container;
     QCOMPARE(container.settingsStore().gcloudPathOverride(), std::optional(fakeGCloud));
-    // A later change is stored but used only from the next start.
-    container.settingsStore().setGcloudPathOverride(QStringLiteral("/nonexistent/gcloud"));
-
     const auto token = awaitTask(container.stateManager().fetchIdentityToken(), realGCloudLimit);
     QCOMPARE(token.value(), projectList);
     QCOMPARE(recordedRuns(m_recordFile), QStringList{QStringLiteral("auth\tprint-identity-token")});
+    awaitTask(container.stateManager().refreshGCloudInUse(), realGCloudLimit);
+    QCOMPARE(container.stateManager().gcloudInUse()->path, fakeGCloud);
+
+    // Another copy of the stand-in elsewhere.
+    const QString other = QFileInfo(m_recordFile).dir().filePath(QStringLiteral("other-gcloud"));
+    QVERIFY(QFile::copy(fakeGCloud, other));
+    QVERIFY(QFile::setPermissions(other, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QVERIFY(container.settingsStore().setGcloudPathOverride(other).has_value());
+    QTRY_COMPARE_WITH_TIMEOUT(container.stateManager().gcloudInUse()->path, other, 10000);
+    awaitTask(container.stateManager().fetchIdentityToken(), realGCloudLimit);
+    QCOMPARE(container.stateManager().gcloudInUse()->path, other);
+    QCOMPARE(recordedRuns(m_recordFile).last(), QStringLiteral("auth\tprint-identity-token"));
 }
 
 void tst_DependencyContainer::withoutAStoredPathTheFakeIsNotUsed()
@@ -138,8 +149,14 @@ void tst_DependencyContainer::startReturnsBeforeTheFirstReload()
     QTRY_COMPARE(state.projects().size(), 1);
     QCOMPARE(state.projects().first().name, QStringLiteral("Project One"));
     QTRY_VERIFY(!state.isLoading());
-    QCOMPARE(recordedRuns(m_recordFile),
-             QStringList{QStringLiteral("projects\tlist\t--format=json\t--sort-by=projectId")});
+    // And asks which gcloud that is, for Settings and About.
+    QTRY_VERIFY(state.gcloudInUse().has_value());
+    QStringList runs = recordedRuns(m_recordFile);
+    runs.sort();
+    QCOMPARE(runs,
+             (QStringList{QStringLiteral("projects\tlist\t--format=json\t--sort-by=projectId"),
+                          QStringLiteral("version\t--format=json")}));
+    QCOMPARE(state.gcloudInUse()->path, fakeGCloud);
     container.stop();
 }
 
@@ -170,7 +187,8 @@ void tst_DependencyContainer::stopEndsTheRunningChildren()
         }
         return alive;
     };
-    QTRY_COMPARE(children().size(), 2);
+    // The listing, gcloud version and the sign-in.
+    QTRY_COMPARE(children().size(), 3);
 
     container.stop();
     QCOMPARE(children().size(), 0);

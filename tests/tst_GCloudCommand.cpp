@@ -70,6 +70,20 @@ void tst_GCloudCommand::argumentVectors_data()
     row("printIdentityToken", GCloudCommand::printIdentityToken(),
         {"auth", "print-identity-token"});
     row("version", GCloudCommand::version(), {"version", "--format=json"});
+    row("printAccessToken", GCloudCommand::printAccessToken(), {"auth", "print-access-token"});
+    row("printADCAccessToken", GCloudCommand::printADCAccessToken(),
+        {"auth", "application-default", "print-access-token"});
+    row("login", GCloudCommand::login(), {"auth", "login", "--quiet"}, true);
+    row("identity token for an audience",
+        GCloudCommand::printIdentityToken("https://svc.run.app", std::nullopt),
+        {"auth", "print-identity-token", "--audiences=https://svc.run.app"});
+    // gcloud reads this command's impersonation from its command line only.
+    row("identity token for an audience, impersonating",
+        GCloudCommand::printIdentityToken("https://svc.run.app",
+                                          QString("sa@p.iam.gserviceaccount.com")),
+        {"auth", "print-identity-token",
+         "--impersonate-service-account=sa@p.iam.gserviceaccount.com",
+         "--audiences=https://svc.run.app", "--include-email"});
 }
 
 void tst_GCloudCommand::argumentVectors()
@@ -119,7 +133,16 @@ void tst_GCloudCommand::equalityAndHash()
         GCloudCommand::clearQuotaProject(),
         GCloudCommand::printIdentityToken(),
         GCloudCommand::version(),
+        GCloudCommand::printAccessToken(),
+        GCloudCommand::printADCAccessToken(),
+        GCloudCommand::login(),
+        GCloudCommand::printIdentityToken("x", std::nullopt),
     };
+    // The same audience for another service account is another command.
+    QVERIFY(qHash(GCloudCommand::printIdentityToken("x", QString("a"))) !=
+            qHash(GCloudCommand::printIdentityToken("x", QString("b"))));
+    QVERIFY(GCloudCommand::printIdentityToken("x", QString("a")) !=
+            GCloudCommand::printIdentityToken("x", std::nullopt));
     QSet<GCloudCommand> distinct(all.begin(), all.end());
     QCOMPARE(distinct.size(), all.size());
     for (qsizetype i = 0; i < all.size(); ++i)
@@ -149,6 +172,12 @@ void tst_GCloudCommand::refusals_data()
         << "Invalid project id \"p\\x01\": " + control;
     QTest::newRow("C1 control") << GCloudCommand::setQuotaProject("p\u0085")
                                 << "Invalid project id \"p\\x85\": " + control;
+    QTest::newRow("an audience with a newline")
+        << GCloudCommand::printIdentityToken("https://a\nb", std::nullopt)
+        << "Invalid audience \"https://a\\nb\": " + control;
+    QTest::newRow("an impersonated account like an option")
+        << GCloudCommand::printIdentityToken("https://a", QString("--verbosity=debug"))
+        << "Invalid service-account e-mail \"--verbosity=debug\": it must not begin with \"-\"";
     QTest::newRow("paragraph separator")
         << GCloudCommand::adcLoginWithImpersonation("a\u2029b")
         << "Invalid service-account e-mail \"a\\u2029b\": " + control;

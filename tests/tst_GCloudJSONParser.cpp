@@ -56,6 +56,7 @@ private slots:
     void projects();
     void projectsWhereTheDecodersDiffer_data();
     void projectsWhereTheDecodersDiffer();
+    void projectsOneAfterAnother();
     void accounts_data();
     void accounts();
     void configurations_data();
@@ -133,6 +134,12 @@ void tst_GCloudJSONParser::projects()
     QFETCH(QString, output);
     QFETCH(Projects, expected);
     QCOMPARE(parseProjects(output), expected);
+    // As bytes, the way gcloud printed them, with and without room after
+    // them for the decoder to read past the end.
+    QByteArray bytes = output.toUtf8();
+    QCOMPARE(parseProjects(bytes), expected);
+    bytes.squeeze();
+    QCOMPARE(parseProjects(bytes), expected);
 }
 
 // The project list is decoded by a faster decoder than the other lists; where
@@ -170,6 +177,34 @@ void tst_GCloudJSONParser::projectsWhereTheDecodersDiffer()
     QFETCH(QString, output);
     QFETCH(Projects, expected);
     QCOMPARE(parseProjects(output), expected);
+    QCOMPARE(parseProjects(output.toUtf8()), expected);
+}
+
+// The decoder is kept from one list to the next: a long list, a short one,
+// a refused one and a long one again each come out whole.
+void tst_GCloudJSONParser::projectsOneAfterAnother()
+{
+    const auto list = [](int count) {
+        QByteArray text = "[";
+        QList<Project> expected;
+        for (int i = 0; i < count; ++i) {
+            const QByteArray id = "p-" + QByteArray::number(i);
+            text += (i ? ",{" : "{") + QByteArray(R"("projectId":")") + id + R"(","name":"Name )" +
+                    QByteArray::number(i) + R"("})";
+            expected.append(project(QString::fromLatin1(id), "Name " + QString::number(i)));
+        }
+        return std::pair{text + "]", expected};
+    };
+    const auto [longText, longList] = list(2000);
+    const auto [shortText, shortList] = list(2);
+    QCOMPARE(parseProjects(longText), Projects(longList));
+    QCOMPARE(parseProjects(shortText), Projects(shortList));
+    QCOMPARE(parseProjects(QByteArray(R"([{"projectId":"p"}])")),
+             Projects(failure(R"(element 0: key "name" is missing)")));
+    QCOMPARE(parseProjects(longText), Projects(longList));
+    // Bytes that are not UTF-8 are no text, as the process runner reads them.
+    QCOMPARE(parseProjects(QByteArray("[{\"projectId\":\"caf\xe9\",\"name\":\"n\"}]")),
+             parseProjects(QString()));
 }
 
 void tst_GCloudJSONParser::accounts_data()

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -64,9 +65,10 @@ public:
     GCloudPathResolver resolver(std::optional<QString> customPath = std::nullopt,
                                 std::optional<QString> shell = QString("/nonexistent/shell")) const
     {
-        return GCloudPathResolver(
-            std::move(customPath),
-            {.homeDirectory = home(), .shell = shell, .candidates = candidates()});
+        return GCloudPathResolver(std::move(customPath), {.homeDirectory = home(),
+                                                          .shell = shell,
+                                                          .candidates = candidates(),
+                                                          .loginPath = QStringList{}});
     }
 
 private:
@@ -89,6 +91,7 @@ private slots:
     void shellLookup_data();
     void shellLookup();
     void hangingShellIsKilledAndTheLookupGoesOn();
+    void theLoginShellsPathComesFirst();
 };
 
 void tst_GCloudPathResolver::tildeExpansion_data()
@@ -414,6 +417,49 @@ void tst_GCloudPathResolver::hangingShellIsKilledAndTheLookupGoesOn()
     QCOMPARE(started.size(), 4);
     for (const QString &pid : started)
         QTRY_VERIFY2(!processIsRunning(pid.toLongLong()), qPrintable(pid));
+}
+
+// ~/bin/gcloud first on the login shell's PATH (Debian's ~/.profile puts
+// ~/bin there) is the one a terminal runs, so it is the one the tray runs,
+// though /usr/bin/gcloud is a fixed location; a custom path still wins, and
+// a changed one applies to the next call.
+void tst_GCloudPathResolver::theLoginShellsPathComesFirst()
+{
+    if (!QFileInfo(QStringLiteral("/bin/bash")).isExecutable())
+        QSKIP("needs bash");
+    QTemporaryDir home;
+    writeFile(home.filePath(".profile"), "PATH=\"$HOME/bin:$PATH\"\n", false);
+    const QString own = home.filePath("bin/gcloud");
+    writeExecutable(own);
+    const QString fixed = home.filePath("usr/bin/gcloud");
+    writeExecutable(fixed);
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    auto restore = qScopeGuard([&] { qputenv("HOME", realHome); });
+
+    QCOMPARE(GCloudPathResolver::askLoginShellForPath(QStringLiteral("/bin/bash")).value(0),
+             home.filePath("bin"));
+    GCloudPathResolver resolver(std::nullopt, {.homeDirectory = home.path(),
+                                               .shell = QStringLiteral("/bin/bash"),
+                                               .candidates = {fixed}});
+    QCOMPARE(resolver.resolve(), own);
+    const QString custom = home.filePath("custom/gcloud");
+    writeExecutable(custom);
+    resolver.setCustomPath(custom);
+    QCOMPARE(resolver.resolve(), custom);
+    resolver.setCustomPath(std::nullopt);
+    QCOMPARE(resolver.resolve(), own);
+    // Without ~/bin/gcloud: the next gcloud on the login shell's PATH, else
+    // the fixed location as before.
+    QFile::remove(own);
+    QString next = fixed;
+    for (const QString &folder : GCloudPathResolver::askLoginShellForPath("/bin/bash")) {
+        if (GCloudPathResolver::isExecutableFile(folder + "/gcloud")) {
+            next = folder + "/gcloud";
+            break;
+        }
+    }
+    QCOMPARE(resolver.resolve(), next);
 }
 
 QTEST_GUILESS_MAIN(tst_GCloudPathResolver)

@@ -9,6 +9,7 @@
 #include "Corvel/DependencyContainer.h"
 #include "Corvel/MenubarIconManager.h"
 #include "Desktop/StatusItem.h"
+#include "support/AwaitTask.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempGCloudDir.h"
 #include "support/TempPreferences.h"
@@ -112,13 +113,22 @@ private slots:
         const QString scenario = m_scratch.filePath(QStringLiteral("scenario"));
         QFile file(scenario);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("if [ -e \"$CORVEL_TEST_FAILURE_FLAG\" ]; then\n"
-                   "  err 'ERROR: (gcloud.projects.list) network is unreachable'; exit 1\n"
-                   "fi\n"
-                   "out '[{\"projectId\": \"first-project\", \"name\": \"First\"}]'\n");
+        file.write(
+            "if [ \"$2\" = print-access-token ] && [ -e \"$CORVEL_TEST_FAILURE_FLAG.reauth\" ]; "
+            "then\n"
+            "  err 'ERROR: (gcloud.auth.print-access-token) There was a problem "
+            "reauthenticating while refreshing your current auth tokens: reauth is "
+            "required.'; exit 1\n"
+            "fi\n"
+            "if [ -e \"$CORVEL_TEST_FAILURE_FLAG\" ]; then\n"
+            "  err 'ERROR: (gcloud.projects.list) network is unreachable'; exit 1\n"
+            "fi\n"
+            "out '[{\"projectId\": \"first-project\", \"name\": \"First\"}]'\n");
         file.close();
         qputenv("FAKE_GCLOUD_SCENARIO", scenario.toUtf8());
         qputenv("CORVEL_TEST_FAILURE_FLAG", failureFlag().toUtf8());
+        // The credential checks keep their findings here, not in the user's cache.
+        qputenv("XDG_CACHE_HOME", m_scratch.filePath(QStringLiteral("cache")).toUtf8());
         m_preferences->open()->setObject(SettingsStore::gcloudPathKey,
                                          QStringLiteral(CORVEL_FIXTURES_DIR "/fake-gcloud"));
         m_notifications = std::make_unique<TestNotificationServer>();
@@ -149,7 +159,8 @@ private slots:
         m_container.reset();
         m_panel.reset();
         m_notifications.reset();
-        for (const char *name : {"FAKE_GCLOUD_SCENARIO", "CORVEL_TEST_FAILURE_FLAG"})
+        for (const char *name :
+             {"FAKE_GCLOUD_SCENARIO", "CORVEL_TEST_FAILURE_FLAG", "XDG_CACHE_HOME"})
             qunsetenv(name);
         QFile::remove(failureFlag());
     }
@@ -283,11 +294,42 @@ private slots:
         QFile flag(failureFlag());
         QVERIFY(flag.open(QIODevice::WriteOnly));
         flag.close();
+        // Signed in: without an account gcloud's refusal to list is no failure.
+        qputenv("CLOUDSDK_CORE_ACCOUNT", "me@example.com");
         init();
+        qunsetenv("CLOUDSDK_CORE_ACCOUNT");
         QTRY_COMPARE_WITH_TIMEOUT(panelProperty("Status").toString(),
                                   QStringLiteral("NeedsAttention"), 10000);
         QVERIFY(panelToolTip().description.contains(QStringLiteral("network is unreachable")));
         QCOMPARE(m_notifications->shown().size(), 0);
+    }
+
+    // A check that finds gcloud's credentials need a new sign-in: the item
+    // asks for attention with one line, a notification offers "Sign in"; once
+    // a check finds them working again, both go.
+    void aNeededSignInNeedsAttentionUntilItIsDone()
+    {
+        cleanup();
+        QFile flag(failureFlag() + QStringLiteral(".reauth"));
+        QVERIFY(flag.open(QIODevice::WriteOnly));
+        flag.close();
+        qputenv("CLOUDSDK_CORE_ACCOUNT", "me@example.com");
+        init();
+        qunsetenv("CLOUDSDK_CORE_ACCOUNT");
+        m_container->stateManager().startCheckingCredentials();
+        QTRY_COMPARE_WITH_TIMEOUT(panelProperty("Status").toString(),
+                                  QStringLiteral("NeedsAttention"), 10000);
+        QCOMPARE(panelToolTip().description, QStringLiteral("gcloud needs a new sign-in"));
+        QTRY_COMPARE(m_notifications->shown().size(), 1);
+        QCOMPARE(m_notifications->shown().first().summary,
+                 QStringLiteral("gcloud needs a new sign-in"));
+        QVERIFY(m_notifications->shown().first().actions.contains(QStringLiteral("Sign in")));
+
+        QFile::remove(flag.fileName());
+        awaitTask(m_container->stateManager().checkCredentials(), realGCloudLimit);
+        QTRY_COMPARE(panelProperty("Status").toString(), QStringLiteral("Active"));
+        QCOMPARE(panelToolTip().description, QString());
+        QTRY_COMPARE(m_notifications->closed(), QList<uint>{m_notifications->shown().first().id});
     }
 };
 

@@ -189,10 +189,15 @@ void tst_Models::appErrorHeadline_data()
         << "(gcloud.config.unset) Section [auth] has no property [x].";
     QTest::newRow("an ERROR message over two lines, up to the blank line")
         << AppError::commandFailed(
+               1, "ERROR: (gcloud.auth.print-access-token) There was a problem refreshing\n"
+                  "your current auth tokens.\n\nmore\n")
+        << "(gcloud.auth.print-access-token) There was a problem refreshing your current auth "
+           "tokens.";
+    QTest::newRow("gcloud's advice is no part of the headline")
+        << AppError::commandFailed(
                1, "ERROR: (gcloud.auth.print-identity-token) Reauthentication failed.\n"
                   "Please run: gcloud auth login\n\nto obtain new credentials.\n")
-        << "(gcloud.auth.print-identity-token) Reauthentication failed. Please run: gcloud "
-           "auth login";
+        << "(gcloud.auth.print-identity-token) Reauthentication failed.";
     QTest::newRow("a WARNING after the ERROR line ends it")
         << AppError::commandFailed(2, "ERROR: offline\nWARNING: retrying\n") << "offline";
     QTest::newRow("no ERROR line: the first line that says something")

@@ -520,14 +520,16 @@ private slots:
         stops.first()->setFocus();
         QTest::keyClick(focused(), Qt::Key_Backtab);
         QCOMPARE(focused(), stops.last());
-        // The scroll areas are no stops of their own: the first is the card's
-        // button, the banner's follow (its dismiss control on its first line;
-        // an error of no operation has no Retry), then the filter; the footer
-        // comes last.
+        // The scroll areas are no stops of their own: the card's buttons and
+        // audience come first, the banner's follow (its dismiss control on its
+        // first line; an error of no operation has no Retry), then the filter;
+        // the footer comes last.
         QCOMPARE(stops.first()->accessibleName(), QStringLiteral("Copy Identity Token"));
-        QCOMPARE(stops.at(1)->objectName(), QStringLiteral("dismissButton"));
-        QCOMPARE(stops.at(2)->objectName(), QStringLiteral("detailsButton"));
-        QCOMPARE(stops.at(3)->objectName(), QStringLiteral("searchEdit"));
+        QCOMPARE(stops.at(1)->objectName(), QStringLiteral("openConsoleButton"));
+        QCOMPARE(stops.at(2)->objectName(), QStringLiteral("audienceField"));
+        QCOMPARE(stops.at(3)->objectName(), QStringLiteral("dismissButton"));
+        QCOMPARE(stops.at(4)->objectName(), QStringLiteral("detailsButton"));
+        QCOMPARE(stops.at(5)->objectName(), QStringLiteral("searchEdit"));
     }
 
     // Ten thousand projects take no more room than a few: the accounts are a

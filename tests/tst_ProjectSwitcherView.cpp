@@ -179,7 +179,7 @@ private slots:
         ViewFixtures::show(view);
 
         std::unique_ptr<QMenu> menu(view.contextMenuFor(QStringLiteral("charlie-3")));
-        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().size(), 2);
         QCOMPARE(menu->actions().first()->text(), QStringLiteral("Pin"));
         menu->actions().first()->trigger();
         QCOMPARE(groupsOf(view).pinned, QStringList{"charlie-3"});

@@ -157,6 +157,7 @@ private slots:
     void lineReadsOnlyTheActiveConfiguration();
     void missingDirectoryIsOneLine();
     void theRuleThatAppliesIsReported();
+    void jsonIsLaidOutAsQJsonDocumentLaysItOut();
     void unusableSettingsFileIsOneLineAtOnce_data();
     void unusableSettingsFileIsOneLineAtOnce();
     void hostileValuesReachTheTerminalInert();
@@ -395,9 +396,9 @@ void tst_StatusCommand::agreesWithGcloud()
     QCOMPARE(status.exitCode, 0);
     const QJsonObject ours = QJsonDocument::fromJson(status.stdOut).object();
     QCOMPARE(QStringList(ours.keys()),
-             (QStringList{"account", "accounts", "activeConfiguration", "adc", "configurations",
-                          "impersonatedServiceAccount", "project", "region", "rule", "sources",
-                          "zone"}));
+             (QStringList{"account", "accounts", "activeConfiguration", "adc", "auth",
+                          "configurations", "impersonatedServiceAccount", "project", "region",
+                          "rule", "sources", "zone"}));
 
     // The active configuration as gcloud reports it.
     const auto list = dir.gcloud({"config", "list", "--format=json"});
@@ -657,6 +658,50 @@ void tst_StatusCommand::theRuleThatAppliesIsReported()
     environment.insert("CLOUDSDK_ACTIVE_CONFIG_NAME", "staging");
     QCOMPARE(rule()["label"].toString(), "STG");
     QCOMPARE(format("{rule} {rule.source}"), QString("STG environment\n"));
+}
+
+// The document is written as it is read, not built with QJsonDocument; it
+// stays byte for byte what QJsonDocument wrote for it: the same keys in the
+// same order, the same layout and escapes, whatever the values hold.
+void tst_StatusCommand::jsonIsLaidOutAsQJsonDocumentLaysItOut()
+{
+    TempGCloudDir dir;
+    dir.writeActiveConfig("work");
+    dir.writeConfiguration(
+        "work", "[core]\nproject = acme-prod\naccount = me@example.com\n"
+                "[auth]\nimpersonate_service_account = deploy@acme.iam.gserviceaccount.com\n");
+    dir.writeConfiguration("odd", "[core]\nproject = caf\xc3\xa9 \"quoted\" back\\slash\ttab\n"
+                                  "[compute]\nregion = \xf0\x9f\x9a\x80\nzone = a\x01b\n");
+    addCredential(dir, "me@example.com");
+    addCredential(dir, "ci@acme.iam.gserviceaccount.com");
+    // The ADC bill another project: a drift, with the command that mends it.
+    dir.write("application_default_credentials.json",
+              R"({"type":"authorized_user","quota_project_id":"other"})");
+    TempPreferences preferences;
+    {
+        auto file = preferences.open();
+        SettingsStore settings(*file);
+        settings.setContextRules({ContextRule::suggested()});
+    }
+    QProcessEnvironment environment = dir.environment();
+    environment.insert("CORVEL_PREFERENCES_FILE", preferences.filePath());
+
+    const QByteArray full = runStatus(environment, {"status", "--json"}).stdOut;
+    const QJsonObject document = QJsonDocument::fromJson(full).object();
+    QCOMPARE(document["configurations"].toArray().size(), 2);
+    QCOMPARE(document["accounts"].toArray().size(), 2);
+    QVERIFY(!document["adc"]["drift"].toArray().isEmpty());
+    QVERIFY(document["adc"]["drift"][0]["fix"].isObject());
+    QCOMPARE(document["rule"]["label"].toString(), "PROD");
+    QCOMPARE(document["configurations"][0]["project"].toString(),
+             QString::fromUtf8("caf\xc3\xa9 \"quoted\" back\\slash\ttab"));
+    QCOMPARE(full, QJsonDocument(document).toJson(QJsonDocument::Indented));
+
+    // Nothing set: nulls, empty lists and no rule.
+    TempGCloudDir empty;
+    const QByteArray bare = runStatus(empty, {"status", "--json"}).stdOut;
+    QVERIFY(QJsonDocument::fromJson(bare)["accounts"].toArray().isEmpty());
+    QCOMPARE(bare, QJsonDocument::fromJson(bare).toJson(QJsonDocument::Indented));
 }
 
 void tst_StatusCommand::unusableSettingsFileIsOneLineAtOnce_data()

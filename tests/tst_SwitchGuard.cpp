@@ -7,11 +7,10 @@
 #include "Corvel/PopupWindow.h"
 #include "Desktop/SecretClipboard.h"
 #include "TarnwickUI/AccountSwitcherView.h"
-#include "TarnwickUI/ConfigurationSwitcherView.h"
+#include "TarnwickUI/ConfigurationListView.h"
 #include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/PopupView.h"
 #include "TarnwickUI/ProjectListView.h"
-#include "TarnwickUI/RowButton.h"
 #include "TarnwickUI/StatusBadge.h"
 #include "TarnwickUI/SwitchGuard.h"
 
@@ -163,13 +162,18 @@ void tst_SwitchGuard::thePopupAsksAndTheKeyboardAnswers()
     QVERIFY(!confirmation->isVisible());
 
     // A click on the configuration "prod" asks: its project is marked.
-    RowButton *prodRow = nullptr;
-    for (RowButton *row : popup->findChild<ConfigurationSwitcherView *>()->rows()) {
-        if (row->accessibleName() == u"prod")
+    auto *configurations = child<ConfigurationListView>(popup, "configurationList");
+    int prodRow = -1;
+    for (int row = 0; row < configurations->model()->rowCount(); ++row) {
+        if (configurations->model()->index(row, 0).data().toString() == u"prod")
             prodRow = row;
     }
-    QVERIFY(prodRow);
-    QTest::mouseClick(prodRow, Qt::LeftButton);
+    QVERIFY(prodRow >= 0);
+    const auto clickProd = [&] {
+        QTest::mouseClick(configurations->viewport(), Qt::LeftButton, {},
+                          configurations->rowRect(prodRow).center());
+    };
+    clickProd();
     QVERIFY(confirmation->isVisible());
     QCOMPARE(child<QLabel>(confirmation, "switchQuestion")->text(),
              "Switch to configuration prod?");
@@ -183,7 +187,7 @@ void tst_SwitchGuard::thePopupAsksAndTheKeyboardAnswers()
     // Enter on the focused Cancel changes nothing; Escape cancels, the popup stays.
     QTest::keyClick(cancel, Qt::Key_Return);
     QVERIFY(!confirmation->isVisible());
-    QTest::mouseClick(prodRow, Qt::LeftButton);
+    clickProd();
     QTRY_VERIFY(cancel->hasFocus());
     QTest::keyClick(cancel, Qt::Key_Escape);
     QVERIFY(!confirmation->isVisible());
@@ -193,7 +197,7 @@ void tst_SwitchGuard::thePopupAsksAndTheKeyboardAnswers()
     // Tab to Switch, Enter: the switch runs.
     h.executor.answer(GCloudCommand::activateConfiguration("prod"),
                       {.sideEffect = [&h] { h.reader.activeName = QStringLiteral("prod"); }});
-    QTest::mouseClick(prodRow, Qt::LeftButton);
+    clickProd();
     QTRY_VERIFY(cancel->hasFocus());
     // Each a Tab stop named apart from every other in the popup.
     QCOMPARE(confirm->accessibleName(), "Switch to configuration prod");

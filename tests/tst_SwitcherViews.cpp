@@ -1,6 +1,8 @@
 // The account and configuration sections: symbols, badges, the empty text,
 // the project line, and switching by click (also on the active row).
 #include "TarnwickUI/AccountSwitcherView.h"
+#include "TarnwickUI/ConfigurationListModel.h"
+#include "TarnwickUI/ConfigurationListView.h"
 #include "TarnwickUI/ConfigurationSwitcherView.h"
 #include "TarnwickUI/ElidedLabel.h"
 #include "TarnwickUI/RowButton.h"
@@ -11,6 +13,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using ViewFixtures::child;
@@ -24,6 +27,11 @@ bool hasActiveBadge(const RowButton *row)
 {
     const auto badges = row->findChildren<StatusBadge *>();
     return badges.size() == 1 && badges.first()->text() == u"active";
+}
+
+const QAbstractItemModel *configurationRows(const ConfigurationSwitcherView &view)
+{
+    return child<ConfigurationListView>(view, "configurationList")->model();
 }
 
 } // namespace
@@ -95,7 +103,7 @@ private slots:
         QCOMPARE(h.executor.count(GCloudCommand::setAccount(robot)), 2);
     }
 
-    void configurationRowsShowTheirProjectAndTheActiveBadge()
+    void configurationRowsShowTheirProjectAndTheActiveMark()
     {
         StateHarness h;
         h.reader.configurations[QStringLiteral("default")] = {
@@ -108,17 +116,19 @@ private slots:
         ConfigurationSwitcherView view(h.state, guard, [&] { ++managerOpened; });
         ViewFixtures::show(view);
 
-        QCOMPARE(view.rows().size(), 2);
-        const RowButton *active = view.rows().at(0);
-        const RowButton *other = view.rows().at(1);
-        QCOMPARE(active->findChild<ElidedLabel *>(QStringLiteral("configurationName"))->text(),
-                 QStringLiteral("default"));
-        QCOMPARE(active->findChild<ElidedLabel *>(QStringLiteral("configurationProject"))->text(),
+        const QAbstractItemModel *rows = configurationRows(view);
+        QCOMPARE(rows->rowCount(), 2);
+        const QModelIndex active = rows->index(0, 0);
+        const QModelIndex other = rows->index(1, 0);
+        QCOMPARE(active.data().toString(), QStringLiteral("default"));
+        QCOMPARE(active.data(ConfigurationListModel::SecondaryTextRole).toString(),
                  QStringLiteral("prod-123"));
-        QVERIFY(hasActiveBadge(active) && active->isHighlighted());
+        QVERIFY(active.data(ConfigurationListModel::IsActiveRole).toBool());
+        QCOMPARE(active.data(Qt::AccessibleTextRole).toString(), QStringLiteral("default, active"));
         // Without a project property only the name.
-        QCOMPARE(other->findChildren<ElidedLabel *>().size(), 1);
-        QVERIFY(!hasActiveBadge(other) && !other->isHighlighted());
+        QCOMPARE(other.data(ConfigurationListModel::SecondaryTextRole).toString(), QString());
+        QVERIFY(!other.data(ConfigurationListModel::IsActiveRole).toBool());
+        QCOMPARE(other.data(Qt::AccessibleTextRole).toString(), QStringLiteral("scratch"));
 
         QCOMPARE(child<QPushButton>(view, "manageButton")->text(),
                  QStringLiteral("Manage Configurations..."));
@@ -135,15 +145,60 @@ private slots:
         SwitchGuard guard(h.state);
         ConfigurationSwitcherView view(h.state, guard, {});
         ViewFixtures::show(view);
+        auto *list = child<ConfigurationListView>(view, "configurationList");
 
         h.executor.answer(GCloudCommand::activateConfiguration(QStringLiteral("scratch")),
                           {.sideEffect = [&] { h.reader.activeName = QStringLiteral("scratch"); }});
-        QTest::mouseClick(view.rows().at(1), Qt::LeftButton);
-        QTRY_VERIFY(view.rows().size() == 2 && hasActiveBadge(view.rows().at(1)));
-        QTest::mouseClick(view.rows().at(1), Qt::LeftButton);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(1).center());
+        QTRY_VERIFY(list->model()->index(1, 0).data(ConfigurationListModel::IsActiveRole).toBool());
+        // The active row too; and Enter on the current row.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(1).center());
+        QTRY_COMPARE(h.executor.running, 0);
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QTest::keyClick(list, Qt::Key_Return);
         QTRY_COMPARE(h.executor.running, 0);
         QCOMPARE(h.executor.count(GCloudCommand::activateConfiguration(QStringLiteral("scratch"))),
-                 2);
+                 3);
+    }
+
+    // However many configurations there are, a switch changes the two rows
+    // it concerns in place; a configuration made or removed is a new list.
+    void aSwitchUpdatesTwoRowsInPlace()
+    {
+        StateHarness h;
+        for (int i = 0; i < 50; ++i)
+            h.reader.configurations[QStringLiteral("conf%1").arg(i, 2, 10, QChar(u'0'))] = {};
+        h.reader.activeName = QStringLiteral("conf00");
+        ViewFixtures::loadProjects(h, {});
+        SwitchGuard guard(h.state);
+        ConfigurationSwitcherView view(h.state, guard, {});
+        ViewFixtures::show(view);
+        auto *list = child<ConfigurationListView>(view, "configurationList");
+        const QAbstractItemModel *rows = list->model();
+        QCOMPARE(rows->rowCount(), 50);
+        // A long list scrolls by itself, the popup's sections below stay in reach.
+        QCOMPARE(list->height(),
+                 ConfigurationListView::visibleRowBound * list->rowRect(0).height());
+
+        QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+        h.executor.answer(GCloudCommand::activateConfiguration(QStringLiteral("conf42")),
+                          {.sideEffect = [&] { h.reader.activeName = QStringLiteral("conf42"); }});
+        guard.activateConfiguration(QStringLiteral("conf42"));
+        QTRY_VERIFY(rows->index(42, 0).data(ConfigurationListModel::IsActiveRole).toBool());
+        QVERIFY(!rows->index(0, 0).data(ConfigurationListModel::IsActiveRole).toBool());
+        QCOMPARE(reset.size(), 0);
+        QList<int> changedRows;
+        for (const QList<QVariant> &arguments : changed)
+            changedRows << arguments.at(0).toModelIndex().row();
+        std::sort(changedRows.begin(), changedRows.end());
+        QCOMPARE(changedRows, (QList<int>{0, 42}));
+
+        h.reader.configurations[QStringLiteral("new")] = {};
+        ViewFixtures::reload(h);
+        QTRY_COMPARE(rows->rowCount(), 51);
+        QCOMPARE(reset.size(), 1);
     }
 
     // A switch started from a row runs to its end when the section is gone.

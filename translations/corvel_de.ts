@@ -43,6 +43,10 @@
         <source>Sign in ADC as yourself</source>
         <translation>ADC mit dem eigenen Konto anmelden</translation>
     </message>
+    <message>
+        <source>ADC act as you, gcloud impersonates %1</source>
+        <translation>ADC handeln als Sie, gcloud als %1</translation>
+    </message>
 </context>
 <context>
     <name>ADCManagerView</name>
@@ -239,6 +243,58 @@
         <source>%1 %2 matches the rule %3</source>
         <translation>%1 %2 passt zur Regel %3</translation>
     </message>
+    <message>
+        <source>Open in Console</source>
+        <translation>In der Console öffnen</translation>
+    </message>
+    <message>
+        <source>Audience (optional), e.g. https://my-service.run.app</source>
+        <translation>Zielgruppe (optional), z. B. https://my-service.run.app</translation>
+    </message>
+    <message>
+        <source>Identity token audience</source>
+        <translation>Zielgruppe des Identitätstokens</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Anmelden</translation>
+    </message>
+    <message>
+        <source>gcloud needs a new sign-in</source>
+        <translation>gcloud braucht eine neue Anmeldung</translation>
+    </message>
+    <message>
+        <source>Not signed in to gcloud</source>
+        <translation>Nicht bei gcloud angemeldet</translation>
+    </message>
+    <message>
+        <source>gcloud: Google not reachable, sign-in not checked</source>
+        <translation>gcloud: Google nicht erreichbar, Anmeldung nicht geprüft</translation>
+    </message>
+    <message>
+        <source>ADC needs a new sign-in</source>
+        <translation>ADC brauchen eine neue Anmeldung</translation>
+    </message>
+    <message>
+        <source>ADC: Google not reachable, sign-in not checked</source>
+        <translation>ADC: Google nicht erreichbar, Anmeldung nicht geprüft</translation>
+    </message>
+    <message>
+        <source>Opens as %1: the console signs in people, not the service account %2 gcloud impersonates</source>
+        <translation>Öffnet als %1: Die Console meldet Personen an, nicht das Dienstkonto %2, als das gcloud handelt</translation>
+    </message>
+    <message>
+        <source>Opens as %1</source>
+        <translation>Öffnet als %1</translation>
+    </message>
+    <message>
+        <source>Copy Identity Token asks gcloud for a token with this audience; empty for gcloud&apos;s default</source>
+        <translation>„Identitätstoken kopieren“ fragt gcloud nach einem Token für diese Zielgruppe; leer für die von gcloud vorgegebene</translation>
+    </message>
 </context>
 <context>
     <name>AppDelegate</name>
@@ -287,6 +343,14 @@
     <message>
         <source>Client libraries in Corvel&apos;s environment keep using &quot;%1&quot;: %2 is set</source>
         <translation>Clientbibliotheken in der Umgebung von Corvel verwenden weiterhin „%1“: %2 ist gesetzt</translation>
+    </message>
+    <message>
+        <source>Not signed in to gcloud</source>
+        <translation>Nicht bei gcloud angemeldet</translation>
+    </message>
+    <message>
+        <source>gcloud gives tokens for an audience to service accounts only: impersonate one, or sign in as one</source>
+        <translation>gcloud gibt Tokens für eine Zielgruppe nur Dienstkonten: Handeln Sie als eines, oder melden Sie sich als eines an</translation>
     </message>
 </context>
 <context>
@@ -373,6 +437,20 @@
     </message>
 </context>
 <context>
+    <name>ConfigurationListModel</name>
+    <message>
+        <source>%1, active</source>
+        <translation>%1, aktiv</translation>
+    </message>
+</context>
+<context>
+    <name>ConfigurationListView</name>
+    <message>
+        <source>Configurations</source>
+        <translation>Konfigurationen</translation>
+    </message>
+</context>
+<context>
     <name>ConfigurationSwitcherView</name>
     <message>
         <source>Manage Configurations...</source>
@@ -382,13 +460,20 @@
         <source>Configurations</source>
         <translation>Konfigurationen</translation>
     </message>
+</context>
+<context>
+    <name>ConsoleLink</name>
     <message>
-        <source>, active</source>
-        <translation>, aktiv</translation>
+        <source>A console page must not contain a control character</source>
+        <translation>Eine Console-Seite darf kein Steuerzeichen enthalten</translation>
     </message>
     <message>
-        <source>active</source>
-        <translation>aktiv</translation>
+        <source>Invalid console page &quot;%1&quot;</source>
+        <translation>Ungültige Console-Seite „%1“</translation>
+    </message>
+    <message>
+        <source>Could not build the console address</source>
+        <translation>Die Adresse der Console ließ sich nicht bilden</translation>
     </message>
 </context>
 <context>
@@ -432,6 +517,30 @@
     <message>
         <source>Open Corvel</source>
         <translation>Corvel öffnen</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>Anmelden</translation>
+    </message>
+    <message>
+        <source>gcloud now uses %1.</source>
+        <translation>gcloud verwendet jetzt %1.</translation>
+    </message>
+    <message>
+        <source>gcloud is signed in.</source>
+        <translation>gcloud ist angemeldet.</translation>
+    </message>
+    <message>
+        <source>gcloud and ADC need a new sign-in</source>
+        <translation>gcloud und ADC brauchen eine neue Anmeldung</translation>
+    </message>
+    <message>
+        <source>gcloud needs a new sign-in</source>
+        <translation>gcloud braucht eine neue Anmeldung</translation>
+    </message>
+    <message>
+        <source>ADC needs a new sign-in</source>
+        <translation>ADC brauchen eine neue Anmeldung</translation>
     </message>
 </context>
 <context>
@@ -574,6 +683,17 @@
     <message>
         <source>back after %1 min</source>
         <translation>zurück nach %1 Min.</translation>
+    </message>
+</context>
+<context>
+    <name>CredentialHealthFile</name>
+    <message>
+        <source>Could not create the folder %1 for the credential checks</source>
+        <translation>Der Ordner %1 für die Prüfungen der Anmeldedaten ließ sich nicht anlegen</translation>
+    </message>
+    <message>
+        <source>Could not save the credential checks to %1: %2</source>
+        <translation>Die Prüfungen der Anmeldedaten ließen sich nicht in %1 speichern: %2</translation>
     </message>
 </context>
 <context>
@@ -806,6 +926,34 @@
         <source>Fields: %1, and {FIELD.source}. A field with no value is left out with the text before it.</source>
         <translation>Felder: %1 und {FELD.source}. Ein Feld ohne Wert entfällt samt dem Text davor.</translation>
     </message>
+    <message>
+        <source>Check sign-in every: </source>
+        <translation>Anmeldung prüfen alle </translation>
+    </message>
+    <message>
+        <source>Check sign-in every</source>
+        <translation>Anmeldung prüfen alle</translation>
+    </message>
+    <message>
+        <source>Corvel asks gcloud for an access token of the CLI and of the ADC (and throws it away), to tell in time when a new sign-in is needed. Also after a switch, after waking from suspend and when the network comes back.</source>
+        <translation>Corvel fragt gcloud nach einem Zugriffstoken der CLI und der ADC (und verwirft es), um rechtzeitig zu sagen, wann eine neue Anmeldung nötig ist. Auch nach einem Wechsel, nach dem Aufwachen aus dem Ruhezustand und wenn das Netz wiederkommt.</translation>
+    </message>
+    <message>
+        <source>When gcloud or ADC need a new sign-in</source>
+        <translation>Wenn gcloud oder ADC eine neue Anmeldung brauchen</translation>
+    </message>
+    <message>
+        <source>gcloud in use: not found yet</source>
+        <translation>Verwendetes gcloud: noch nicht gefunden</translation>
+    </message>
+    <message>
+        <source>gcloud in use: %1 (version %2)</source>
+        <translation>Verwendetes gcloud: %1 (Version %2)</translation>
+    </message>
+    <message>
+        <source>gcloud in use: %1</source>
+        <translation>Verwendetes gcloud: %1</translation>
+    </message>
 </context>
 <context>
     <name>MenubarDisplayFormat</name>
@@ -843,6 +991,18 @@
     <message>
         <source>The last refresh failed: %1</source>
         <translation>Die letzte Aktualisierung ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>gcloud and ADC need a new sign-in</source>
+        <translation>gcloud und ADC brauchen eine neue Anmeldung</translation>
+    </message>
+    <message>
+        <source>gcloud needs a new sign-in</source>
+        <translation>gcloud braucht eine neue Anmeldung</translation>
+    </message>
+    <message>
+        <source>ADC needs a new sign-in</source>
+        <translation>ADC brauchen eine neue Anmeldung</translation>
     </message>
 </context>
 <context>
@@ -1001,6 +1161,10 @@
     <message>
         <source>Cached list from %1</source>
         <translation>Gespeicherte Liste vom %1</translation>
+    </message>
+    <message>
+        <source>Open in Console</source>
+        <translation>In der Console öffnen</translation>
     </message>
 </context>
 <context>

@@ -42,7 +42,7 @@ _corvel() {
         if [[ $cur == -* ]]; then
             words="--help --version --verbose"
         else
-            words="status init use project account impersonate exec list help"
+            words="status init use project account impersonate exec list open help"
         fi
         ;;
     status)
@@ -97,8 +97,11 @@ _corvel() {
         ((position == 0)) && words="configurations accounts projects"
         words+=" --descriptions --help"
         ;;
+    open)
+        words="--print --help"
+        ;;
     help)
-        ((position == 0)) && words="status init use project account impersonate exec list"
+        ((position == 0)) && words="status init use project account impersonate exec list open"
         ;;
     esac
     COMPREPLY=($(compgen -W "$words" -- "$cur"))

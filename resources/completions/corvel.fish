@@ -10,7 +10,7 @@ function __corvel_names --argument-names what
     end
 end
 
-set -l commands status init use project account impersonate exec list help
+set -l commands status init use project account impersonate exec list open help
 complete -c corvel -f
 complete -c corvel -n "not __fish_seen_subcommand_from $commands" -s h -l help -d 'Show the help'
 complete -c corvel -n "not __fish_seen_subcommand_from $commands" -s V -l version -d 'Show the version'
@@ -23,6 +23,7 @@ complete -c corvel -n "not __fish_seen_subcommand_from $commands" -a account -d 
 complete -c corvel -n "not __fish_seen_subcommand_from $commands" -a impersonate -d 'Impersonate a service account in this shell'
 complete -c corvel -n "not __fish_seen_subcommand_from $commands" -a exec -d 'Run a command in a fixed context'
 complete -c corvel -n "not __fish_seen_subcommand_from $commands" -a list -d 'List configurations, accounts or projects'
+complete -c corvel -n "not __fish_seen_subcommand_from $commands" -a open -d 'Open the Cloud Console on the project'
 complete -c corvel -n "not __fish_seen_subcommand_from $commands" -a help -d 'Show the help of a command'
 
 complete -c corvel -n '__fish_seen_subcommand_from status' -l json -d 'The whole context as JSON'
@@ -47,4 +48,5 @@ complete -c corvel -n '__fish_seen_subcommand_from exec; and not contains -- -- 
 complete -c corvel -n '__fish_seen_subcommand_from exec; and contains -- -- (commandline -opc)' -a '(__corvel_exec_command)'
 complete -c corvel -n '__fish_seen_subcommand_from list' -l descriptions -d 'Follow each name with a description'
 complete -c corvel -n '__fish_seen_subcommand_from list' -a 'configurations accounts projects'
+complete -c corvel -n '__fish_seen_subcommand_from open' -l print -d 'Print the address instead of opening it'
 complete -c corvel -n '__fish_seen_subcommand_from help' -a "$commands"

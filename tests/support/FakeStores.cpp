@@ -127,3 +127,20 @@ void InMemorySettingsStore::setNotifies(NotificationKind kind, bool shown)
     if (changed)
         emit notificationsChanged();
 }
+
+void InMemorySettingsStore::setCredentialCheckMinutes(qint64 value)
+{
+    ++writes;
+    if (std::exchange(m_credentialCheck, value) != value)
+        emit credentialCheckMinutesChanged();
+}
+
+void InMemorySettingsStore::setIdentityTokenAudience(const QString &projectId,
+                                                     const std::optional<QString> &audience)
+{
+    ++writes;
+    if (audience && !audience->isEmpty())
+        m_audiences.insert(projectId, *audience);
+    else
+        m_audiences.remove(projectId);
+}

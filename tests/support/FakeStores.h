@@ -6,6 +6,8 @@
 #include "GCloudStateManager/ServiceAccountStoring.h"
 #include "GCloudStateManager/SettingsStoring.h"
 
+#include <QHash>
+
 // In-memory stand-ins for the four stores. They keep the real stores' rules
 // (sets without repeats, the ten-entry recent list, one e-mail per project,
 // the settings' defaults) and emit their change signals only on a real
@@ -108,6 +110,15 @@ public:
     void setClipboardClearSeconds(qint64 value) override;
     qint64 gcloudTimeLimitSeconds() const override { return m_timeLimit; }
     void setGcloudTimeLimitSeconds(qint64 value) override;
+    qint64 credentialCheckMinutes() const override { return m_credentialCheck; }
+    void setCredentialCheckMinutes(qint64 value) override;
+    std::optional<QString> identityTokenAudience(const QString &projectId) const override
+    {
+        return m_audiences.contains(projectId) ? std::optional(m_audiences.value(projectId))
+                                               : std::nullopt;
+    }
+    void setIdentityTokenAudience(const QString &projectId,
+                                  const std::optional<QString> &audience) override;
     QString labelTemplate() const override { return m_labelTemplate; }
     void setLabelTemplate(const QString &value) override;
     QList<ContextRule> contextRules() const override { return m_contextRules; }
@@ -124,6 +135,8 @@ private:
     qint64 m_refreshInterval = 5;
     qint64 m_clipboardClear = 30;
     qint64 m_timeLimit = 60;
+    qint64 m_credentialCheck = 60;
+    QHash<QString, QString> m_audiences;
     QString m_labelTemplate = defaultLabelTemplate;
     QList<ContextRule> m_contextRules;
     QSet<NotificationKind> m_muted;
