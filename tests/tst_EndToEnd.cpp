@@ -291,6 +291,8 @@ private:
         return names;
     }
 
+    // The popup shows the text to a screen reader (the context card gives each
+    // value with its label: "Project: acme").
     bool popupShows(const QString &text) { return accessibleNames().contains(text); }
 
     // Corvel's accessibility tree as pyatspi reads it (or only the object
@@ -562,19 +564,19 @@ private slots:
                                                               .arg(icon.top())));
         QVERIFY(!popupGeometry()->intersects(icon));
         QVERIFY(QRect(0, 0, 1280, 800).contains(*popupGeometry()));
-        QTRY_VERIFY_WITH_TIMEOUT(popupShows("first-project"), msec(timeout));
+        QTRY_VERIFY_WITH_TIMEOUT(popupShows("Project: first-project"), msec(timeout));
         screenshot("xembed-popup");
 
         setProject("second-project");
         const qint64 popupLatency =
-            millisecondsUntil({[&] { return popupShows("second-project"); }}).at(0);
+            millisecondsUntil({[&] { return popupShows("Project: second-project"); }}).at(0);
         qInfo("XEmbed: the popup showed the new project %lld ms after gcloud exited", popupLatency);
         checkFollowed("the popup", popupLatency);
         screenshot("xembed-popup-after-switch");
 
         run("xdotool", click);
         QTRY_VERIFY_WITH_TIMEOUT(!popupGeometry().has_value(), msec(timeout));
-        QVERIFY(!popupShows("second-project"));
+        QVERIFY(!popupShows("Project: second-project"));
 
         // A right click opens the menu, drawn in the popup's dark palette (the
         // desktop prefers dark) and not in the style's light default: along
@@ -603,7 +605,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!contextMenuGeometry().has_value(), msec(timeout));
 
         secondStartOpensTheFirstOnesPopup();
-        QVERIFY(popupShows("second-project"));
+        QVERIFY(popupShows("Project: second-project"));
 
         openManagerFromThePopup("xembed");
     }
@@ -651,12 +653,12 @@ private slots:
         activate(640, 5);
         QTRY_VERIFY_WITH_TIMEOUT(popupGeometry().has_value(), msec(timeout));
         QCOMPARE(popupGeometry()->topLeft(), QPoint(640 - 199, 5 + 1 + 5 + 4));
-        QTRY_VERIFY_WITH_TIMEOUT(popupShows("first-project"), msec(timeout));
+        QTRY_VERIFY_WITH_TIMEOUT(popupShows("Project: first-project"), msec(timeout));
         screenshot("dbus-popup");
 
         setProject("second-project");
         const QList<qint64> latencies = millisecondsUntil({
-            [&] { return popupShows("second-project"); },
+            [&] { return popupShows("Project: second-project"); },
             [&] { return property("XAyatanaLabel").toString() == u"second-project"; },
             [&] { return qdbus_cast<SniToolTip>(property("ToolTip")).title == u"second-project"; },
         });
@@ -670,7 +672,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!popupGeometry().has_value(), msec(timeout));
 
         secondStartOpensTheFirstOnesPopup();
-        QVERIFY(popupShows("second-project"));
+        QVERIFY(popupShows("Project: second-project"));
         screenshot("dbus-popup-second-start");
     }
 
