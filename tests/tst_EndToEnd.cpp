@@ -227,6 +227,22 @@ private:
         return std::nullopt;
     }
 
+    bool displayTakesClients()
+    {
+        int exitCode = -1;
+        run("xdotool", {"getdisplaygeometry"}, &exitCode);
+        return exitCode == 0;
+    }
+
+    // The tray's window, with trayer started again should it have ended
+    // before showing one (it gives up at once on a display it cannot open).
+    bool trayerShowsItsWindow(QProcess &trayer)
+    {
+        if (trayer.state() == QProcess::NotRunning)
+            startTrayer(trayer)->waitForStarted();
+        return !run("xdotool", {"search", "--onlyvisible", "--class", "trayer"}).isEmpty();
+    }
+
     QProcess *startTrayer(QProcess &trayer)
     {
         trayer.setProcessEnvironment(m_environment);
@@ -493,6 +509,9 @@ private slots:
         m_environment.insert("QT_QPA_PLATFORM", "xcb");
         m_environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         m_environment.remove("WAYLAND_DISPLAY");
+        // The number comes before every client can be served on a busy
+        // machine: wait until one is.
+        QTRY_VERIFY_WITH_TIMEOUT(displayTakesClients(), msec(timeout));
 
         // The accessibility bus starts on demand; it must see our temporary
         // home and display, not the user's.
@@ -536,9 +555,7 @@ private slots:
             trayer.waitForFinished();
         });
         // The tray is there before us, as in a running session.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !run("xdotool", {"search", "--onlyvisible", "--class", "trayer"}).isEmpty(),
-            msec(timeout));
+        QTRY_VERIFY_WITH_TIMEOUT(trayerShowsItsWindow(trayer), msec(timeout));
         // A desktop that prefers dark: the popup and its menus follow it.
         TestSettingsPortal portal(1);
         QVERIFY(portal.start());
