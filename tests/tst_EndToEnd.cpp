@@ -359,16 +359,20 @@ private:
     }
 
     // The name of the Tab stop that has the focus: a list, when one of its
-    // rows has it. (The list's current row still says it has the focus when
-    // the list has lost it: a row counts only when nothing else has it.)
-    QString focusedStop()
+    // rows has it. What says it has the focus is in names, one object when
+    // all is well.
+    QString focusedStop(QStringList *names = nullptr)
     {
         const QList<Accessible> focused = tree(true);
-        for (const Accessible &object : focused) {
-            if (object.role != u"list item")
-                return object.name;
+        if (names) {
+            names->clear();
+            for (const Accessible &object : focused)
+                names->append(object.name);
         }
-        return focused.isEmpty() ? QString() : focused.constFirst().parent;
+        if (focused.isEmpty())
+            return QString();
+        const Accessible &object = focused.constFirst();
+        return object.role == u"list item" ? object.parent : object.name;
     }
 
     // The names of a list's rows as the tree gives them (its first 40).
@@ -850,8 +854,11 @@ private slots:
             key("Tab");
             // The focus moves once corvel has taken the key.
             QString reached;
-            QTRY_VERIFY_WITH_TIMEOUT((reached = focusedStop()) != tabbed.constLast(),
+            QStringList claiming;
+            QTRY_VERIFY_WITH_TIMEOUT((reached = focusedStop(&claiming)) != tabbed.constLast(),
                                      msec(timeout));
+            // One object says it has the focus: the stop, or its list's row.
+            QVERIFY2(claiming.size() == 1, qPrintable(claiming.join(" | ")));
             if (toAccounts < 0 && reached == u"ann@example.com, active")
                 toAccounts = press;
             if (reached == tabbed.constFirst())
