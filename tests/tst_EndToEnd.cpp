@@ -76,6 +76,7 @@ struct Accessible {
     QStringList states;
     QRect rect;
     int depth = 0; // in the tree
+    QStringList labelledBy;
 
     bool has(const char *state) const { return states.contains(QLatin1String(state)); }
 };
@@ -200,6 +201,18 @@ private:
             // answers the screen reader.
             QTRY_VERIFY_WITH_TIMEOUT(shows(title, "filler"), msec(timeout));
             screenshot(prefix + "-manager-" + tab);
+            if (title == std::string_view("Settings")) {
+                // A list box is named by its choice, as on every Linux
+                // desktop, and labelled first by its own label.
+                QStringList labels;
+                for (const Accessible &object : tree()) {
+                    if (object.role == u"combo box")
+                        labels.append(object.labelledBy.value(0) + u'=' + object.name);
+                }
+                QVERIFY2(labels.contains("Panel label=Icon + Project") &&
+                             labels.contains("Colour=Red"),
+                         qPrintable(labels.join(", ")));
+            }
             run("xdotool", {"key", "--window", window, "ctrl+Tab"});
         }
     }
@@ -337,6 +350,8 @@ private:
                                   object.value("depth").toInt()};
             for (const QJsonValue state : object.value("states").toArray())
                 accessible.states.append(state.toString());
+            for (const QJsonValue label : object.value("labelled_by").toArray())
+                accessible.labelledBy.append(label.toString());
             objects.append(accessible);
         }
         return objects;
