@@ -47,6 +47,7 @@ private slots:
     void anADCFileElsewhereIsFollowed();
     void anUnusableSettingsFileIsOneLineAtOnce_data();
     void anUnusableSettingsFileIsOneLineAtOnce();
+    void theSettingsLineStaysUntilDismissed();
 
 private:
     std::unique_ptr<TempGCloudDir> m_gcloudDir;
@@ -260,10 +261,56 @@ void tst_DependencyContainer::anUnusableSettingsFileIsOneLineAtOnce()
     const QString shown = state.lastError()->headline();
     QVERIFY2(shown.contains(settings + ": " + reason), qPrintable(shown));
     QVERIFY(!shown.contains(u'\n'));
+    // Shown at once, before the first reload has read the files.
+    QTRY_VERIFY(state.currentContext().activeProject.has_value());
     QCOMPARE(state.currentContext().activeProject->id, QStringLiteral("p1"));
+    QCOMPARE(state.lastError()->headline(), shown);
     // Nothing was written over it.
     state.togglePin(QStringLiteral("p1"));
     QCOMPARE(QFileInfo(settings).isFile(), kind == u"large");
+    container.stop();
+}
+
+// The settings stay unread for as long as Corvel runs: their line comes back
+// once another error is gone, and only the user's dismissal ends it.
+void tst_DependencyContainer::theSettingsLineStaysUntilDismissed()
+{
+    QTemporaryDir home;
+    const QString settings = home.filePath("corvel.conf");
+    QVERIFY(QDir().mkpath(settings));
+    qputenv("CORVEL_PREFERENCES_FILE", settings.toUtf8());
+    DependencyContainer container;
+    AuthStateManager &state = container.stateManager();
+    container.start();
+    QTRY_VERIFY(state.lastError().has_value());
+    QTRY_VERIFY(!state.isLoading());
+    const std::optional<AppError> settingsLine = state.lastError();
+    QVERIFY(settingsLine->headline().contains(settings));
+
+    awaitTask(state.reload(), realGCloudLimit);
+    QCOMPARE(state.lastError(), settingsLine);
+
+    // A refresh that fails (a configuration that cannot be read) takes the
+    // banner, until one succeeds.
+    const QString configuration = m_gcloudDir->path() + "/configurations/config_default";
+    QVERIFY(QFile::rename(configuration, configuration + ".away"));
+    QVERIFY(QDir().mkpath(configuration));
+    awaitTask(state.reload(), realGCloudLimit);
+    QVERIFY(state.lastError().has_value());
+    QVERIFY(state.lastError() != settingsLine);
+    QVERIFY(QDir(configuration).removeRecursively());
+    QVERIFY(QFile::rename(configuration + ".away", configuration));
+    awaitTask(state.reload(), realGCloudLimit);
+    QCOMPARE(state.lastRefreshError(), std::nullopt);
+    QCOMPARE(state.lastError(), settingsLine);
+
+    // Another error dismissed brings it back; dismissed itself, it is gone for good.
+    state.setLastError(AppError::unknown(QStringLiteral("the token could not be copied")));
+    state.setLastError(std::nullopt);
+    QCOMPARE(state.lastError(), settingsLine);
+    state.setLastError(std::nullopt);
+    awaitTask(state.reload(), realGCloudLimit);
+    QCOMPARE(state.lastError(), std::nullopt);
     container.stop();
 }
 
