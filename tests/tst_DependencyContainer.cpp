@@ -3,6 +3,7 @@
 #include "support/AwaitTask.h"
 #include "support/TempGCloudDir.h"
 #include "support/TempPreferences.h"
+#include "support/UnusableFile.h"
 
 #include "Corvel/DependencyContainer.h"
 
@@ -15,7 +16,6 @@
 #include <QTest>
 
 #include <csignal>
-#include <sys/stat.h>
 
 namespace {
 
@@ -225,14 +225,7 @@ void tst_DependencyContainer::anADCFileElsewhereIsFollowed()
 
 void tst_DependencyContainer::anUnusableSettingsFileIsOneLineAtOnce_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("FIFO") << "fifo"
-                          << "not a regular file";
-    QTest::newRow("directory") << "directory"
-                               << "not a regular file";
-    QTest::newRow("2 GB file") << "large"
-                               << "larger than 4 MiB";
+    UnusableFile::addRows();
 }
 
 // The settings file as a FIFO would block the start for good, before any
@@ -244,15 +237,7 @@ void tst_DependencyContainer::anUnusableSettingsFileIsOneLineAtOnce()
     QFETCH(QString, reason);
     QTemporaryDir home;
     const QString settings = home.filePath("corvel.conf");
-    if (kind == u"fifo") {
-        QCOMPARE(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
-    } else if (kind == u"directory") {
-        QVERIFY(QDir().mkpath(settings));
-    } else {
-        QFile file(settings);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(qint64(2) << 30)); // sparse
-    }
+    QVERIFY(UnusableFile::make(settings, kind));
     qputenv("CORVEL_PREFERENCES_FILE", settings.toUtf8());
     DependencyContainer container;
     AuthStateManager &state = container.stateManager();
@@ -277,7 +262,7 @@ void tst_DependencyContainer::theSettingsLineStaysUntilDismissed()
 {
     QTemporaryDir home;
     const QString settings = home.filePath("corvel.conf");
-    QVERIFY(QDir().mkpath(settings));
+    QVERIFY(UnusableFile::make(settings, QStringLiteral("directory")));
     qputenv("CORVEL_PREFERENCES_FILE", settings.toUtf8());
     DependencyContainer container;
     AuthStateManager &state = container.stateManager();
