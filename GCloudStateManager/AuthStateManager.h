@@ -119,6 +119,9 @@ public:
     // Switching.
     QCoro::Task<> switchProject(QString projectId);
     QCoro::Task<> switchAccount(QString account);
+    // Lists the projects now, within the five minutes too. No view offers it:
+    // Refresh is reload(), which keeps the cache; a switch of account and a
+    // sign-in force the listing themselves.
     QCoro::Task<> forceRefreshProjects();
     QCoro::Task<> activateConfiguration(QString name);
     QCoro::Task<> createConfiguration(QString name);
