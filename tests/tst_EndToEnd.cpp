@@ -867,10 +867,12 @@ private slots:
         int toAccounts = -1;
         for (int press = 1; press <= onScreen.size() + 2; ++press) {
             key("Tab");
-            // The focus moves once corvel has taken the key.
+            // The focus moves once corvel has taken the key (a walk of the
+            // tree during the move may find it nowhere).
             QString reached;
             QStringList claiming;
-            QTRY_VERIFY_WITH_TIMEOUT((reached = focusedStop(&claiming)) != tabbed.constLast(),
+            QTRY_VERIFY_WITH_TIMEOUT(!(reached = focusedStop(&claiming)).isEmpty() &&
+                                         reached != tabbed.constLast(),
                                      msec(timeout));
             // One object says it has the focus: the stop, or its list's row.
             QVERIFY2(claiming.size() == 1, qPrintable(claiming.join(" | ")));
