@@ -148,7 +148,7 @@ void AuthStateManager::setAccounts(const QList<Account> &accounts)
     emit accountsChanged();
 }
 
-void AuthStateManager::setConfigurations(const QList<Configuration> &configurations)
+void AuthStateManager::setConfigurations(const ConfigurationList &configurations)
 {
     if (m_configurations == configurations)
         return;

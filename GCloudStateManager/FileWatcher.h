@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 // Watches directories recursively with inotify and emits changed() for each
 // batch of changes below them (one read of the inotify descriptor, made 2 ms
@@ -86,6 +87,7 @@ private:
     // Notes the attributes of a counted path; returns whether they differ
     // from what was noted before (or nothing was).
     bool noteAttributes(const QString &path);
+    void setAttributes(const QString &path, const Attributes &attributes);
     void notifyPending();
     void stillOpenAfterWrites();
 
@@ -102,7 +104,12 @@ private:
     // m_openWrites, when they stay open).
     QSet<QString> m_written;
     QSet<QString> m_writtenLately; // since m_openWrites last ran
-    QHash<QString, Attributes> m_attributes;
+    // The attributes noted for each counted path: most files share one set
+    // (gcloud writes them all alike), kept once; only paths whose attributes
+    // differ from it are listed, so thousands of configurations cost nothing
+    // here. A path not listed has the usual attributes.
+    std::optional<Attributes> m_usualAttributes;
+    QHash<QString, Attributes> m_unusualAttributes;
     // What changed since the last notification.
     FileChanges m_pending;
 };
