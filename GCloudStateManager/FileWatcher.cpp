@@ -105,7 +105,7 @@ void FileWatcher::stop()
     m_present.fill(false);
     m_written.clear();
     m_writtenLately.clear();
-    m_usualAttributes.reset();
+    m_usualAttributes.clear();
     m_unusualAttributes.clear();
     m_pending = {};
 }
@@ -239,7 +239,8 @@ bool FileWatcher::noteAttributes(const QString &path)
         return true;
     }
     const Attributes attributes = attributesOf(info);
-    if (m_usualAttributes && m_unusualAttributes.value(path, *m_usualAttributes) == attributes)
+    const auto usual = m_usualAttributes.constFind(attributes.mode & S_IFMT);
+    if (usual != m_usualAttributes.cend() && m_unusualAttributes.value(path, *usual) == attributes)
         return false;
     setAttributes(path, attributes);
     return true;
@@ -247,9 +248,11 @@ bool FileWatcher::noteAttributes(const QString &path)
 
 void FileWatcher::setAttributes(const QString &path, const Attributes &attributes)
 {
-    if (!m_usualAttributes)
-        m_usualAttributes = attributes;
-    if (attributes == *m_usualAttributes)
+    const uint kind = attributes.mode & S_IFMT;
+    auto usual = m_usualAttributes.find(kind);
+    if (usual == m_usualAttributes.end())
+        usual = m_usualAttributes.insert(kind, attributes);
+    if (attributes == *usual)
         m_unusualAttributes.remove(path);
     else
         m_unusualAttributes.insert(path, attributes);
@@ -258,7 +261,7 @@ void FileWatcher::setAttributes(const QString &path, const Attributes &attribute
 bool FileWatcher::reconcile()
 {
     // What exists now is the new baseline of the attributes too.
-    m_usualAttributes.reset();
+    m_usualAttributes.clear();
     m_unusualAttributes.clear();
     Watches watches;
     bool presenceChanged = false;

@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <memory>
-#include <optional>
 
 // Watches directories recursively with inotify and emits changed() for each
 // batch of changes below them (one read of the inotify descriptor, made 2 ms
@@ -104,11 +103,12 @@ private:
     // m_openWrites, when they stay open).
     QSet<QString> m_written;
     QSet<QString> m_writtenLately; // since m_openWrites last ran
-    // The attributes noted for each counted path: most files share one set
-    // (gcloud writes them all alike), kept once; only paths whose attributes
-    // differ from it are listed, so thousands of configurations cost nothing
-    // here. A path not listed has the usual attributes.
-    std::optional<Attributes> m_usualAttributes;
+    // The attributes noted for each counted path: the files of one kind
+    // (regular files, directories) mostly share one set, gcloud writing them
+    // all alike, kept once per kind (the first one noted); only paths whose
+    // attributes differ from it are listed, so thousands of configurations
+    // cost nothing here. A path not listed has the usual attributes.
+    QHash<uint, Attributes> m_usualAttributes;
     QHash<QString, Attributes> m_unusualAttributes;
     // What changed since the last notification.
     FileChanges m_pending;

@@ -62,10 +62,14 @@ public:
 
     using GCloudExecutor::execute;
     QCoro::Task<std::expected<GCloudResult, AppError>> execute(GCloudCommand command,
-                                                               RunOptions) override
+                                                               RunOptions options) override
     {
-        co_return GCloudResult{
-            0, command.kind() == GCloudCommand::Kind::listProjects ? m_listing : QString(), {}};
+        if (command.kind() != GCloudCommand::Kind::listProjects)
+            co_return GCloudResult{};
+        // As the process runner answers: bytes when the run asks for them.
+        if (options.keepsOutputBytes)
+            co_return GCloudResult{0, {}, {}, false, m_listing.toUtf8()};
+        co_return GCloudResult{0, m_listing, {}};
     }
 
 private:
