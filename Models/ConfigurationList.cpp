@@ -58,25 +58,44 @@ void ConfigurationList::squeeze()
     m_entries.squeeze();
 }
 
-void ConfigurationList::appendField(QByteArrayView utf8)
+void ConfigurationList::appendLength(qsizetype length)
 {
-    auto length = quint64(utf8.size());
+    auto left = quint64(length);
     do {
-        const auto low = char(length & 0x7f);
-        length >>= 7;
-        m_text.append(length ? char(low | 0x80) : low);
-    } while (length);
-    m_text.append(utf8);
+        const auto low = char(left & 0x7f);
+        left >>= 7;
+        m_text.append(left ? char(low | 0x80) : low);
+    } while (left);
+}
+
+void ConfigurationList::appendField(QStringView text)
+{
+    // Names and values are nearly always ASCII: copied unit by unit, with no
+    // QByteArray made on the way.
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii) {
+        const QByteArray utf8 = text.toUtf8();
+        appendLength(utf8.size());
+        m_text.append(utf8);
+        return;
+    }
+    appendLength(text.size());
+    const qsizetype at = m_text.size();
+    m_text.resize(at + text.size());
+    char *out = m_text.data() + at;
+    for (QChar c : text)
+        *out++ = char(c.unicode());
 }
 
 void ConfigurationList::append(QStringView name, bool isActive, const ConfigProperties &properties)
 {
     Entry entry{m_text.size(), 0, isActive};
-    appendField(name.toUtf8());
+    appendField(name);
     for (int n = 0; n < int(GCloudProperties::all.size()); ++n) {
         if (const auto &value = properties.value(GCloudProperties::all[size_t(n)])) {
             entry.present |= quint8(1u << n);
-            appendField(value->toUtf8());
+            appendField(*value);
         }
     }
     m_entries.append(entry);

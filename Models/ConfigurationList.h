@@ -121,7 +121,8 @@ private:
     // Field 0 is the name, field 1 + n the n-th property (present or not).
     QByteArrayView fieldAt(qsizetype row, int field) const;
     QByteArrayView spanAt(qsizetype row) const;
-    void appendField(QByteArrayView utf8);
+    void appendLength(qsizetype length);
+    void appendField(QStringView text);
 
     QByteArray m_text;
     QList<Entry> m_entries;
