@@ -59,7 +59,6 @@ public:
                                      {"name", QStringLiteral("Team Service %1").arg(i)},
                                      {"projectNumber", QString::number(100000000 + i)}});
         m_listingBytes = QJsonDocument(array).toJson(QJsonDocument::Compact);
-        m_listing = QString::fromUtf8(m_listingBytes);
     }
 
     using GCloudExecutor::execute;
@@ -71,12 +70,11 @@ public:
         // As the process runner answers: bytes when the run asks for them.
         if (options.keepsOutputBytes)
             co_return GCloudResult{0, {}, {}, false, m_listingBytes};
-        co_return GCloudResult{0, m_listing, {}};
+        co_return GCloudResult{0, QString::fromUtf8(m_listingBytes), {}};
     }
 
 private:
     QByteArray m_listingBytes;
-    QString m_listing;
 };
 
 // A gcloud that does not answer while the benchmark looks (a restart offline).
