@@ -4,6 +4,7 @@
 #include "Models/ADCState.h"
 #include "Models/AppError.h"
 #include "Models/ConfigProperties.h"
+#include "Models/ConfigurationList.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,25 @@ public:
     readConfigProperties(const QString &name) const = 0;
     // Sorted by code point.
     virtual std::expected<QStringList, AppError> readAllConfigNames() const = 0;
+    // Every configuration's own file, in the order of readAllConfigNames(),
+    // none marked active; the first failure stops it. A reader that keeps
+    // what it read answers from that.
+    virtual std::expected<ConfigurationList, AppError> readAllConfigurations() const
+    {
+        const auto names = readAllConfigNames();
+        if (!names)
+            return std::unexpected(names.error());
+        ConfigurationList configurations;
+        configurations.reserve(names->size());
+        for (const QString &name : *names) {
+            const auto properties = readConfigProperties(name);
+            if (!properties)
+                return std::unexpected(properties.error());
+            configurations.append(name, false, *properties);
+        }
+        configurations.squeeze();
+        return configurations;
+    }
     // The configuration directory's "properties" file from before named
     // configurations, while gcloud has not moved it into "default" yet.
     virtual std::expected<std::optional<ConfigProperties>, AppError>

@@ -117,9 +117,16 @@ public:
                                  settle(std::unexpected(*m_stopReason));
                                  return;
                              }
-                             const QByteArray out = m_process.readAllStandardOutput();
-                             settle(GCloudResult{exitCode, decodeUtf8(out),
-                                                 decodeUtf8(m_stdErr.text()), !out.isValidUtf8()});
+                             QByteArray out = m_process.readAllStandardOutput();
+                             const bool invalid = !out.isValidUtf8();
+                             QString stdErr = decodeUtf8(m_stdErr.text());
+                             if (m_options.keepsOutputBytes)
+                                 settle(GCloudResult{exitCode, QString(), std::move(stdErr),
+                                                     invalid, std::move(out)});
+                             else
+                                 settle(GCloudResult{exitCode,
+                                                     invalid ? QString() : QString::fromUtf8(out),
+                                                     std::move(stdErr), invalid});
                          });
 
         if (m_options.timeLimit) {

@@ -21,6 +21,10 @@ struct RunOptions {
     // A non-zero exit is an answer here, not a fault (a credential check
     // that finds no sign-in): logged as detail, not as a warning.
     bool failureIsAnswer = false;
+    // The caller reads standard output as bytes (a large JSON listing, which
+    // the parser takes as UTF-8): it comes in GCloudResult::stdOutBytes and is
+    // not decoded into stdOut.
+    bool keepsOutputBytes = false;
 
     bool waitsOnTheOutside() const { return timeLimit.has_value() || cancellation != nullptr; }
 };

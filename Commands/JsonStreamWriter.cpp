@@ -113,51 +113,80 @@ void JsonStreamWriter::string(QStringView text)
         if (at == end)
             break;
         const char16_t unit = *at++;
-        switch (unit) {
-        case u'"':
-            raw("\\\"", 2);
-            continue;
-        case u'\\':
-            raw("\\\\", 2);
-            continue;
-        case u'\b':
-            raw("\\b", 2);
-            continue;
-        case u'\f':
-            raw("\\f", 2);
-            continue;
-        case u'\n':
-            raw("\\n", 2);
-            continue;
-        case u'\r':
-            raw("\\r", 2);
-            continue;
-        case u'\t':
-            raw("\\t", 2);
-            continue;
-        default:
-            break;
-        }
-        if (unit < 0x20) {
-            char *escape = room(6);
-            std::memcpy(escape, "\\u00", 4);
-            escape[4] = hexDigit(unit >> 4);
-            escape[5] = hexDigit(unit & 0xf);
+        if (unit < 0x20 || unit == u'"' || unit == u'\\') {
+            escape(unit);
         } else if (QChar::isHighSurrogate(unit) && at != end && QChar::isLowSurrogate(*at)) {
             const QByteArray utf8 = QStringView(at - 1, 2).toUtf8();
             raw(utf8.constData(), utf8.size());
             ++at;
         } else if (QChar::isSurrogate(unit)) {
             // A lone half of a pair has no UTF-8 form: QJsonDocument escapes it.
-            char *escape = room(6);
-            escape[0] = '\\';
-            escape[1] = 'u';
+            char *escaped = room(6);
+            escaped[0] = '\\';
+            escaped[1] = 'u';
             for (int digit = 0; digit < 4; ++digit)
-                escape[2 + digit] = hexDigit((unit >> (12 - 4 * digit)) & 0xf);
+                escaped[2 + digit] = hexDigit((unit >> (12 - 4 * digit)) & 0xf);
         } else {
             const QByteArray utf8 = QStringView(at - 1, 1).toUtf8();
             raw(utf8.constData(), utf8.size());
         }
+    }
+    raw('"');
+}
+
+void JsonStreamWriter::escape(char16_t unit)
+{
+    switch (unit) {
+    case u'"':
+        raw("\\\"", 2);
+        return;
+    case u'\\':
+        raw("\\\\", 2);
+        return;
+    case u'\b':
+        raw("\\b", 2);
+        return;
+    case u'\f':
+        raw("\\f", 2);
+        return;
+    case u'\n':
+        raw("\\n", 2);
+        return;
+    case u'\r':
+        raw("\\r", 2);
+        return;
+    case u'\t':
+        raw("\\t", 2);
+        return;
+    default:
+        break;
+    }
+    char *escaped = room(6);
+    std::memcpy(escaped, "\\u00", 4);
+    escaped[4] = hexDigit(unit >> 4);
+    escaped[5] = hexDigit(unit & 0xf);
+}
+
+void JsonStreamWriter::utf8Value(QByteArrayView text)
+{
+    if (!text.data()) {
+        null();
+        return;
+    }
+    beginValue();
+    raw('"');
+    const char *at = text.data();
+    const char *const end = at + text.size();
+    while (at != end) {
+        // Everything but control characters, quotes and backslashes is
+        // copied as it is: multi-byte sequences included, as string() writes them.
+        const char *run = at;
+        while (at != end && static_cast<unsigned char>(*at) >= 0x20 && *at != '"' && *at != '\\')
+            ++at;
+        if (at != run)
+            raw(run, at - run);
+        if (at != end)
+            escape(char16_t(static_cast<unsigned char>(*at++)));
     }
     raw('"');
 }

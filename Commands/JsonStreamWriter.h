@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
@@ -38,6 +39,9 @@ public:
     void value(const QString &text) { value(QStringView(text)); }
     void value(const char *text) { value(QLatin1StringView(text)); }
     void value(const std::optional<QString> &text);
+    // Text that is UTF-8 already (and valid), written without a QString; a
+    // null view writes null.
+    void utf8Value(QByteArrayView text);
     void value(bool flag);
     void value(qint64 number);
     void value(int number) { value(qint64(number)); }
@@ -54,6 +58,8 @@ private:
     void raw(char byte);
     void indent(int level);
     void string(QStringView text);
+    // A character below U+0020, or a quote or backslash, escaped.
+    void escape(char16_t unit);
 
     QByteArray &m_out;
     // The bytes written; the array may be longer, with room made ahead.

@@ -136,17 +136,19 @@ QString jsonKey(GCloudProperty property)
                : GCloudProperties::key(property);
 }
 
-void writeConfiguration(JsonStreamWriter &json, const Configuration &configuration)
+// Straight from the list's UTF-8: ten thousand configurations make no QString.
+void writeConfiguration(JsonStreamWriter &json, const ConfigurationList &configurations,
+                        qsizetype row)
 {
-    const ConfigProperties &p = configuration.properties;
     json.beginObject();
-    json.key("account").value(p.account);
-    json.key("impersonateServiceAccount").value(p.impersonateServiceAccount);
-    json.key("isActive").value(configuration.isActive);
-    json.key("name").value(configuration.name);
-    json.key("project").value(p.project);
-    json.key("region").value(p.region);
-    json.key("zone").value(p.zone);
+    json.key("account").utf8Value(configurations.valueUtf8At(row, GCloudProperty::account));
+    json.key("impersonateServiceAccount")
+        .utf8Value(configurations.valueUtf8At(row, GCloudProperty::impersonateServiceAccount));
+    json.key("isActive").value(configurations.isActiveAt(row));
+    json.key("name").utf8Value(configurations.nameUtf8At(row));
+    json.key("project").utf8Value(configurations.valueUtf8At(row, GCloudProperty::project));
+    json.key("region").utf8Value(configurations.valueUtf8At(row, GCloudProperty::region));
+    json.key("zone").utf8Value(configurations.valueUtf8At(row, GCloudProperty::zone));
     json.endObject();
 }
 
@@ -218,8 +220,8 @@ QByteArray statusJson(const LoadedContext &loaded, const QList<ContextRule> &rul
         {QStringLiteral("configurations"),
          [&](JsonStreamWriter &json) {
              json.beginArray();
-             for (const Configuration &configuration : *loaded.configurations)
-                 writeConfiguration(json, configuration);
+             for (qsizetype row = 0; row < loaded.configurations->size(); ++row)
+                 writeConfiguration(json, *loaded.configurations, row);
              json.endArray();
          }},
         {QStringLiteral("accounts"),

@@ -162,7 +162,7 @@ void AuthStateManager::setAccounts(const QList<Account> &accounts)
     emit accountsChanged();
 }
 
-void AuthStateManager::setConfigurations(const QList<Configuration> &configurations)
+void AuthStateManager::setConfigurations(const ConfigurationList &configurations)
 {
     if (m_configurations == configurations)
         return;
@@ -276,12 +276,14 @@ QCoro::Task<> AuthStateManager::loadProjects(bool force, bool signedOut)
     const std::optional<QString> account = ProjectCaching::accountOf(m_currentContext);
     RunOptions options = networkRun();
     options.failureIsAnswer = signedOut;
+    // Parsed as printed: a long list is never decoded into text and back.
+    options.keepsOutputBytes = true;
     const auto outcome = co_await run(GCloudCommand::listProjects(), options);
     if (!self)
         co_return; // the promise, going away unfinished, releases the waiters
     const auto result = checked(outcome);
-    auto parsed =
-        result ? GCloudJSONParser::parseProjects(result->stdOut) : std::unexpected(result.error());
+    auto parsed = result ? GCloudJSONParser::parseProjects(result->stdOutBytes)
+                         : std::unexpected(result.error());
     if (result && !parsed)
         parsed = std::unexpected(unreadableOutput(*result, parsed.error()));
     // A failed run was logged by the executor; output it cannot read is new.

@@ -16,6 +16,7 @@
 #include "Models/AppError.h"
 #include "Models/AuthContext.h"
 #include "Models/Configuration.h"
+#include "Models/ConfigurationList.h"
 #include "Models/CredentialHealth.h"
 #include "Models/ImpersonationMode.h"
 #include "Models/Project.h"
@@ -57,7 +58,7 @@ public:
     const AuthContext &currentContext() const { return m_currentContext; }
     const QList<Project> &projects() const { return m_projects; }
     const QList<Account> &accounts() const { return m_accounts; }
-    const QList<Configuration> &configurations() const { return m_configurations; }
+    const ConfigurationList &configurations() const { return m_configurations; }
     bool isLoading() const { return m_isLoading; }
     // When the projects shown come from the list saved at an earlier run:
     // the time that list was fetched. Nothing once gcloud has answered.
@@ -304,7 +305,7 @@ private:
     void setCurrentContext(const AuthContext &context);
     void setProjects(const QList<Project> &projects);
     void setAccounts(const QList<Account> &accounts);
-    void setConfigurations(const QList<Configuration> &configurations);
+    void setConfigurations(const ConfigurationList &configurations);
     void setIsLoading(bool isLoading);
 
     GCloudExecutor &m_executor;
@@ -323,7 +324,7 @@ private:
     AuthContext m_currentContext;
     QList<Project> m_projects;
     QList<Account> m_accounts;
-    QList<Configuration> m_configurations;
+    ConfigurationList m_configurations;
     bool m_isLoading = false;
     std::optional<QDateTime> m_projectsCachedAt;
     std::optional<AppError> m_lastError;

@@ -4,6 +4,7 @@
 #include "GCloudStateManager/ContextChanges.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <optional>
 
@@ -24,6 +25,9 @@ public:
     std::expected<ConfigProperties, AppError>
     readConfigProperties(const QString &name) const override;
     std::expected<QStringList, AppError> readAllConfigNames() const override;
+    // The list kept is the one the state shares, so each configuration is
+    // held once; after a change only the named files are read again.
+    std::expected<ConfigurationList, AppError> readAllConfigurations() const override;
     std::expected<std::optional<ConfigProperties>, AppError> readLegacyProperties() const override;
     // Neither the installation's file nor the environment is watched: they
     // are read again on every full read (each reload()).
@@ -36,8 +40,16 @@ public:
 private:
     const GCloudConfigReading &m_reader;
     mutable std::optional<ActiveConfigName> m_activeName;
+    // Every configuration's own file as last read, in the directory's order.
+    mutable std::optional<ConfigurationList> m_configurations;
+    // Configurations whose file changed since m_configurations was read; the
+    // list of names may have changed with them.
+    mutable QSet<QString> m_changed;
+    // The names read for a list not made yet (a file in it failed).
     mutable std::optional<QStringList> m_names;
-    mutable QHash<QString, ConfigProperties> m_properties;
+    // Files read on their own since: changed ones (the active one is read
+    // first) and names outside the list.
+    mutable QHash<QString, ConfigProperties> m_reread;
     mutable std::optional<std::optional<ConfigProperties>> m_legacy;
     mutable std::optional<ConfigProperties> m_installation;
     mutable std::optional<ConfigProperties> m_environment;

@@ -108,17 +108,16 @@ LoadedContext load(const GCloudConfigReading &reader, const QList<Project> &know
         return loaded;
     }
     const QString &activeName = active->name.value;
-    auto names = reader.readAllConfigNames();
-    if (!names) {
-        loaded.error = names.error();
+    // Read in one go, so that a reader that keeps them hands over its list
+    // as it is: the state then shares it rather than holding a copy.
+    const auto files = reader.readAllConfigurations();
+    if (!files) {
+        loaded.error = files.error();
         return loaded;
     }
     // With no configuration named, gcloud creates "default" on its next run
     // (from the legacy properties file while one waits to be moved).
-    if (active->isImplicit && !names->contains(activeName)) {
-        names->append(activeName);
-        CodePointOrder::sort(*names);
-    }
+    const bool addImplicit = active->isImplicit && !files->contains(activeName);
     const auto legacy = readLegacyFor(reader, *active);
     if (!legacy) {
         loaded.error = legacy.error();
@@ -136,16 +135,38 @@ LoadedContext load(const GCloudConfigReading &reader, const QList<Project> &know
         return loaded;
     }
 
-    QList<Configuration> configurations;
-    configurations.reserve(names->size());
-    for (const QString &name : *names) {
-        const auto properties = fileProperties(reader, activeName, *legacy, name);
-        if (!properties) {
-            loaded.error = properties.error();
-            return loaded;
+    ConfigurationList configurations;
+    if (addImplicit || *legacy) {
+        // Rare (a fresh directory, or one gcloud has not migrated yet): the
+        // list is made anew with the active configuration's entry as gcloud
+        // would see it.
+        QStringList names;
+        for (qsizetype row = 0; row < files->size(); ++row)
+            names.append(files->nameAt(row));
+        if (addImplicit) {
+            names.append(activeName);
+            CodePointOrder::sort(names);
         }
-        configurations.append(Configuration{name, name == activeName, *properties});
+        configurations.reserve(names.size(), files->textSize());
+        qsizetype next = 0;
+        for (const QString &name : names) {
+            if (name == activeName) {
+                const auto properties = fileProperties(reader, activeName, *legacy, name);
+                if (!properties) {
+                    loaded.error = properties.error();
+                    return loaded;
+                }
+                configurations.append(name, false, *properties);
+                continue;
+            }
+            const qsizetype row = files->indexOf(name, next);
+            configurations.append(*files, row);
+            next = row + 1;
+        }
+    } else {
+        configurations = *files;
     }
+    configurations.setActive(activeName);
     loaded.configurations = configurations;
 
     const auto emails = reader.readAuthenticatedAccounts();
@@ -166,7 +187,7 @@ LoadedContext load(const GCloudConfigReading &reader, const QList<Project> &know
 
     AuthContext context = resolvedContext(*active, resolved, *adcState, knownProjects);
     context.activeAccount = firstActive(accounts);
-    context.activeConfiguration = firstActive(configurations);
+    context.activeConfiguration = configurations.active();
     loaded.context = context;
     return loaded;
 }

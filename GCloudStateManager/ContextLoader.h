@@ -5,6 +5,7 @@
 #include "Models/AppError.h"
 #include "Models/AuthContext.h"
 #include "Models/Configuration.h"
+#include "Models/ConfigurationList.h"
 #include "Models/Project.h"
 
 #include <QList>
@@ -14,7 +15,7 @@
 // What one read of gcloud's files produced. The reads stop at the first
 // failure: what was built before it is kept, the rest stays absent.
 struct LoadedContext {
-    std::optional<QList<Configuration>> configurations;
+    std::optional<ConfigurationList> configurations;
     std::optional<QList<Account>> accounts;
     // Its properties carry the source of each value, its adcState the file in use.
     std::optional<AuthContext> context;

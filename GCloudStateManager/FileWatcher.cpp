@@ -4,11 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <dirent.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -103,7 +105,8 @@ void FileWatcher::stop()
     m_present.fill(false);
     m_written.clear();
     m_writtenLately.clear();
-    m_attributes.clear();
+    m_usualAttributes.clear();
+    m_unusualAttributes.clear();
     m_pending = {};
 }
 
@@ -184,7 +187,7 @@ void FileWatcher::readEvents()
             noteAttributes(path);
         if (event->mask & (IN_DELETE | IN_MOVED_FROM)) {
             m_written.remove(path);
-            m_attributes.remove(path);
+            m_unusualAttributes.remove(path);
         }
         // It also chmods the database to the mode it already has.
         if ((event->mask & IN_ATTRIB) && noteAttributes(path))
@@ -232,20 +235,34 @@ bool FileWatcher::noteAttributes(const QString &path)
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
         // Gone already: its removal is an event of its own.
-        return m_attributes.remove(path) > 0;
+        m_unusualAttributes.remove(path);
+        return true;
     }
     const Attributes attributes = attributesOf(info);
-    const auto known = m_attributes.find(path);
-    if (known != m_attributes.end() && *known == attributes)
+    const auto usual = m_usualAttributes.constFind(attributes.mode & S_IFMT);
+    if (usual != m_usualAttributes.cend() && m_unusualAttributes.value(path, *usual) == attributes)
         return false;
-    m_attributes.insert(path, attributes);
+    setAttributes(path, attributes);
     return true;
+}
+
+void FileWatcher::setAttributes(const QString &path, const Attributes &attributes)
+{
+    const uint kind = attributes.mode & S_IFMT;
+    auto usual = m_usualAttributes.find(kind);
+    if (usual == m_usualAttributes.end())
+        usual = m_usualAttributes.insert(kind, attributes);
+    if (attributes == *usual)
+        m_unusualAttributes.remove(path);
+    else
+        m_unusualAttributes.insert(path, attributes);
 }
 
 bool FileWatcher::reconcile()
 {
     // What exists now is the new baseline of the attributes too.
-    m_attributes.clear();
+    m_usualAttributes.clear();
+    m_unusualAttributes.clear();
     Watches watches;
     bool presenceChanged = false;
     for (qsizetype i = 0; i < m_paths.size(); ++i) {
@@ -316,19 +333,27 @@ bool FileWatcher::watchTree(const QString &root, Watches &watches)
             noteAttributes(directory);
         // Listed after the watch is in place, so a subdirectory made meanwhile
         // is caught either here or by its creation event.
-        const QStringList entries = QDir(directory).entryList(QDir::AllEntries | QDir::System |
-                                                              QDir::NoDotAndDotDot | QDir::Hidden);
-        for (const QString &name : entries) {
-            const QString path = directory + u'/' + name;
+        // Straight from the directory: QDir would make a file-information
+        // record for each of thousands of configurations, only to be dropped.
+        const QByteArray encodedDirectory = QFile::encodeName(directory);
+        DIR *listing = ::opendir(encodedDirectory.constData());
+        if (!listing)
+            continue; // gone meanwhile, or not ours to read
+        while (const dirent *entry = ::readdir(listing)) {
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                continue;
+            const QByteArray encodedPath = encodedDirectory + '/' + entry->d_name;
             struct stat info {};
-            if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+            if (::lstat(encodedPath.constData(), &info) != 0)
                 continue; // gone meanwhile
+            const QString path = QFile::decodeName(encodedPath);
             if (counts(path))
-                m_attributes.insert(path, attributesOf(info));
+                setAttributes(path, attributesOf(info));
             // A link is a link, not the directory it leads to.
             if (S_ISDIR(info.st_mode) && enters(path))
                 pending.append(path);
         }
+        ::closedir(listing);
     }
     return rootWatched;
 }

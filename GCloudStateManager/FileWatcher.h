@@ -86,6 +86,7 @@ private:
     // Notes the attributes of a counted path; returns whether they differ
     // from what was noted before (or nothing was).
     bool noteAttributes(const QString &path);
+    void setAttributes(const QString &path, const Attributes &attributes);
     void notifyPending();
     void stillOpenAfterWrites();
 
@@ -102,7 +103,13 @@ private:
     // m_openWrites, when they stay open).
     QSet<QString> m_written;
     QSet<QString> m_writtenLately; // since m_openWrites last ran
-    QHash<QString, Attributes> m_attributes;
+    // The attributes noted for each counted path: the files of one kind
+    // (regular files, directories) mostly share one set, gcloud writing them
+    // all alike, kept once per kind (the first one noted); only paths whose
+    // attributes differ from it are listed, so thousands of configurations
+    // cost nothing here. A path not listed has the usual attributes.
+    QHash<uint, Attributes> m_usualAttributes;
+    QHash<QString, Attributes> m_unusualAttributes;
     // What changed since the last notification.
     FileChanges m_pending;
 };

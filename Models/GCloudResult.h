@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -12,6 +13,9 @@ struct GCloudResult {
     QString stdErr;
     // Standard output held bytes that are not UTF-8 (stdOut is then empty).
     bool stdOutIsInvalid = false;
+    // Standard output as gcloud printed it, for a run that asked for bytes
+    // (stdOut is then empty); empty otherwise.
+    QByteArray stdOutBytes = {};
 
     bool isSuccess() const { return exitCode == 0; }
     bool operator==(const GCloudResult &) const = default;

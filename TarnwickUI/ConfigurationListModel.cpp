@@ -1,14 +1,12 @@
 #include "TarnwickUI/ConfigurationListModel.h"
 
-#include <algorithm>
 #include <utility>
 
-void ConfigurationListModel::setConfigurations(const QList<Configuration> &configurations)
+void ConfigurationListModel::setConfigurations(const ConfigurationList &configurations)
 {
-    const bool sameNames =
-        configurations.size() == m_configurations.size() &&
-        std::equal(configurations.cbegin(), configurations.cend(), m_configurations.cbegin(),
-                   [](const Configuration &a, const Configuration &b) { return a.name == b.name; });
+    bool sameNames = configurations.size() == m_configurations.size();
+    for (qsizetype row = 0; sameNames && row < configurations.size(); ++row)
+        sameNames = configurations.nameUtf8At(row) == m_configurations.nameUtf8At(row);
     if (!sameNames) {
         beginResetModel();
         m_configurations = configurations;
@@ -17,10 +15,10 @@ void ConfigurationListModel::setConfigurations(const QList<Configuration> &confi
     }
     // The same configurations: a switch, or one file rewritten. Shared with
     // the state's list, so keeping it costs no copy.
-    const QList<Configuration> previous = std::exchange(m_configurations, configurations);
-    for (int row = 0; row < m_configurations.size(); ++row) {
-        if (previous.at(row) != m_configurations.at(row)) {
-            const QModelIndex changed = index(row);
+    const ConfigurationList previous = std::exchange(m_configurations, configurations);
+    for (qsizetype row = 0; row < m_configurations.size(); ++row) {
+        if (!previous.sameAt(row, m_configurations, row)) {
+            const QModelIndex changed = index(int(row));
             emit dataChanged(changed, changed);
         }
     }
@@ -28,7 +26,7 @@ void ConfigurationListModel::setConfigurations(const QList<Configuration> &confi
 
 QString ConfigurationListModel::nameAt(int row) const
 {
-    return row >= 0 && row < m_configurations.size() ? m_configurations.at(row).name : QString();
+    return row >= 0 && row < m_configurations.size() ? m_configurations.nameAt(row) : QString();
 }
 
 int ConfigurationListModel::rowCount(const QModelIndex &parent) const
@@ -40,7 +38,8 @@ QVariant ConfigurationListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_configurations.size())
         return {};
-    const Configuration &configuration = m_configurations.at(index.row());
+    // Strings are made for the row asked about only.
+    const Configuration configuration = m_configurations.at(index.row());
     const QString project = configuration.properties.project.value_or(QString());
     switch (role) {
     case Qt::DisplayRole:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/Configuration.h"
+#include "Models/ConfigurationList.h"
 #include "TarnwickUI/ProjectListModel.h"
 
 #include <QAbstractListModel>
@@ -22,13 +22,13 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    void setConfigurations(const QList<Configuration> &configurations);
-    const QList<Configuration> &configurations() const { return m_configurations; }
+    void setConfigurations(const ConfigurationList &configurations);
+    const ConfigurationList &configurations() const { return m_configurations; }
     QString nameAt(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
 private:
-    QList<Configuration> m_configurations;
+    ConfigurationList m_configurations;
 };

@@ -27,12 +27,12 @@ void SwitchGuard::activateConfiguration(const QString &name)
 {
     AuthStateManager *state = &m_state;
     const auto run = [state, name] { return state->activateConfiguration(name); };
-    for (const Configuration &configuration : m_state.configurations()) {
-        if (configuration.name == name) {
-            request(RuleSubject::afterActivating(m_state.currentContext(), configuration),
-                    tr("configuration %1").arg(name), run);
-            return;
-        }
+    // Found by name in the compact list: only that one is made into strings.
+    const ConfigurationList &configurations = m_state.configurations();
+    if (const qsizetype row = configurations.indexOf(name); row >= 0) {
+        request(RuleSubject::afterActivating(m_state.currentContext(), configurations.at(row)),
+                tr("configuration %1").arg(name), run);
+        return;
     }
     // Not among those read: gcloud will say what is wrong with it.
     setPending(std::nullopt, {});

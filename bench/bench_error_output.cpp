@@ -17,6 +17,7 @@
 #include "CLI/GCloudPathResolver.h"
 #include "CLI/ProcessExecutor.h"
 #include "Desktop/SecretClipboard.h"
+#include "FixedReader.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/FavoritesStore.h"
 #include "GCloudStateManager/Preferences.h"
@@ -37,39 +38,6 @@
 #include <memory>
 
 namespace {
-
-// One configuration with a project, nothing else.
-class FixedReader : public GCloudConfigReading {
-public:
-    std::expected<ActiveConfigName, AppError> readActiveConfigName() const override
-    {
-        return ActiveConfigName{{QStringLiteral("default"), ValueSource::configuration}, false};
-    }
-    std::expected<ConfigProperties, AppError> readConfigProperties(const QString &) const override
-    {
-        return ConfigProperties{
-            QStringLiteral("team-service-42"), QStringLiteral("dev@example.com"), {}, {}, {}};
-    }
-    std::expected<QStringList, AppError> readAllConfigNames() const override
-    {
-        return QStringList{"default"};
-    }
-    std::expected<std::optional<ConfigProperties>, AppError> readLegacyProperties() const override
-    {
-        return std::nullopt;
-    }
-    std::expected<ConfigProperties, AppError> readInstallationProperties() const override
-    {
-        return ConfigProperties{};
-    }
-    ConfigProperties readEnvironmentProperties() const override { return {}; }
-    std::expected<ADCState, AppError> readADCState() const override { return ADCState::empty; }
-    std::expected<QStringList, AppError> readAuthenticatedAccounts() const override
-    {
-        return QStringList{"dev@example.com"};
-    }
-    QString configDirectory() const override { return QStringLiteral("/nonexistent"); }
-};
 
 qint64 statusKiB(const char *field)
 {

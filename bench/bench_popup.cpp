@@ -14,6 +14,7 @@
 #include "CLI/GCloudConfigReading.h"
 #include "CLI/GCloudExecutor.h"
 #include "Desktop/SecretClipboard.h"
+#include "FixedReader.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/FavoritesStore.h"
 #include "GCloudStateManager/Preferences.h"
@@ -57,19 +58,23 @@ public:
             array.append(QJsonObject{{"projectId", QStringLiteral("team-service-%1").arg(i)},
                                      {"name", QStringLiteral("Team Service %1").arg(i)},
                                      {"projectNumber", QString::number(100000000 + i)}});
-        m_listing = QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+        m_listingBytes = QJsonDocument(array).toJson(QJsonDocument::Compact);
     }
 
     using GCloudExecutor::execute;
     QCoro::Task<std::expected<GCloudResult, AppError>> execute(GCloudCommand command,
-                                                               RunOptions) override
+                                                               RunOptions options) override
     {
-        co_return GCloudResult{
-            0, command.kind() == GCloudCommand::Kind::listProjects ? m_listing : QString(), {}};
+        if (command.kind() != GCloudCommand::Kind::listProjects)
+            co_return GCloudResult{};
+        // As the process runner answers: bytes when the run asks for them.
+        if (options.keepsOutputBytes)
+            co_return GCloudResult{0, {}, {}, false, m_listingBytes};
+        co_return GCloudResult{0, QString::fromUtf8(m_listingBytes), {}};
     }
 
 private:
-    QString m_listing;
+    QByteArray m_listingBytes;
 };
 
 // A gcloud that does not answer while the benchmark looks (a restart offline).
@@ -81,42 +86,6 @@ public:
         co_await QCoro::sleepFor(std::chrono::hours(1));
         co_return GCloudResult{};
     }
-};
-
-// One configuration, one account, user ADC credentials.
-class FixedReader : public GCloudConfigReading {
-public:
-    std::expected<ActiveConfigName, AppError> readActiveConfigName() const override
-    {
-        return ActiveConfigName{{QStringLiteral("default"), ValueSource::configuration}, false};
-    }
-    std::expected<ConfigProperties, AppError> readConfigProperties(const QString &) const override
-    {
-        return ConfigProperties{
-            QStringLiteral("team-service-42"), QStringLiteral("dev@example.com"), {}, {}, {}};
-    }
-    std::expected<QStringList, AppError> readAllConfigNames() const override
-    {
-        return QStringList{"default"};
-    }
-    std::expected<std::optional<ConfigProperties>, AppError> readLegacyProperties() const override
-    {
-        return std::nullopt;
-    }
-    std::expected<ConfigProperties, AppError> readInstallationProperties() const override
-    {
-        return ConfigProperties{};
-    }
-    ConfigProperties readEnvironmentProperties() const override { return {}; }
-    std::expected<ADCState, AppError> readADCState() const override
-    {
-        return ADCState{ADCType::userCredentials, std::nullopt, std::nullopt, true};
-    }
-    std::expected<QStringList, AppError> readAuthenticatedAccounts() const override
-    {
-        return QStringList{"dev@example.com"};
-    }
-    QString configDirectory() const override { return QStringLiteral("/nonexistent"); }
 };
 
 // The state object on the real stores (in a throw-away preferences file), loaded.
@@ -135,7 +104,8 @@ struct LoadedState {
 
     QTemporaryDir directory;
     ListingExecutor executor;
-    FixedReader reader;
+    // User ADC credentials, as a signed-in developer has.
+    const FixedReader reader{ADCState{ADCType::userCredentials, std::nullopt, std::nullopt, true}};
     Preferences preferences;
     SettingsStore settings;
     FavoritesStore favorites;
@@ -241,7 +211,8 @@ int printFirstOpen(const QElapsedTimer &sinceStart, const QString &cacheFile, in
     RecentStore recents(preferences);
     ServiceAccountStore serviceAccounts(preferences);
     SilentExecutor executor;
-    FixedReader reader;
+    // User ADC credentials, as a signed-in developer has.
+    const FixedReader reader(ADCState{ADCType::userCredentials, std::nullopt, std::nullopt, true});
     ProjectCache cache(cacheFile);
     AuthStateManager state(executor, reader, nullptr, favorites, recents, serviceAccounts,
                            settings);

@@ -280,6 +280,30 @@ double percentileOf(std::vector<double> values, double fraction)
         std::min(values.size() - 1, size_t(fraction * double(values.size() - 1) + 0.5)));
 }
 
+// Starts the tray with its output discarded and, once its item has
+// registered, records the labels it shows. False (and the tray stopped) when
+// it never registered; `what` names the run in the message.
+bool startTray(QProcess &process, Watcher &watcher, WatcherAdaptor &adaptor, const QString &corvel,
+               const QProcessEnvironment &environment, LabelRecorder &recorder, const char *what)
+{
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    watcher.registeredAfterMs.reset();
+    watcher.sinceStart.start();
+    process.start(corvel, {});
+    if (!waitFor(watcher)) {
+        out << what << ": corvel never registered with the watcher\n";
+        stop(process);
+        return false;
+    }
+    const QString service = adaptor.items().constLast();
+    QDBusConnection::sessionBus().connect(service, "/StatusNotifierItem",
+                                          "org.kde.StatusNotifierItem", "XAyatanaNewLabel",
+                                          &recorder, SLOT(newLabel(QString, QString)));
+    return true;
+}
+
 // Switches between two configurations from outside, as the user would in a
 // terminal, and times how soon the panel's label follows.
 Following measureFollowing(Watcher &watcher, WatcherAdaptor &adaptor, const QString &corvel,
@@ -305,22 +329,9 @@ Following measureFollowing(Watcher &watcher, WatcherAdaptor &adaptor, const QStr
     runGCloud({"auth", "list"});
 
     QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    watcher.registeredAfterMs.reset();
-    watcher.sinceStart.start();
-    process.start(corvel, {});
-    if (!waitFor(watcher)) {
-        out << "following: corvel never registered with the watcher\n";
-        stop(process);
-        return following;
-    }
-    const QString service = adaptor.items().constLast();
     LabelRecorder recorder;
-    QDBusConnection::sessionBus().connect(service, "/StatusNotifierItem",
-                                          "org.kde.StatusNotifierItem", "XAyatanaNewLabel",
-                                          &recorder, SLOT(newLabel(QString, QString)));
+    if (!startTray(process, watcher, adaptor, corvel, environment, recorder, "following"))
+        return following;
     runEvents(std::chrono::seconds(3)); // the first reload
 
     const QString activeConfig = gcloudDir + "/active_config";
@@ -483,22 +494,9 @@ Growth measureGrowth(Watcher &watcher, WatcherAdaptor &adaptor, const QString &c
     writeActive("follow-a");
 
     QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    watcher.registeredAfterMs.reset();
-    watcher.sinceStart.start();
-    process.start(corvel, {});
-    if (!waitFor(watcher)) {
-        out << "growth: corvel never registered with the watcher\n";
-        stop(process);
-        return growth;
-    }
-    const QString service = adaptor.items().constLast();
     LabelRecorder recorder;
-    QDBusConnection::sessionBus().connect(service, "/StatusNotifierItem",
-                                          "org.kde.StatusNotifierItem", "XAyatanaNewLabel",
-                                          &recorder, SLOT(newLabel(QString, QString)));
+    if (!startTray(process, watcher, adaptor, corvel, environment, recorder, "growth"))
+        return growth;
     // The first read, and the failed project listing beside it, settle.
     runEvents(std::chrono::seconds(4));
     growth.settledKiB = residentKiBOf(process.processId());

@@ -4,27 +4,12 @@
 //
 //   file_reader CONFIG_DIRECTORY
 
-#include <fcntl.h>
+#include "FloorFile.h"
+
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-long readFile(const char *path, char *buffer, long size)
-{
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    long filled = 0;
-    for (long got; filled < size && (got = read(fd, buffer + filled, size_t(size - filled))) > 0;)
-        filled += got;
-    close(fd);
-    return filled;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -34,14 +19,14 @@ int main(int argc, char **argv)
     char name[256];
     char text[65536];
     snprintf(path, sizeof path, "%s/active_config", argv[1]);
-    long length = readFile(path, name, sizeof name - 1);
+    long length = FloorFile::read(path, name, sizeof name - 1);
     if (length < 0)
         length = long(strlen(strcpy(name, "default")));
     while (length > 0 && (name[length - 1] == '\n' || name[length - 1] == ' '))
         --length;
     name[length] = 0;
     snprintf(path, sizeof path, "%s/configurations/config_%s", argv[1], name);
-    length = readFile(path, text, sizeof text - 1);
+    length = FloorFile::read(path, text, sizeof text - 1);
     if (length < 0)
         return 1;
     text[length] = 0;

@@ -7,8 +7,9 @@
 //
 //   status_json_floor CONFIG_DIRECTORY
 
+#include "FloorFile.h"
+
 #include <dirent.h>
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -17,18 +18,6 @@
 #include <cstring>
 
 namespace {
-
-long readFile(const char *path, char *buffer, long size)
-{
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    long filled = 0;
-    for (long got; filled < size && (got = read(fd, buffer + filled, size_t(size - filled))) > 0;)
-        filled += got;
-    close(fd);
-    return filled;
-}
 
 void printString(const char *text, long length)
 {
@@ -55,7 +44,7 @@ int main(int argc, char **argv)
     char path[4096];
     char buffer[65536];
     snprintf(path, sizeof path, "%s/active_config", argv[1]);
-    const long activeLength = readFile(path, buffer, sizeof buffer);
+    const long activeLength = FloorFile::read(path, buffer, sizeof buffer);
     printf("{\n    \"activeConfiguration\": ");
     printString(buffer, activeLength > 0 ? activeLength : 0);
     printf(",\n    \"configurations\": [\n");
@@ -78,7 +67,7 @@ int main(int argc, char **argv)
 
     for (long i = 0; i < count; ++i) {
         snprintf(path, sizeof path, "%s/configurations/config_%s", argv[1], names[i]);
-        const long length = readFile(path, buffer, sizeof buffer);
+        const long length = FloorFile::read(path, buffer, sizeof buffer);
         printf("        {\n            \"name\": ");
         printString(names[i], long(strlen(names[i])));
         for (long at = 0; at < length;) {
@@ -98,7 +87,7 @@ int main(int argc, char **argv)
     }
     printf("    ],\n    \"adcBytes\": ");
     snprintf(path, sizeof path, "%s/application_default_credentials.json", argv[1]);
-    printf("%ld,\n    \"accounts\": [", readFile(path, buffer, sizeof buffer));
+    printf("%ld,\n    \"accounts\": [", FloorFile::read(path, buffer, sizeof buffer));
     snprintf(path, sizeof path, "%s/credentials.db", argv[1]);
     sqlite3 *db = nullptr;
     sqlite3_stmt *statement = nullptr;

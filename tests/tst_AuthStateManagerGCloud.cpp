@@ -123,7 +123,7 @@ QString errorText(const AuthStateManager &state)
     return state.lastError() ? state.lastError()->errorDescription() : QString();
 }
 
-QStringList names(const QList<Configuration> &configurations)
+QStringList names(const ConfigurationList &configurations)
 {
     QStringList result;
     for (const Configuration &configuration : configurations)

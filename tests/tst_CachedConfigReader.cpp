@@ -129,9 +129,7 @@ void tst_CachedConfigReader::keepsWhatWasReadUntilItsFileChanges()
     view = &cached;
     const auto readAll = [&] {
         (void)view->readActiveConfigName();
-        (void)view->readAllConfigNames();
-        (void)view->readConfigProperties(QStringLiteral("default"));
-        (void)view->readConfigProperties(QStringLiteral("work"));
+        (void)view->readAllConfigurations();
         (void)view->readADCState();
         (void)view->readAuthenticatedAccounts();
     };

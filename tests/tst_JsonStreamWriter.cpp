@@ -10,8 +10,9 @@
 namespace {
 
 // Writes a value as a caller of the writer would; an object's members in
-// QJsonObject's own (sorted) order.
-void write(JsonStreamWriter &json, const QJsonValue &value)
+// QJsonObject's own (sorted) order. With `asUtf8`, texts that have a UTF-8
+// form go in as UTF-8.
+void write(JsonStreamWriter &json, const QJsonValue &value, bool asUtf8 = false)
 {
     switch (value.type()) {
     case QJsonValue::Object: {
@@ -19,7 +20,7 @@ void write(JsonStreamWriter &json, const QJsonValue &value)
         const QJsonObject object = value.toObject();
         for (auto it = object.begin(); it != object.end(); ++it) {
             json.key(QStringView(it.key()));
-            write(json, it.value());
+            write(json, it.value(), asUtf8);
         }
         json.endObject();
         return;
@@ -27,12 +28,18 @@ void write(JsonStreamWriter &json, const QJsonValue &value)
     case QJsonValue::Array:
         json.beginArray();
         for (const QJsonValue &element : value.toArray())
-            write(json, element);
+            write(json, element, asUtf8);
         json.endArray();
         return;
-    case QJsonValue::String:
-        json.value(value.toString());
+    case QJsonValue::String: {
+        const QString text = value.toString();
+        const QByteArray utf8 = text.toUtf8();
+        if (asUtf8 && QString::fromUtf8(utf8) == text)
+            json.utf8Value(utf8);
+        else
+            json.value(text);
         return;
+    }
     case QJsonValue::Bool:
         json.value(value.toBool());
         return;
@@ -87,10 +94,13 @@ private slots:
     void writesWhatQJsonDocumentWrites()
     {
         QFETCH(QJsonObject, document);
-        QByteArray written;
-        JsonStreamWriter json(written);
-        write(json, document);
-        QCOMPARE(written, QJsonDocument(document).toJson(QJsonDocument::Indented));
+        const QByteArray expected = QJsonDocument(document).toJson(QJsonDocument::Indented);
+        for (const bool asUtf8 : {false, true}) {
+            QByteArray written;
+            JsonStreamWriter json(written);
+            write(json, document, asUtf8);
+            QCOMPARE(written, expected);
+        }
     }
 
     // The fast paths for keys and texts the caller knows are plain ASCII.
@@ -104,10 +114,11 @@ private slots:
         json.value(QLatin1StringView("config"));
         json.value(std::optional<QString>());
         json.value(std::optional<QString>("x"));
+        json.utf8Value(QByteArrayView());
         json.endArray();
         json.endObject();
         const QJsonObject expected{
-            {"items", QJsonArray{"gcloud", "config", QJsonValue::Null, "x"}}};
+            {"items", QJsonArray{"gcloud", "config", QJsonValue::Null, "x", QJsonValue::Null}}};
         QCOMPARE(written, QJsonDocument(expected).toJson(QJsonDocument::Indented));
     }
 };

@@ -189,6 +189,8 @@ private slots:
     void environmentAndStandardInput();
     void exitStatusAndOutput_data();
     void exitStatusAndOutput();
+    void outputAsBytesWhenAsked_data();
+    void outputAsBytesWhenAsked();
     void largeOutputOnBothStreamsComesBack();
     void grandchildHoldingThePipesDoesNotDelayCompletion();
     void signInUrlWatching_data();
@@ -400,6 +402,32 @@ void tst_ProcessExecutor::exitStatusAndOutput()
     ProcessExecutor executor(std::make_shared<StubResolver>());
     QCOMPARE(run(executor, GCloudCommand::version()),
              Outcome(GCloudResult{exitCode, stdOut, stdErr}));
+}
+
+void tst_ProcessExecutor::outputAsBytesWhenAsked_data()
+{
+    QTest::addColumn<QByteArray>("scenario");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("invalid");
+    QTest::newRow("UTF-8, as printed") << QByteArray("out $'[\"\u00e9t\u00e9\"]\n'")
+                                       << QByteArray("[\"\xc3\xa9t\xc3\xa9\"]\n") << false;
+    QTest::newRow("not UTF-8: kept and flagged")
+        << QByteArray("printf '%b' 'caf\xe9'") << QByteArray("caf\xe9") << true;
+}
+
+void tst_ProcessExecutor::outputAsBytesWhenAsked()
+{
+    QFETCH(QByteArray, scenario);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, invalid);
+    QTemporaryDir dir;
+    ScopedEnvironment environment;
+    useScenario(environment, dir, scenario + "; err 'note'");
+    ProcessExecutor executor(std::make_shared<StubResolver>());
+    RunOptions options;
+    options.keepsOutputBytes = true;
+    QCOMPARE(awaitTask(executor.execute(GCloudCommand::version(), options), runLimit),
+             Outcome(GCloudResult{0, QString(), QStringLiteral("note"), invalid, bytes}));
 }
 
 void tst_ProcessExecutor::largeOutputOnBothStreamsComesBack()

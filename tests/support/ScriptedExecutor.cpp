@@ -39,7 +39,11 @@ QCoro::Task<std::expected<GCloudResult, AppError>> ScriptedExecutor::execute(GCl
         co_return std::unexpected(*stopped);
     if (answer.sideEffect)
         answer.sideEffect();
-    co_return answer.outcome;
+    std::expected<GCloudResult, AppError> outcome = answer.outcome;
+    // As the real executor hands over the bytes a run asked for.
+    if (outcome && options.keepsOutputBytes)
+        outcome->stdOutBytes = std::exchange(outcome->stdOut, QString()).toUtf8();
+    co_return outcome;
 }
 
 std::optional<RunOptions> ScriptedExecutor::optionsOfLast(const GCloudCommand &command) const
