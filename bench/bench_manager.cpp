@@ -1,0 +1,260 @@
+// The manager window's configurations tab with many configurations, offscreen.
+//
+//   bench_manager
+//
+// At 10, 1,000 and 10,000 configurations: opening the tab (built from
+// nothing and shown until drawn), and one switch of the active configuration
+// while it is open, from the call to the tab redrawn, beside the same switch
+// with no tab open; and what the open tab adds to the resident memory.
+
+#include "BenchReport.h"
+#include "CLI/GCloudConfigReading.h"
+#include "CLI/GCloudExecutor.h"
+#include "GCloudStateManager/AuthStateManager.h"
+#include "GCloudStateManager/FavoritesStore.h"
+#include "GCloudStateManager/Preferences.h"
+#include "GCloudStateManager/RecentStore.h"
+#include "GCloudStateManager/ServiceAccountStore.h"
+#include "GCloudStateManager/SettingsStore.h"
+#include "TarnwickUI/ConfigurationEditorView.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// `count` configurations, each with a project, an account and a region, read
+// from memory; activating one makes it the active one, as gcloud's write would.
+class ManyReader : public GCloudConfigReading {
+public:
+    explicit ManyReader(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_names.append(QStringLiteral("conf-%1").arg(i, 5, 10, QChar(u'0')));
+        active = m_names.first();
+    }
+
+    std::expected<ActiveConfigName, AppError> readActiveConfigName() const override
+    {
+        return ActiveConfigName{{active, ValueSource::configuration}, false};
+    }
+    std::expected<ConfigProperties, AppError>
+    readConfigProperties(const QString &name) const override
+    {
+        return ConfigProperties{QStringLiteral("project-") + name,
+                                QStringLiteral("dev@example.com"),
+                                QStringLiteral("europe-west1"),
+                                {},
+                                {}};
+    }
+    std::expected<QStringList, AppError> readAllConfigNames() const override { return m_names; }
+    std::expected<std::optional<ConfigProperties>, AppError> readLegacyProperties() const override
+    {
+        return std::nullopt;
+    }
+    std::expected<ConfigProperties, AppError> readInstallationProperties() const override
+    {
+        return ConfigProperties{};
+    }
+    ConfigProperties readEnvironmentProperties() const override { return {}; }
+    std::expected<ADCState, AppError> readADCState() const override { return ADCState::empty; }
+    std::expected<QStringList, AppError> readAuthenticatedAccounts() const override
+    {
+        return QStringList{"dev@example.com"};
+    }
+    QString configDirectory() const override { return QStringLiteral("/nonexistent"); }
+
+    QString active;
+
+private:
+    QStringList m_names;
+};
+
+// gcloud as the tab sees it: an activate that takes effect, success for the rest.
+class SwitchingExecutor : public GCloudExecutor {
+public:
+    explicit SwitchingExecutor(ManyReader &reader) : m_reader(reader) {}
+
+    using GCloudExecutor::execute;
+    QCoro::Task<std::expected<GCloudResult, AppError>> execute(GCloudCommand command,
+                                                               RunOptions) override
+    {
+        if (command.kind() == GCloudCommand::Kind::activateConfiguration)
+            m_reader.active = command.payload().value_or(QString());
+        // Every listing empty.
+        co_return GCloudResult{0, QStringLiteral("[]"), {}};
+    }
+
+private:
+    ManyReader &m_reader;
+};
+
+struct LoadedState {
+    explicit LoadedState(int configurations)
+        : reader(configurations), executor(reader), preferences(directory.filePath("corvel.conf")),
+          settings(preferences), favorites(preferences), recents(preferences),
+          serviceAccounts(preferences),
+          state(executor, reader, nullptr, favorites, recents, serviceAccounts, settings)
+    {
+        QCoro::waitFor(state.reload());
+        if (state.configurations().size() != configurations)
+            qFatal("expected %d configurations, have %lld", configurations,
+                   qlonglong(state.configurations().size()));
+    }
+
+    QTemporaryDir directory;
+    ManyReader reader;
+    SwitchingExecutor executor;
+    Preferences preferences;
+    SettingsStore settings;
+    FavoritesStore favorites;
+    RecentStore recents;
+    ServiceAccountStore serviceAccounts;
+    AuthStateManager state;
+};
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double milliseconds(const QElapsedTimer &timer)
+{
+    return timer.nsecsElapsed() / 1e6;
+}
+
+qint64 residentKilobytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+struct Timings {
+    int configurations = 0;
+    double open = 0;
+    double switchOpen = 0;
+    double switchClosed = 0;
+    qint64 tabKilobytes = 0;
+};
+
+// Switches back and forth between the first and the last configuration and
+// returns the median time of one switch, redraw included.
+double switches(LoadedState &loaded, int count)
+{
+    std::vector<double> times;
+    const QString first = loaded.state.configurations().nameAt(0);
+    const QString last =
+        loaded.state.configurations().nameAt(loaded.state.configurations().size() - 1);
+    for (int run = 0; run < count; ++run) {
+        const QString target = run % 2 == 0 ? last : first;
+        QElapsedTimer timer;
+        timer.start();
+        QCoro::waitFor(loaded.state.activateConfiguration(target));
+        settle();
+        times.push_back(milliseconds(timer));
+        if (loaded.reader.active != target)
+            qFatal("the switch to %s did not happen", qPrintable(target));
+    }
+    return median(times);
+}
+
+Timings measure(int configurations)
+{
+    Timings timings;
+    timings.configurations = configurations;
+    LoadedState loaded(configurations);
+    const int runs = configurations >= 10000 ? 5 : 11;
+
+    std::vector<double> opens;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        auto tab = std::make_unique<ConfigurationEditorView>(loaded.state);
+        tab->resize(640, 480);
+        tab->show();
+        settle();
+        opens.push_back(milliseconds(timer));
+    }
+    timings.open = median(opens);
+
+    timings.switchClosed = switches(loaded, runs);
+    settle();
+    const qint64 before = residentKilobytes();
+    ConfigurationEditorView tab(loaded.state);
+    tab.resize(640, 480);
+    tab.show();
+    settle();
+    timings.switchOpen = switches(loaded, runs);
+    timings.tabKilobytes = residentKilobytes() - before;
+    return timings;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    // The largest first, in a fresh heap, so the smaller runs do not lend it memory.
+    std::vector<Timings> all;
+    for (const int count : {10000, 1000, 10})
+        all.push_back(measure(count));
+    std::reverse(all.begin(), all.end());
+
+    std::printf("manager window, configurations tab (offscreen), 640x480\n");
+    for (const Timings &t : all)
+        std::printf("  %5d configurations: open to drawn %.1f ms; switch with the tab open "
+                    "%.1f ms, with no tab %.1f ms; open tab adds %lld kB resident\n",
+                    t.configurations, t.open, t.switchOpen, t.switchClosed,
+                    qlonglong(t.tabKilobytes));
+    const Timings &few = all[0], &middle = all[1], &many = all[2];
+    std::printf("  growth from 10 to 1,000 to 10,000: open %.2fx, %.2fx; switch %.2fx, %.2fx\n",
+                middle.open / few.open, many.open / few.open, middle.switchOpen / few.switchOpen,
+                many.switchOpen / few.switchOpen);
+
+    char measured[128], ratio[128];
+    BenchReport::row(
+        "manager's configurations tab, 10 / 1,000 / 10,000 configurations: open to drawn",
+        BenchReport::format(measured, "%.1f / %.1f / %.1f ms", few.open, middle.open, many.open),
+        "grows less than the count",
+        BenchReport::format(ratio, "%.2fx, %.2fx the open at 10", middle.open / few.open,
+                            many.open / few.open));
+    BenchReport::row("manager's configurations tab open, 10 / 1,000 / 10,000 configurations: "
+                     "one switch to redrawn",
+                     BenchReport::format(measured, "%.1f / %.1f / %.1f ms", few.switchOpen,
+                                         middle.switchOpen, many.switchOpen),
+                     "the switch with no tab open",
+                     BenchReport::format(ratio, "%.2fx the switch with no tab at 10,000 (%.1f ms)",
+                                         many.switchOpen / many.switchClosed, many.switchClosed));
+    BenchReport::row("manager's configurations tab open, 10,000 configurations: resident memory "
+                     "it adds",
+                     BenchReport::format(measured, "%lld kB", qlonglong(many.tabKilobytes)), "-",
+                     BenchReport::format(ratio, "%.2f kB per configuration",
+                                         double(many.tabKilobytes) / 10000.0));
+    return 0;
+}
