@@ -44,6 +44,14 @@ const ConfigurationList *listOf(const QModelIndex &index)
     return model && index.row() < model->rowCount() ? &model->configurations() : nullptr;
 }
 
+// Read from the list itself: a row's height is asked for every row at layout,
+// and the model would make the configuration's strings for it.
+bool isActive(const QModelIndex &index)
+{
+    const ConfigurationList *list = listOf(index);
+    return list && list->isActiveAt(index.row());
+}
+
 int lineCount(const QModelIndex &index)
 {
     const ConfigurationList *list = listOf(index);
@@ -94,7 +102,7 @@ QStringList ConfigurationRowDelegate::propertyLines(const QModelIndex &index)
 
 QRect ConfigurationRowDelegate::deleteRect(const QRect &row, const QModelIndex &index)
 {
-    if (index.data(ConfigurationListModel::IsActiveRole).toBool())
+    if (isActive(index))
         return {};
     const int content = row.height() - 1;
     return {row.right() + 1 - horizontalPadding - deleteSide,
@@ -117,9 +125,7 @@ QSize ConfigurationRowDelegate::sizeHint(const QStyleOptionViewItem &option,
 {
     const QFontMetrics caption(Theme::font(Theme::TextStyle::caption));
     const int texts = nameLineHeight() + lineCount(index) * (lineSpacing + caption.height());
-    const int buttons = index.data(ConfigurationListModel::IsActiveRole).toBool()
-                            ? 0
-                            : std::max(activateSize().height(), deleteSide);
+    const int buttons = isActive(index) ? 0 : std::max(activateSize().height(), deleteSide);
     // The divider under every row takes the last pixel.
     return {option.rect.width(), std::max(texts, buttons) + 2 * verticalPadding + 1};
 }
@@ -127,7 +133,7 @@ QSize ConfigurationRowDelegate::sizeHint(const QStyleOptionViewItem &option,
 void ConfigurationRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                      const QModelIndex &index) const
 {
-    const bool active = index.data(ConfigurationListModel::IsActiveRole).toBool();
+    const bool active = isActive(index);
     const QRect row = option.rect;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

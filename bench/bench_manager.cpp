@@ -6,6 +6,7 @@
 // nothing and shown until drawn), and one switch of the active configuration
 // while it is open, from the call to the tab redrawn, beside the same switch
 // with no tab open; and what the open tab adds to the resident memory.
+// `--large-runs N` takes N runs (median) at 10,000 instead of 5.
 
 #include "BenchReport.h"
 #include "CLI/GCloudConfigReading.h"
@@ -181,12 +182,15 @@ double switches(LoadedState &loaded, int count)
     return median(times);
 }
 
+// Runs at 10,000 configurations; fewer for code that takes seconds a run.
+int largeRuns = 5;
+
 Timings measure(int configurations)
 {
     Timings timings;
     timings.configurations = configurations;
     LoadedState loaded(configurations);
-    const int runs = configurations >= 10000 ? 5 : 11;
+    const int runs = configurations >= 10000 ? largeRuns : 11;
 
     std::vector<double> opens;
     for (int run = 0; run < runs; ++run) {
@@ -219,6 +223,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 3 && arguments.at(1) == u"--large-runs")
+        largeRuns = std::max(1, arguments.at(2).toInt());
 
     // The largest first, in a fresh heap, so the smaller runs do not lend it memory.
     std::vector<Timings> all;
