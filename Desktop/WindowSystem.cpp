@@ -7,7 +7,6 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -86,16 +85,11 @@ void keepOffTaskbar(QWindow *window)
         return;
     const auto id = static_cast<xcb_window_t>(window->winId());
     const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
-    // KWin lists a window in its Alt+Tab switcher unless told otherwise, skip-taskbar or not.
     const xcb_atom_t states[] = {internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                 internAtom(connection, "_NET_WM_STATE_SKIP_PAGER"),
-                                 internAtom(connection, "_KDE_NET_WM_STATE_SKIP_SWITCHER")};
-    if (state == XCB_ATOM_NONE ||
-        std::any_of(std::begin(states), std::end(states),
-                    [](xcb_atom_t atom) { return atom == XCB_ATOM_NONE; }))
+                                 internAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+    if (state == XCB_ATOM_NONE || states[0] == XCB_ATOM_NONE || states[1] == XCB_ATOM_NONE)
         return;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
-                        std::size(states), states);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, 2, states);
     xcb_flush(connection);
 }
 

@@ -44,9 +44,10 @@ void choosePlatformFor(const Session &session);
 // After the application object exists.
 Kind kind();
 
-// A managed X11 window that stays out of the task bar, the pager and the
-// window switcher: sets _NET_WM_STATE on the unmapped window, which Qt then
-// adds its own states to when it maps it. Nothing outside X11.
+// A managed X11 window that stays out of the task bar and the pager: sets
+// _NET_WM_STATE on the unmapped window, which Qt then adds its own states to
+// when it maps it. (KWin's Alt+Tab switcher leaves a tool window out by
+// itself, skip-switcher state or not.) Nothing outside X11.
 void keepOffTaskbar(QWindow *window);
 
 // Whether translucent windows show as such: always on Wayland (Xwayland's
