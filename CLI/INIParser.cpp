@@ -78,9 +78,13 @@ void Parser::parseLine(QStringView line)
     }
     m_keyIndentation = indent;
 
-    if (text.startsWith(u'[') && text.endsWith(u']')) {
+    // configparser's header: "[", at least one character, the line's last
+    // "]"; anything after it is dropped ("[core] old" is [core]), and "[]"
+    // is no header at all.
+    const qsizetype close = text.startsWith(u'[') ? text.lastIndexOf(u']') : -1;
+    if (close >= 2) {
         // As written: gcloud takes "[ core ]" for a section named " core ".
-        m_section = text.sliced(1, text.size() - 2).toString();
+        m_section = text.sliced(1, close - 1).toString();
         m_current = &m_result[m_section]; // a header with no keys still names a section
         m_value = nullptr;
         return;

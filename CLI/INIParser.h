@@ -16,7 +16,8 @@ using Sections = QMap<QString, Section>;
 // whole file. Keys before any header go to the section "". Section names are
 // case-sensitive; keys are lower-cased, as gcloud does; the last occurrence of
 // a key wins. Section names are taken as written between the brackets, blanks
-// included ("[ core ]" is not "core"). Values are interpolated as gcloud's
+// included ("[ core ]" is not "core"), up to the line's last "]"; "[]" is no
+// header. Values are interpolated as gcloud's
 // configparser does: "%%" reads as "%" (how gcloud writes "%") and
 // "%(account)s" as the value of the key "account" of the same section or of
 // [DEFAULT]; a value gcloud would fail on ("%x", a missing key, a loop) is

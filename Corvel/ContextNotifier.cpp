@@ -109,7 +109,7 @@ ContextNotifier::Text ContextNotifier::signInNeeded(bool cli, bool adc,
     else
         summary = tr("ADC needs a new sign-in");
     const CredentialCheck &first = cli ? credentials.cli : credentials.adc;
-    return Text{summary, first.headline.value_or(QString())};
+    return Text{summary, ErrorText::firstLine(first.headline.value_or(QString()))};
 }
 
 DesktopNotification *ContextNotifier::notification(NotificationKind kind)

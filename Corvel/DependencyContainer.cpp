@@ -40,21 +40,13 @@ void DependencyContainer::start()
 {
     m_stateManager.startWatching();
     m_stateManager.startCheckingCredentials();
+    // True until Corvel quits: the preferences are read once.
     if (const auto problem = m_preferences.problem()) {
-        // Shown once the first reload is done (a reload clears the error line).
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(
-            &m_stateManager, &AuthStateManager::isLoadingChanged, &m_stateManager,
-            [this, connection, text = *problem] {
-                if (m_stateManager.isLoading())
-                    return;
-                QObject::disconnect(*connection);
-                m_stateManager.setLastError(AppError::unknown(
-                    QCoreApplication::translate("DependencyContainer",
-                                                "Corvel's settings cannot be read: %1. The "
-                                                "defaults apply and changes are not saved.")
-                        .arg(text)));
-            });
+        m_stateManager.setStandingError(AppError::unknown(
+            QCoreApplication::translate("DependencyContainer",
+                                        "Corvel's settings cannot be read: %1. The "
+                                        "defaults apply and changes are not saved.")
+                .arg(*problem)));
     }
     // Queued, so the status item is drawn first and start() never waits for gcloud.
     QTimer::singleShot(0, &m_stateManager, [this] {

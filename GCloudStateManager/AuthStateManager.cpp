@@ -70,25 +70,39 @@ AuthStateManager::~AuthStateManager() = default;
 
 void AuthStateManager::setLastError(const std::optional<AppError> &error)
 {
-    // Set from outside (a dismissal) or without an operation to repeat.
+    // Set from outside (a dismissal) or without an operation to repeat. The
+    // standing error dismissed has been read: it does not come back.
+    if (!error && m_standingError && m_lastError == m_standingError)
+        m_standingError.reset();
     showError(error, std::nullopt);
+}
+
+void AuthStateManager::setStandingError(const std::optional<AppError> &error)
+{
+    const bool showsStanding = m_lastError && m_lastError == m_standingError;
+    m_standingError = error;
+    // Another failure keeps the banner; the standing one shows after it.
+    if (!m_lastError || showsStanding)
+        clearError();
 }
 
 void AuthStateManager::showError(const std::optional<AppError> &error,
                                  std::optional<FailedOperation> failed)
 {
+    // With no other failure to show, what stands shows.
+    const std::optional<AppError> &shown = error ? error : m_standingError;
     // Known before the banner asks whether it can be retried.
-    m_failed = std::move(failed);
-    if (m_lastError == error)
+    m_failed = error ? std::move(failed) : std::nullopt;
+    if (m_lastError == shown)
         return;
-    m_lastError = error;
+    m_lastError = shown;
     // Failures were logged where they happened; this is what the popup shows
     // (its first line: gcloud's advice below it is in the popup).
-    if (error)
+    if (shown)
         qCDebug(lcState).noquote()
             << "the popup shows the error:"
             << InertText::oneLine(
-                   error->errorDescription().section(u'\n', 0, 0).left(Logging::summaryLength));
+                   shown->errorDescription().section(u'\n', 0, 0).left(Logging::summaryLength));
     emit lastErrorChanged();
 }
 
@@ -101,7 +115,7 @@ void AuthStateManager::setFailure(const AppError &error, std::optional<GCloudCom
 void AuthStateManager::succeeded(const GCloudCommand &command)
 {
     if (m_lastError && m_failed && m_failed->command == command)
-        setLastError(std::nullopt);
+        clearError();
 }
 
 QCoro::Task<> AuthStateManager::retry()
@@ -200,7 +214,7 @@ QCoro::Task<> AuthStateManager::refresh(bool background)
     // A refresh that works takes a refresh's failure off the banner, and
     // nothing else.
     if (!failure && m_lastError && m_failed && !m_failed->command)
-        setLastError(std::nullopt);
+        clearError();
     setLastRefreshError(failure);
     if (failure && background && !failedBefore)
         emit backgroundRefreshFailed(*failure);
@@ -452,19 +466,28 @@ QCoro::Task<bool> AuthStateManager::runStep(GCloudCommand command, Operation aga
     return runStep(std::move(command), RunOptions{}, std::move(again));
 }
 
-QCoro::Task<bool> AuthStateManager::runSignIn(GCloudCommand command, Operation again)
+bool AuthStateManager::isSigningIn(SignIn which) const
+{
+    return std::any_of(m_signIns.begin(), m_signIns.end(),
+                       [which](const RunningSignIn &signIn) { return signIn.which == which; });
+}
+
+QCoro::Task<bool> AuthStateManager::runSignIn(GCloudCommand command, SignIn which, Operation again)
 {
     QPointer<AuthStateManager> self(this);
     const auto cancellation = std::make_shared<RunCancellation>();
-    m_signIns.append(cancellation);
-    if (m_signIns.size() == 1)
+    const bool wasSigningIn = isSigningIn(which);
+    m_signIns.append(RunningSignIn{which, cancellation});
+    if (!wasSigningIn)
         emit isSigningInChanged();
     const RunOptions options{.timeLimit = std::nullopt, .cancellation = cancellation};
     const bool ok = co_await runStep(std::move(command), options, std::move(again));
     if (!self)
         co_return false;
-    m_signIns.removeOne(cancellation);
-    if (m_signIns.isEmpty())
+    m_signIns.removeIf([&cancellation](const RunningSignIn &signIn) {
+        return signIn.cancellation == cancellation;
+    });
+    if (!isSigningIn(which))
         emit isSigningInChanged();
     co_return ok;
 }
@@ -473,8 +496,17 @@ void AuthStateManager::cancelSignIn()
 {
     // Copied: a cancelled run may finish, and leave the list, at once.
     const auto signIns = m_signIns;
-    for (const auto &signIn : signIns)
-        signIn->cancel();
+    for (const RunningSignIn &signIn : signIns)
+        signIn.cancellation->cancel();
+}
+
+void AuthStateManager::cancelSignIn(SignIn which)
+{
+    const auto signIns = m_signIns;
+    for (const RunningSignIn &signIn : signIns) {
+        if (signIn.which == which)
+            signIn.cancellation->cancel();
+    }
 }
 
 void AuthStateManager::reportEnvironmentOverride(Changed changed)
@@ -614,7 +646,8 @@ QCoro::Task<> AuthStateManager::setImpersonation(QString email, ImpersonationMod
     // The browser sign-in keeps this step waiting for as long as the user
     // takes, or until cancelSignIn().
     if (mode != ImpersonationMode::cliOnly) {
-        const bool ok = co_await runSignIn(GCloudCommand::adcLoginWithImpersonation(email), again);
+        const bool ok =
+            co_await runSignIn(GCloudCommand::adcLoginWithImpersonation(email), SignIn::adc, again);
         if (!ok)
             co_return;
     }
@@ -660,7 +693,8 @@ QCoro::Task<> AuthStateManager::clearImpersonation(ImpersonationMode mode)
 QCoro::Task<> AuthStateManager::triggerADCLogin()
 {
     const Operation again = [this] { return triggerADCLogin(); };
-    const bool ok = co_await runSignIn(GCloudCommand::applicationDefaultLogin(), again);
+    const bool ok =
+        co_await runSignIn(GCloudCommand::applicationDefaultLogin(), SignIn::adc, again);
     if (!ok)
         co_return;
     loadContext();
@@ -700,15 +734,18 @@ QCoro::Task<> AuthStateManager::fixADCDrift(ADCDrift drift)
     }
 }
 
-QCoro::Task<QList<ServiceAccount>> AuthStateManager::fetchServiceAccounts(QString projectId)
+QCoro::Task<std::expected<QList<ServiceAccount>, AppError>>
+AuthStateManager::fetchServiceAccounts(QString projectId)
 {
-    // A refused value, like any failed listing, gives nothing.
     const RunOptions options = networkRun();
-    const auto result = co_await run(GCloudCommand::listServiceAccounts(projectId), options);
-    if (!result || !result->isSuccess())
-        co_return {};
-    co_return GCloudJSONParser::parseServiceAccounts(result->stdOut, projectId)
-        .value_or(QList<ServiceAccount>{});
+    const auto outcome = co_await run(GCloudCommand::listServiceAccounts(projectId), options);
+    const auto result = checked(outcome);
+    if (!result)
+        co_return std::unexpected(result.error());
+    auto parsed = GCloudJSONParser::parseServiceAccounts(result->stdOut, projectId);
+    if (!parsed)
+        co_return std::unexpected(unreadableOutput(*result, parsed.error()));
+    co_return *parsed;
 }
 
 QCoro::Task<std::expected<QString, AppError>> AuthStateManager::fetchIdentityToken()
@@ -916,7 +953,7 @@ QCoro::Task<> AuthStateManager::checkCredentials()
 QCoro::Task<> AuthStateManager::triggerLogin()
 {
     QPointer<AuthStateManager> self(this);
-    const bool ok = co_await runSignIn(GCloudCommand::login());
+    const bool ok = co_await runSignIn(GCloudCommand::login(), SignIn::gcloud);
     if (!ok || !self)
         co_return;
     loadContext();

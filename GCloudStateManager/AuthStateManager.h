@@ -62,15 +62,23 @@ public:
     // When the projects shown come from the list saved at an earlier run:
     // the time that list was fetched. Nothing once gcloud has answered.
     const std::optional<QDateTime> &projectsCachedAt() const { return m_projectsCachedAt; }
-    // True while a browser sign-in runs (ADC login, with or without
-    // impersonation): gcloud waits until the user has signed in.
+    // Which credentials a browser sign-in is for: gcloud's own (gcloud auth
+    // login) or the ADC (with or without impersonation).
+    enum class SignIn { gcloud, adc };
+    // True while a browser sign-in runs (of that kind): gcloud waits until
+    // the user has signed in.
     bool isSigningIn() const { return !m_signIns.isEmpty(); }
+    bool isSigningIn(SignIn which) const;
     // What the banner shows: the last failure of an operation or a refresh.
     // It stays, through reloads and other operations, until the user
     // dismisses it or the operation that failed succeeds.
     const std::optional<AppError> &lastError() const { return m_lastError; }
     // The views dismiss the banner with setLastError(std::nullopt).
     void setLastError(const std::optional<AppError> &error);
+    // A failure that holds for as long as Corvel runs (its own settings
+    // cannot be read): the banner shows it whenever it has nothing else to
+    // show, until the user dismisses it.
+    void setStandingError(const std::optional<AppError> &error);
     // Whether the failure the banner shows can be tried again, and trying it:
     // the same operation with the same arguments (a failed refresh: a reload).
     bool canRetry() const { return m_lastError && m_failed && m_failed->again; }
@@ -111,6 +119,9 @@ public:
     // Switching.
     QCoro::Task<> switchProject(QString projectId);
     QCoro::Task<> switchAccount(QString account);
+    // Lists the projects now, within the five minutes too. No view offers it:
+    // Refresh is reload(), which keeps the cache; a switch of account and a
+    // sign-in force the listing themselves.
     QCoro::Task<> forceRefreshProjects();
     QCoro::Task<> activateConfiguration(QString name);
     QCoro::Task<> createConfiguration(QString name);
@@ -121,8 +132,10 @@ public:
     QCoro::Task<> setImpersonation(QString email, ImpersonationMode mode);
     QCoro::Task<> clearImpersonation(ImpersonationMode mode);
     QCoro::Task<> triggerADCLogin();
-    // Stops the browser sign-ins that are waiting; they end without an error.
+    // Stops the browser sign-ins that are waiting (of that kind); they end
+    // without an error.
     void cancelSignIn();
+    void cancelSignIn(SignIn which);
     // The shell tells here that it has put the sign-in address gcloud printed
     // on the clipboard, for a user whose browser did not open.
     void noteSignInLinkCopied() { emit signInLinkCopied(); }
@@ -131,8 +144,10 @@ public:
     // project, or an ADC sign-in with or without impersonation. A drift
     // without a fix runs nothing.
     QCoro::Task<> fixADCDrift(ADCDrift drift);
-    // Any failure gives the empty list; nothing is recorded.
-    QCoro::Task<QList<ServiceAccount>> fetchServiceAccounts(QString projectId);
+    // Fails toward the caller (an empty list is gcloud's answer that there
+    // are none); lastError is untouched.
+    QCoro::Task<std::expected<QList<ServiceAccount>, AppError>>
+    fetchServiceAccounts(QString projectId);
     // Fails toward the caller; lastError is untouched.
     QCoro::Task<std::expected<QString, AppError>> fetchIdentityToken();
     // An identity token for the audience (none: gcloud's default one). gcloud
@@ -252,7 +267,7 @@ private:
     QCoro::Task<bool> runStep(GCloudCommand command, RunOptions options = {}, Operation again = {});
     QCoro::Task<bool> runStep(GCloudCommand command, Operation again);
     // A browser sign-in, cancellable through cancelSignIn().
-    QCoro::Task<bool> runSignIn(GCloudCommand command, Operation again = {});
+    QCoro::Task<bool> runSignIn(GCloudCommand command, SignIn which, Operation again = {});
     QCoro::Task<> runConfigurationCommand(GCloudCommand command);
     // The banner's error and what failed: a command, or a refresh (no command).
     void setFailure(const AppError &error, std::optional<GCloudCommand> command, Operation again);
@@ -261,6 +276,8 @@ private:
         Operation again;
     };
     void showError(const std::optional<AppError> &error, std::optional<FailedOperation> failed);
+    // The failure shown is over: the standing error, if any, shows again.
+    void clearError() { showError(std::nullopt, std::nullopt); }
     // The command worked: a failure of it leaves the banner.
     void succeeded(const GCloudCommand &command);
 
@@ -310,6 +327,7 @@ private:
     bool m_isLoading = false;
     std::optional<QDateTime> m_projectsCachedAt;
     std::optional<AppError> m_lastError;
+    std::optional<AppError> m_standingError;
     std::optional<FailedOperation> m_failed;
     std::optional<AppError> m_lastRefreshError;
     // The error of the last project listing, none after a successful one.
@@ -322,7 +340,11 @@ private:
     // The listing running now, finished when its answer has been taken in.
     std::optional<QFuture<void>> m_projectFetch;
     quint64 m_projectFetchesStarted = 0;
-    QList<std::shared_ptr<RunCancellation>> m_signIns;
+    struct RunningSignIn {
+        SignIn which;
+        std::shared_ptr<RunCancellation> cancellation;
+    };
+    QList<RunningSignIn> m_signIns;
     // The watch loop: a connection from the watcher's changed() to loadContext().
     QMetaObject::Connection m_watchConnection;
     QTimer m_refreshTimer;

@@ -109,10 +109,12 @@ ADCStatusView::ADCStatusView(AuthStateManager &stateManager, QWidget *parent)
     layout->addWidget(m_driftRows);
 
     connect(m_login, &QAbstractButton::clicked, this, [this] { m_state.triggerADCLogin(); });
-    connect(cancel, &QAbstractButton::clicked, this, [this] { m_state.cancelSignIn(); });
+    // Only the ADC's sign-in: gcloud's own is the context card's.
+    connect(cancel, &QAbstractButton::clicked, this,
+            [this] { m_state.cancelSignIn(AuthStateManager::SignIn::adc); });
     connect(&m_state, &AuthStateManager::isSigningInChanged, this, &ADCStatusView::updateSignIn);
     connect(&m_state, &AuthStateManager::signInLinkCopied, this, [this] {
-        m_linkCopied = m_state.isSigningIn();
+        m_linkCopied = m_state.isSigningIn(AuthStateManager::SignIn::adc);
         updateSignIn();
     });
     connect(m_setQuota, &QAbstractButton::clicked, this, &ADCStatusView::setQuotaProject);
@@ -128,14 +130,15 @@ ADCStatusView::ADCStatusView(AuthStateManager &stateManager, QWidget *parent)
 void ADCStatusView::updateSignIn()
 {
     // A new sign-in has not had its link copied yet.
-    if (!m_state.isSigningIn())
+    const bool signingIn = m_state.isSigningIn(AuthStateManager::SignIn::adc);
+    if (!signingIn)
         m_linkCopied = false;
     // gcloud opens the browser where it can; the link is for where it cannot.
     m_signInProgress->text()->setText(
         m_linkCopied ? tr("Waiting for the sign-in in your browser. The sign-in link was copied: "
                           "paste it into a browser if none opened.")
                      : tr("Waiting for the sign-in in your browser..."));
-    m_signInRow->setVisible(m_state.isSigningIn());
+    m_signInRow->setVisible(signingIn);
 }
 
 void ADCStatusView::updateStatus()

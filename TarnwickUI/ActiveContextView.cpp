@@ -77,17 +77,18 @@ ActiveContextView::ActiveContextView(AuthStateManager &stateManager, SecretClipb
 
     m_cliCredentials = addCredentialLine(QStringLiteral("cliCredentials"), this);
     layout->addWidget(m_cliCredentials.line);
+    // Each line's button gives up only its own sign-in.
     connect(m_cliCredentials.signIn, &QToolButton::clicked, this, [this] {
-        if (m_state.isSigningIn())
-            m_state.cancelSignIn();
+        if (m_state.isSigningIn(AuthStateManager::SignIn::gcloud))
+            m_state.cancelSignIn(AuthStateManager::SignIn::gcloud);
         else
             m_state.triggerLogin();
     });
     m_adcCredentials = addCredentialLine(QStringLiteral("adcCredentials"), this);
     layout->addWidget(m_adcCredentials.line);
     connect(m_adcCredentials.signIn, &QToolButton::clicked, this, [this] {
-        if (m_state.isSigningIn())
-            m_state.cancelSignIn();
+        if (m_state.isSigningIn(AuthStateManager::SignIn::adc))
+            m_state.cancelSignIn(AuthStateManager::SignIn::adc);
         else
             m_state.renewADCSignIn();
     });
@@ -203,10 +204,9 @@ ActiveContextView::CredentialLine ActiveContextView::addCredentialLine(const QSt
 void ActiveContextView::updateCredentials()
 {
     const CredentialHealth &health = m_state.credentialHealth();
-    const bool signingIn = m_state.isSigningIn();
-    const auto show = [signingIn](const CredentialLine &line, const CredentialCheck &check,
-                                  const QString &needsText, const std::optional<QString> &noneText,
-                                  const QString &unreachableText) {
+    const auto show = [](const CredentialLine &line, const CredentialCheck &check, bool signingIn,
+                         const QString &needsText, const std::optional<QString> &noneText,
+                         const QString &unreachableText) {
         QString text;
         bool offersSignIn = false;
         switch (check.state) {
@@ -235,9 +235,11 @@ void ActiveContextView::updateCredentials()
         line.signIn->setText(signingIn ? tr("Cancel") : tr("Sign in"));
         line.signIn->setAccessibleName(line.signIn->text());
     };
-    show(m_cliCredentials, health.cli, tr("gcloud needs a new sign-in"),
-         tr("Not signed in to gcloud"), tr("gcloud: Google not reachable, sign-in not checked"));
-    show(m_adcCredentials, health.adc, tr("ADC needs a new sign-in"), std::nullopt,
+    show(m_cliCredentials, health.cli, m_state.isSigningIn(AuthStateManager::SignIn::gcloud),
+         tr("gcloud needs a new sign-in"), tr("Not signed in to gcloud"),
+         tr("gcloud: Google not reachable, sign-in not checked"));
+    show(m_adcCredentials, health.adc, m_state.isSigningIn(AuthStateManager::SignIn::adc),
+         tr("ADC needs a new sign-in"), std::nullopt,
          tr("ADC: Google not reachable, sign-in not checked"));
 }
 

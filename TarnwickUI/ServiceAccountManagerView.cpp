@@ -38,8 +38,9 @@ ServiceAccountManagerView::ServiceAccountManagerView(AuthStateManager &stateMana
                                                      QWidget *parent)
     : QWidget(parent), m_state(stateManager), m_projectPicker(new QComboBox(this)),
       m_modePicker(new SegmentedControl(tr("Mode"), ImpersonationModes::allLabels(), this)),
-      m_headerSpinner(new Spinner(14, this)), m_content(new QStackedWidget(this)),
-      m_emptyState(new QWidget(m_content)),
+      m_headerSpinner(new Spinner(14, this)), m_listingErrorRow(new QWidget(this)),
+      m_listingError(new ElidedLabel({}, Qt::ElideRight, m_listingErrorRow)),
+      m_content(new QStackedWidget(this)), m_emptyState(new QWidget(m_content)),
       m_emptySymbol(new SymbolLabel(QStringLiteral("folder"), Theme::color(Theme::Color::secondary),
                                     40, m_emptyState)),
       m_emptyTitle(new QLabel(m_emptyState)), m_emptyDescription(new QLabel(m_emptyState)),
@@ -58,6 +59,8 @@ ServiceAccountManagerView::ServiceAccountManagerView(AuthStateManager &stateMana
     m_headerSpinner->setObjectName(QStringLiteral("accountsSpinner"));
     m_emptyTitle->setObjectName(QStringLiteral("emptyStateTitle"));
     m_emptyDescription->setObjectName(QStringLiteral("emptyStateDescription"));
+    m_listingErrorRow->setObjectName(QStringLiteral("listingErrorRow"));
+    m_listingError->setObjectName(QStringLiteral("listingError"));
     m_modePicker->setCurrentIndex(0);
 
     auto *layout = new QVBoxLayout(this);
@@ -84,6 +87,15 @@ ServiceAccountManagerView::ServiceAccountManagerView(AuthStateManager &stateMana
     m_headerSpinner->hide();
     header->addWidget(m_headerSpinner);
     layout->addLayout(header);
+    // Why gcloud listed nothing: one line, gcloud's whole message on hover
+    // (the row's tool tip: the line's own is its text, when shortened).
+    auto *errorLayout = new QHBoxLayout(m_listingErrorRow);
+    errorLayout->setContentsMargins(12, 0, 12, 8);
+    Theme::style(m_listingError, Theme::TextStyle::caption, Theme::Weight::regular,
+                 Theme::Color::red);
+    errorLayout->addWidget(m_listingError);
+    m_listingErrorRow->hide();
+    layout->addWidget(m_listingErrorRow);
     layout->addWidget(Theme::divider(this));
 
     // Content: an empty-state panel, the loading page, or the list.
@@ -216,19 +228,27 @@ void ServiceAccountManagerView::startLoad()
     const QString projectId = m_selectedProjectId;
     const quint64 generation = ++m_loadGeneration;
     m_isLoadingAccounts = true;
-    m_discoveryFailed = false;
+    m_discoveryError.reset();
     QCoro::connect(m_state.fetchServiceAccounts(projectId), this,
-                   [this, projectId, generation](const QList<ServiceAccount> &accounts) {
+                   [this, projectId,
+                    generation](const std::expected<QList<ServiceAccount>, AppError> &accounts) {
                        // An older listing that ends late must not replace a newer one.
                        if (generation != m_loadGeneration)
                            return;
-                       m_discoveredAccounts = accounts;
+                       m_discoveredAccounts = accounts.value_or(QList<ServiceAccount>{});
                        m_discoveredProjectId = projectId;
-                       // An empty answer may be a refusal: gcloud does not say which.
-                       m_discoveryFailed = accounts.isEmpty();
+                       m_discoveryError = accounts ? std::nullopt : std::optional(accounts.error());
                        m_isLoadingAccounts = false;
                        refreshContent();
                    });
+}
+
+std::optional<AppError> ServiceAccountManagerView::listingError() const
+{
+    // Only while no newer listing runs, and only for the project it was made for.
+    if (m_isLoadingAccounts || m_discoveredProjectId != m_selectedProjectId)
+        return std::nullopt;
+    return m_discoveryError;
 }
 
 QList<ServiceAccount> ServiceAccountManagerView::savedAccounts() const
@@ -256,14 +276,22 @@ ServiceAccountManagerView::Content ServiceAccountManagerView::content() const
 {
     if (m_selectedProjectId.isEmpty())
         return Content::selectProject;
-    if (savedAccounts().isEmpty() && unsavedDiscoveredAccounts().isEmpty())
-        return m_isLoadingAccounts ? Content::loading : Content::noAccounts;
+    if (savedAccounts().isEmpty() && unsavedDiscoveredAccounts().isEmpty()) {
+        if (m_isLoadingAccounts)
+            return Content::loading;
+        return listingError() ? Content::listingFailed : Content::noAccounts;
+    }
     return Content::list;
 }
 
 void ServiceAccountManagerView::refreshContent()
 {
     m_headerSpinner->setVisible(m_isLoadingAccounts);
+    const std::optional<AppError> failed = listingError();
+    m_listingErrorRow->setVisible(failed.has_value());
+    m_listingError->setText(
+        failed ? tr("Could not list the service accounts: %1").arg(failed->headline()) : QString());
+    m_listingErrorRow->setToolTip(failed ? failed->details() : QString());
 
     // A press on an old row's button may still be on the stack.
     for (QWidget *widget : std::as_const(m_listWidgets)) {
@@ -284,10 +312,15 @@ void ServiceAccountManagerView::refreshContent()
                                  Theme::color(Theme::Color::secondary));
         m_emptyTitle->setText(tr("No Service Accounts Found"));
         m_emptyDescription->setText(
-            m_discoveryFailed
-                ? tr("Could not list service accounts (missing IAM permissions?). Add one "
-                     "manually below.")
-                : tr("No service accounts found for this project. Add one manually below."));
+            tr("No service accounts found for this project. Add one manually below."));
+        m_content->setCurrentWidget(m_emptyState);
+        break;
+    case Content::listingFailed:
+        // The line above says why.
+        m_emptySymbol->setSymbol(QStringLiteral("exclamationmark.triangle.fill"),
+                                 Theme::color(Theme::Color::secondary));
+        m_emptyTitle->setText(tr("Could Not List Service Accounts"));
+        m_emptyDescription->setText(tr("Add one manually below."));
         m_content->setCurrentWidget(m_emptyState);
         break;
     case Content::loading:

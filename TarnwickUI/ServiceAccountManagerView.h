@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/AppError.h"
 #include "Models/ImpersonationMode.h"
 #include "Models/ServiceAccount.h"
 
@@ -7,6 +8,7 @@
 #include <QWidget>
 
 class AuthStateManager;
+class ElidedLabel;
 class QComboBox;
 class QLabel;
 class ProgressRow;
@@ -29,7 +31,8 @@ public:
 
     ImpersonationMode selectedMode() const;
 
-    enum class Content { selectProject, noAccounts, loading, list };
+    // listingFailed: nothing saved, and gcloud could not list the project's accounts.
+    enum class Content { selectProject, noAccounts, listingFailed, loading, list };
     Content content() const;
     // The rows of one of the list's sections ("Saved", "Discovered from GCP",
     // each a SectionHeader), each named by the account's e-mail.
@@ -50,6 +53,7 @@ private:
     void updateProgress();
 
     QList<ServiceAccount> savedAccounts() const;
+    std::optional<AppError> listingError() const;
     QList<ServiceAccount> unsavedDiscoveredAccounts() const;
 
     AuthStateManager &m_state;
@@ -60,7 +64,8 @@ private:
     QList<ServiceAccount> m_discoveredAccounts;
     QString m_discoveredProjectId;
     bool m_isLoadingAccounts = false;
-    bool m_discoveryFailed = false;
+    // Why the last listing of the chosen project failed.
+    std::optional<AppError> m_discoveryError;
     // Only the latest listing's answer counts, however the answers are ordered.
     quint64 m_loadGeneration = 0;
     bool m_appeared = false;
@@ -69,6 +74,8 @@ private:
     QComboBox *m_projectPicker;
     SegmentedControl *m_modePicker;
     Spinner *m_headerSpinner;
+    QWidget *m_listingErrorRow;
+    ElidedLabel *m_listingError;
     QStackedWidget *m_content;
     QWidget *m_emptyState;
     SymbolLabel *m_emptySymbol;

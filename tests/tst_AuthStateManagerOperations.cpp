@@ -763,16 +763,19 @@ void tst_AuthStateManagerOperations::networkCommandsCarryTheTimeLimitOfTheSettin
 void tst_AuthStateManagerOperations::fetchServiceAccounts_data()
 {
     QTest::addColumn<QString>("project");
-    QTest::addColumn<int>("answer"); // 0 list, 1 exit 1, 2 not JSON, 3 gcloud missing
+    QTest::addColumn<int>("answer"); // 0 list, 1 exit 1, 2 not JSON, 3 gcloud missing, 4 empty
     QTest::addColumn<int>("expectedCount");
     QTest::addColumn<bool>("runs");
+    QTest::addColumn<QString>("failure"); // how the error's line starts; empty: listed
 
-    QTest::newRow("listed") << "p1" << 0 << 2 << true;
-    QTest::newRow("no permission") << "p1" << 1 << 0 << true;
-    QTest::newRow("unparsable") << "p1" << 2 << 0 << true;
-    QTest::newRow("gcloud missing") << "p1" << 3 << 0 << true;
-    QTest::newRow("looks like an option") << "--project=other" << 0 << 0 << false;
-    QTest::newRow("holds a newline") << "p1\nx" << 0 << 0 << false;
+    QTest::newRow("listed") << "p1" << 0 << 2 << true << "";
+    QTest::newRow("none listed") << "p1" << 4 << 0 << true << "";
+    QTest::newRow("no permission") << "p1" << 1 << 0 << true << "PERMISSION_DENIED";
+    QTest::newRow("unparsable") << "p1" << 2 << 0 << true << "Failed to parse gcloud output: ";
+    QTest::newRow("gcloud missing") << "p1" << 3 << 0 << true << "gcloud CLI not found.";
+    QTest::newRow("looks like an option")
+        << "--project=other" << 0 << 0 << false << "Invalid project id \"--project=other\"";
+    QTest::newRow("holds a newline") << "p1\nx" << 0 << 0 << false << "Invalid project id";
 }
 
 void tst_AuthStateManagerOperations::fetchServiceAccounts()
@@ -781,6 +784,7 @@ void tst_AuthStateManagerOperations::fetchServiceAccounts()
     QFETCH(int, answer);
     QFETCH(int, expectedCount);
     QFETCH(bool, runs);
+    QFETCH(QString, failure);
 
     StateHarness h;
     loadTypicalState(h);
@@ -790,18 +794,27 @@ void tst_AuthStateManagerOperations::fetchServiceAccounts()
         ScriptedExecutor::exit(1, QStringLiteral("ERROR: PERMISSION_DENIED\n")),
         ScriptedExecutor::success(QStringLiteral("Listed 0 items.")),
         ScriptedExecutor::failure(notFound),
+        ScriptedExecutor::success(QStringLiteral("[]")),
     };
     h.executor.answerByDefault(answers[answer]);
     h.state.setLastError(earlier);
 
-    const QList<ServiceAccount> listed = awaitTask(h.state.fetchServiceAccounts(project));
+    const auto listed = awaitTask(h.state.fetchServiceAccounts(project));
 
     QCOMPARE(h.executor.executed,
              runs ? QList{GCloudCommand::listServiceAccounts(project)} : QList<GCloudCommand>{});
-    QCOMPARE(listed.size(), expectedCount);
+    // A failure is told to the caller, never given as an empty list.
+    QCOMPARE(listed.has_value(), failure.isEmpty());
+    if (!listed) {
+        QVERIFY2(listed.error().headline().startsWith(failure),
+                 qPrintable(listed.error().headline()));
+    } else {
+        QCOMPARE(listed->size(), expectedCount);
+    }
     if (expectedCount) {
-        QCOMPARE(listed[0], (ServiceAccount{robot, "p1", QStringLiteral("Robot")}));
-        QCOMPARE(listed[1], (ServiceAccount{"ci@p1.iam.gserviceaccount.com", "p1", std::nullopt}));
+        QCOMPARE(listed->at(0), (ServiceAccount{robot, "p1", QStringLiteral("Robot")}));
+        QCOMPARE(listed->at(1),
+                 (ServiceAccount{"ci@p1.iam.gserviceaccount.com", "p1", std::nullopt}));
     }
     QCOMPARE(h.state.lastError(), earlier);
     QVERIFY(h.serviceAccounts.allAccounts().isEmpty());

@@ -118,10 +118,6 @@ void tst_CommandLine::conventions_data()
          "project, account, impersonation, region, zone, adc, quota_project, rule, rule_color, "
          "rule_match, auth; try 'corvel status --help'"},
         {{"status", "--format", "{project}"}, 0, "stdout", "p-dev"},
-        {{"status", "extra"},
-         2,
-         "stderr",
-         "corvel status: unexpected argument 'extra'; try 'corvel status --help'"},
         {{"init"},
          2,
          "stderr",
@@ -235,6 +231,27 @@ void tst_CommandLine::conventions_data()
     for (const auto &row : rows)
         QTest::addRow("%s", qPrintable(row.arguments.join(u' ')))
             << row.arguments << row.exitCode << QString::fromLatin1(row.stream) << row.firstLine;
+
+    // Each command, given a word more than it takes, refuses it in the same words.
+    const QList<QStringList> everyCommand{
+        {"status"},
+        {"init", "bash"},
+        {"list", "configurations"},
+        {"open", "run"},
+        {"use", "dev"},
+        {"project", "p-dev"},
+        {"account", "me@example.com"},
+        {"impersonate", "sa@p-dev.iam.gserviceaccount.com"},
+        {"help", "status"},
+        {"popup"},
+    };
+    for (const QStringList &taken : everyCommand) {
+        const QString name = "corvel " + taken.first();
+        const QStringList arguments = taken + QStringList{"extra"};
+        QTest::addRow("%s", qPrintable(arguments.join(u' ')))
+            << arguments << 2 << "stderr"
+            << name + ": unexpected argument 'extra'; try '" + name + " --help'";
+    }
 }
 
 void tst_CommandLine::conventions()

@@ -2,6 +2,7 @@
 // when gcloud impersonates), `corvel open --print` for the global and a
 // per-shell context, `corvel open` through the desktop's handler (a test
 // xdg-open), and the popup's two actions through Qt's URL handler.
+#include "support/CorvelRun.h"
 #include "support/TempGCloudDir.h"
 #include "support/ViewFixtures.h"
 
@@ -15,29 +16,12 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QMenu>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 namespace {
-
-struct Run {
-    int exitCode = -1;
-    QString stdOut;
-    QString stdErr;
-};
-
-Run corvel(const QProcessEnvironment &environment, const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(CORVEL_BINARY), arguments);
-    if (!process.waitForFinished(10000))
-        qFatal("corvel did not finish");
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 AuthContext contextOf(const std::optional<QString> &project, const std::optional<QString> &account,
                       const std::optional<QString> &impersonating = std::nullopt)
@@ -125,24 +109,26 @@ private slots:
         QVERIFY(gcloud.gcloud({"config", "set", "project", "acme-dev"}).exitCode == 0);
         QVERIFY(gcloud.gcloud({"config", "set", "account", "me@example.com"}).exitCode == 0);
         QProcessEnvironment environment = gcloud.environment();
-        const Run global = corvel(environment, {"open", "--print"});
+        const CorvelRun global = runCorvel(environment, {"open", "--print"});
         QCOMPARE(global.exitCode, 0);
-        QCOMPARE(global.stdOut, QStringLiteral("https://console.cloud.google.com/"
-                                               "?project=acme-dev&authuser=me@example.com\n"));
+        QCOMPARE(QString::fromUtf8(global.stdOut),
+                 QStringLiteral("https://console.cloud.google.com/"
+                                "?project=acme-dev&authuser=me@example.com\n"));
         QCOMPARE(global.stdErr, QString());
 
         environment.insert("CLOUDSDK_CORE_PROJECT", "acme-prod");
         environment.insert("CLOUDSDK_AUTH_IMPERSONATE_SERVICE_ACCOUNT",
                            "deployer@acme-prod.iam.gserviceaccount.com");
-        const Run shell = corvel(environment, {"open", "logs/query", "--print"});
+        const CorvelRun shell = runCorvel(environment, {"open", "logs/query", "--print"});
         QCOMPARE(shell.exitCode, 0);
-        QCOMPARE(shell.stdOut, QStringLiteral("https://console.cloud.google.com/logs/query"
-                                              "?project=acme-prod&authuser=me@example.com\n"));
+        QCOMPARE(QString::fromUtf8(shell.stdOut),
+                 QStringLiteral("https://console.cloud.google.com/logs/query"
+                                "?project=acme-prod&authuser=me@example.com\n"));
         // Said on standard error: the console opens as the user.
         QVERIFY(shell.stdErr.contains("opens as me@example.com"));
         QVERIFY(shell.stdErr.contains("deployer@acme-prod.iam.gserviceaccount.com"));
 
-        QCOMPARE(corvel(environment, {"open", "a", "b"}).exitCode, 2);
+        QCOMPARE(runCorvel(environment, {"open", "a", "b"}).exitCode, 2);
     }
 
     // Without --print the address goes to the desktop's handler, as one argument.
@@ -160,7 +146,7 @@ private slots:
         handler.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         QProcessEnvironment environment = gcloud.environment();
         environment.insert("PATH", bin.path() + ":" + environment.value("PATH"));
-        const Run run = corvel(environment, {"open", "run"});
+        const CorvelRun run = runCorvel(environment, {"open", "run"});
         QCOMPARE(run.exitCode, 0);
         // The handler runs detached: wait for what it wrote.
         const auto written = [&received] {

@@ -7,11 +7,15 @@
 #include "support/StateHarness.h"
 #include "support/TestNotificationServer.h"
 
+#include "CLI/CredentialStateClassifier.h"
 #include "Corvel/ContextNotifier.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+
+Q_DECLARE_METATYPE(ContextNotifier::Text)
 
 using namespace std::chrono_literals;
 
@@ -27,6 +31,16 @@ AuthContext contextIn(const QString &configuration, const QString &project,
     return context;
 }
 
+// A credential check failed with gcloud's stderr as recorded in the fixture.
+CredentialCheck failedCheck(const QString &file)
+{
+    QFile recorded(QStringLiteral(CORVEL_FIXTURES_DIR "/credential-messages/") + file);
+    if (!recorded.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(recorded.fileName()));
+    const GCloudResult result{1, {}, QString::fromUtf8(recorded.readAll())};
+    return CredentialStateClassifier::check(result, QDateTime::currentDateTimeUtc());
+}
+
 } // namespace
 
 class tst_ContextNotifier : public QObject {
@@ -35,6 +49,8 @@ private slots:
     void initTestCase();
     void whichOutsideChangesAreNews_data();
     void whichOutsideChangesAreNews();
+    void theBodyIsGCloudsMessageWithoutItsCommand_data();
+    void theBodyIsGCloudsMessageWithoutItsCommand();
     void eachKindIsShownAndCanBeTurnedOff();
     void aFailedBackgroundRefreshIsToldOnceAndWithdrawnAfterASuccess();
 };
@@ -82,6 +98,48 @@ void tst_ContextNotifier::whichOutsideChangesAreNews()
     };
     const auto text = ContextNotifier::guardedContextEntered(previous, current, rules);
     QCOMPARE(text ? text->summary : QString(), summary);
+}
+
+void tst_ContextNotifier::theBodyIsGCloudsMessageWithoutItsCommand_data()
+{
+    QTest::addColumn<ContextNotifier::Text>("text");
+    QTest::addColumn<QString>("body");
+
+    const auto signInNeeded = [](bool cli, const QString &file) {
+        CredentialHealth health;
+        (cli ? health.cli : health.adc) = failedCheck(file);
+        return ContextNotifier::signInNeeded(cli, !cli, health);
+    };
+    QTest::newRow("gcloud needs a sign-in")
+        << signInNeeded(true, "cli-no-credentials-for-account.txt")
+        << "Your current active account [me@example.com] does not have any valid credentials";
+    QTest::newRow("the ADC need a sign-in")
+        << signInNeeded(false, "adc-revoked.txt")
+        << "There was a problem refreshing your current auth tokens: ('invalid_grant: Token has "
+           "been expired or revoked.', {'error': 'invalid_grant', 'error_description': 'Token has "
+           "been expired or revoked.'})";
+    const auto refreshFailed = [](const QString &stderrText) {
+        return ContextNotifier::refreshFailed(AppError::commandFailed(1, stderrText));
+    };
+    QTest::newRow("a refresh failed")
+        << refreshFailed("WARNING: old Python\nERROR: (gcloud.projects.list) network down\n")
+        << "network down";
+    // gcloud names no command when it could not tell which was meant.
+    QTest::newRow("gcloud alone") << refreshFailed("ERROR: (gcloud) Invalid choice: 'projetcs'.\n")
+                                  << "Invalid choice: 'projetcs'.";
+    QTest::newRow("brackets that name no gcloud command stay")
+        << refreshFailed("ERROR: (see the log) it failed\n") << "(see the log) it failed";
+    QTest::newRow("not gcloud's own error")
+        << ContextNotifier::refreshFailed(AppError::timedOut("gcloud projects list", 60))
+        << "gcloud projects list did not answer within 60 seconds and was stopped.";
+}
+
+// gcloud opens each error with the command that failed, "(gcloud.auth.
+// print-access-token)": words that say nothing to a reader of a notification.
+void tst_ContextNotifier::theBodyIsGCloudsMessageWithoutItsCommand()
+{
+    QFETCH(ContextNotifier::Text, text);
+    QTEST(text.body, "body");
 }
 
 void tst_ContextNotifier::eachKindIsShownAndCanBeTurnedOff()

@@ -14,7 +14,9 @@
 #include "Corvel/MenubarTitle.h"
 #include "Desktop/SecretClipboard.h"
 #include "GCloudStateManager/CredentialHealthFile.h"
+#include "TarnwickUI/ADCStatusView.h"
 #include "TarnwickUI/ActiveContextView.h"
+#include "TarnwickUI/ProgressRow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -234,6 +237,54 @@ private slots:
         signIn->click();
         QTRY_VERIFY(!h.state.isSigningIn());
         QCOMPARE(signIn->text(), QStringLiteral("Sign in"));
+    }
+
+    // gcloud's sign-in and the ADC's are two: each line and section speaks of
+    // its own, and Cancel gives up only its own.
+    void eachSignInIsToldWhereItBelongs()
+    {
+        StateHarness h;
+        signIn(h);
+        h.executor.answer(GCloudCommand::printAccessToken(),
+                          answerFrom(QStringLiteral("cli-reauth-required.txt")));
+        h.executor.answer(GCloudCommand::printADCAccessToken(),
+                          answerFrom(QStringLiteral("adc-revoked.txt")));
+        h.executor.answer(GCloudCommand::login(), ScriptedExecutor::never());
+        h.executor.answer(GCloudCommand::applicationDefaultLogin(), ScriptedExecutor::never());
+        SecretClipboard clipboard;
+        ActiveContextView card(h.state, clipboard);
+        ADCStatusView adcSection(h.state);
+        ViewFixtures::show(card);
+        ViewFixtures::show(adcSection);
+        h.state.startCheckingCredentials();
+        awaitTask(h.state.reload());
+        QTRY_VERIFY(h.state.credentialHealth().adc.checkedAt.has_value());
+        auto *cli = ViewFixtures::child<QToolButton>(card, QStringLiteral("cliCredentialsSignIn"));
+        auto *adc = ViewFixtures::child<QToolButton>(card, QStringLiteral("adcCredentialsSignIn"));
+        auto *adcWaiting = ViewFixtures::child<ProgressRow>(adcSection, "signInProgress");
+        const auto texts = [&] { return QStringList{cli->text(), adc->text()}; };
+        QCOMPARE(texts(), (QStringList{"Sign in", "Sign in"}));
+
+        cli->click();
+        QTRY_COMPARE(h.executor.running, 1);
+        QCOMPARE(texts(), (QStringList{"Cancel", "Sign in"}));
+        QVERIFY(!adcWaiting->isVisible());
+
+        adc->click();
+        QTRY_COMPARE(h.executor.running, 2);
+        QCOMPARE(h.executor.executed.last(), GCloudCommand::applicationDefaultLogin());
+        QCOMPARE(texts(), (QStringList{"Cancel", "Cancel"}));
+        QVERIFY(adcWaiting->isVisible());
+
+        // The ADC section's Cancel ends the ADC's sign-in alone.
+        ViewFixtures::child<QPushButton>(adcSection, "cancelSignIn")->click();
+        QTRY_COMPARE(h.executor.running, 1);
+        QCOMPARE(texts(), (QStringList{"Cancel", "Sign in"}));
+        QVERIFY(!adcWaiting->isVisible());
+        QVERIFY(h.state.isSigningIn());
+        cli->click();
+        QTRY_COMPARE(h.executor.running, 0);
+        QCOMPARE(texts(), (QStringList{"Sign in", "Sign in"}));
     }
 
     // Nothing to check without an account or an ADC file: no gcloud run.

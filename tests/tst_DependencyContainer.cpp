@@ -3,6 +3,7 @@
 #include "support/AwaitTask.h"
 #include "support/TempGCloudDir.h"
 #include "support/TempPreferences.h"
+#include "support/UnusableFile.h"
 
 #include "Corvel/DependencyContainer.h"
 
@@ -15,7 +16,6 @@
 #include <QTest>
 
 #include <csignal>
-#include <sys/stat.h>
 
 namespace {
 
@@ -47,6 +47,7 @@ private slots:
     void anADCFileElsewhereIsFollowed();
     void anUnusableSettingsFileIsOneLineAtOnce_data();
     void anUnusableSettingsFileIsOneLineAtOnce();
+    void theSettingsLineStaysUntilDismissed();
 
 private:
     std::unique_ptr<TempGCloudDir> m_gcloudDir;
@@ -224,14 +225,7 @@ void tst_DependencyContainer::anADCFileElsewhereIsFollowed()
 
 void tst_DependencyContainer::anUnusableSettingsFileIsOneLineAtOnce_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("FIFO") << "fifo"
-                          << "not a regular file";
-    QTest::newRow("directory") << "directory"
-                               << "not a regular file";
-    QTest::newRow("2 GB file") << "large"
-                               << "larger than 4 MiB";
+    UnusableFile::addRows();
 }
 
 // The settings file as a FIFO would block the start for good, before any
@@ -243,15 +237,7 @@ void tst_DependencyContainer::anUnusableSettingsFileIsOneLineAtOnce()
     QFETCH(QString, reason);
     QTemporaryDir home;
     const QString settings = home.filePath("corvel.conf");
-    if (kind == u"fifo") {
-        QCOMPARE(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
-    } else if (kind == u"directory") {
-        QVERIFY(QDir().mkpath(settings));
-    } else {
-        QFile file(settings);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(qint64(2) << 30)); // sparse
-    }
+    QVERIFY(UnusableFile::make(settings, kind));
     qputenv("CORVEL_PREFERENCES_FILE", settings.toUtf8());
     DependencyContainer container;
     AuthStateManager &state = container.stateManager();
@@ -260,10 +246,56 @@ void tst_DependencyContainer::anUnusableSettingsFileIsOneLineAtOnce()
     const QString shown = state.lastError()->headline();
     QVERIFY2(shown.contains(settings + ": " + reason), qPrintable(shown));
     QVERIFY(!shown.contains(u'\n'));
+    // Shown at once, before the first reload has read the files.
+    QTRY_VERIFY(state.currentContext().activeProject.has_value());
     QCOMPARE(state.currentContext().activeProject->id, QStringLiteral("p1"));
+    QCOMPARE(state.lastError()->headline(), shown);
     // Nothing was written over it.
     state.togglePin(QStringLiteral("p1"));
     QCOMPARE(QFileInfo(settings).isFile(), kind == u"large");
+    container.stop();
+}
+
+// The settings stay unread for as long as Corvel runs: their line comes back
+// once another error is gone, and only the user's dismissal ends it.
+void tst_DependencyContainer::theSettingsLineStaysUntilDismissed()
+{
+    QTemporaryDir home;
+    const QString settings = home.filePath("corvel.conf");
+    QVERIFY(UnusableFile::make(settings, QStringLiteral("directory")));
+    qputenv("CORVEL_PREFERENCES_FILE", settings.toUtf8());
+    DependencyContainer container;
+    AuthStateManager &state = container.stateManager();
+    container.start();
+    QTRY_VERIFY(state.lastError().has_value());
+    QTRY_VERIFY(!state.isLoading());
+    const std::optional<AppError> settingsLine = state.lastError();
+    QVERIFY(settingsLine->headline().contains(settings));
+
+    awaitTask(state.reload(), realGCloudLimit);
+    QCOMPARE(state.lastError(), settingsLine);
+
+    // A refresh that fails (a configuration that cannot be read) takes the
+    // banner, until one succeeds.
+    const QString configuration = m_gcloudDir->path() + "/configurations/config_default";
+    QVERIFY(QFile::rename(configuration, configuration + ".away"));
+    QVERIFY(QDir().mkpath(configuration));
+    awaitTask(state.reload(), realGCloudLimit);
+    QVERIFY(state.lastError().has_value());
+    QVERIFY(state.lastError() != settingsLine);
+    QVERIFY(QDir(configuration).removeRecursively());
+    QVERIFY(QFile::rename(configuration + ".away", configuration));
+    awaitTask(state.reload(), realGCloudLimit);
+    QCOMPARE(state.lastRefreshError(), std::nullopt);
+    QCOMPARE(state.lastError(), settingsLine);
+
+    // Another error dismissed brings it back; dismissed itself, it is gone for good.
+    state.setLastError(AppError::unknown(QStringLiteral("the token could not be copied")));
+    state.setLastError(std::nullopt);
+    QCOMPARE(state.lastError(), settingsLine);
+    state.setLastError(std::nullopt);
+    awaitTask(state.reload(), realGCloudLimit);
+    QCOMPARE(state.lastError(), std::nullopt);
     container.stop();
 }
 

@@ -37,8 +37,19 @@ void tst_INIParser::parse_data()
         << Sections{{"core", {{"project", "b"}, {"account", "x"}}}, {"auth", {}}};
     // gcloud's configparser keeps the blanks inside the brackets.
     QTest::newRow("header names as written and case-sensitive")
-        << "[ core ]\np = 1\n[Core]\np = 2\n[]\nq = 3\n"
-        << Sections{{" core ", {{"p", "1"}}}, {"Core", {{"p", "2"}}}, {"", {{"q", "3"}}}};
+        << "[ core ]\np = 1\n[Core]\np = 2\n"
+        << Sections{{" core ", {{"p", "1"}}}, {"Core", {{"p", "2"}}}};
+    // Its header is "[", at least one character, then the last "]" of the
+    // line; what follows that is dropped. Each checked against gcloud 528's
+    // `gcloud config list`, which refuses a file holding "[]".
+    QTest::newRow("[] names no section, and is skipped")
+        << "[core]\np = 1\n[]\nq = 2\n"
+        << Sections{{"core", {{"p", "1"}, {"q", "2"}}}};
+    QTest::newRow("[] before any header") << "[]\nq = 2\n" << Sections{{"", {{"q", "2"}}}};
+    QTest::newRow("text after the header's last ] is dropped")
+        << "[core] old\np = 1\n[compute] = x\nzone = z\n[a]b]\nk = v\n"
+        << Sections{{"core", {{"p", "1"}}}, {"compute", {{"zone", "z"}}}, {"a]b", {{"k", "v"}}}};
+    QTest::newRow("[] = x is a key line") << "[s]\n[] = x\n" << Sections{{"s", {{"[]", "x"}}}};
     QTest::newRow("CR LF like LF") << "[core]\r\nproject = p\r\n"
                                    << Sections{{"core", {{"project", "p"}}}};
     QTest::newRow("unicode line and paragraph separators")

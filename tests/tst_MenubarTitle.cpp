@@ -250,7 +250,7 @@ private slots:
             1, QStringLiteral("ERROR: (gcloud.projects.list) network down\nmore advice\n"));
         QCOMPARE(MenubarTitle::toolTipDescription(rule, offline),
                  QStringLiteral("Project acme-prod matches the rule *prod*\nThe last refresh "
-                                "failed: (gcloud.projects.list) network down more advice"));
+                                "failed: network down more advice"));
     }
 
     void iconFollowsImpersonation_data()

@@ -100,8 +100,9 @@ private slots:
     void firstShowSelectsTheActiveProjectAndLists();
     void savedAndDiscoveredSectionsShowEachAccountOnce();
     void starSavesAndTrashRemoves();
-    void emptyListingWithSavedAccountsShowsOnlySaved();
-    void emptyListingWithNothingSavedSaysItMayBePermissions();
+    void aFailedListingShowsTheSavedOnesAndWhyInOneLine();
+    void anEmptyListingSaysThereAreNone();
+    void aFailedListingIsNotToldAsNoAccounts();
     void loadingKeepsTheListAndSpinsInTheHeader();
     void choosingNoProjectStartsNothing();
     void onlyTheLatestListingCounts();
@@ -216,7 +217,7 @@ void tst_ServiceAccountManagerView::starSavesAndTrashRemoves()
     QCOMPARE(emails(view.rows("Discovered from GCP")), (QStringList{alice, bob}));
 }
 
-void tst_ServiceAccountManagerView::emptyListingWithSavedAccountsShowsOnlySaved()
+void tst_ServiceAccountManagerView::aFailedListingShowsTheSavedOnesAndWhyInOneLine()
 {
     StateHarness h;
     h.serviceAccounts.add({saved, QStringLiteral("p1"), std::nullopt});
@@ -231,11 +232,24 @@ void tst_ServiceAccountManagerView::emptyListingWithSavedAccountsShowsOnlySaved(
     QCOMPARE(view.content(), Content::list);
     QCOMPARE(sectionTitles(view), QStringList{"Saved"});
     QCOMPARE(emails(view.rows("Saved")), QStringList{saved});
+    auto *why = child<ElidedLabel>(view, "listingError");
+    QVERIFY(why->isVisible());
+    QCOMPARE(why->text(), QStringLiteral("Could not list the service accounts: PERMISSION_DENIED"));
     // A listing that fails is not an error of the state object.
     QCOMPARE(h.state.lastError(), std::nullopt);
+
+    // The next listing that works takes the line away.
+    h.executor.answer(GCloudCommand::listServiceAccounts(QStringLiteral("p1")),
+                      ScriptedExecutor::success(serviceAccountListJson({{alice, "Alice"}})));
+    auto *picker = child<QComboBox>(view, "projectPicker");
+    picker->setCurrentIndex(0);
+    picker->setCurrentIndex(picker->findData(QStringLiteral("p1")));
+    QTRY_VERIFY(!loadingAccounts(view));
+    QVERIFY(!why->isVisible());
+    QCOMPARE(emails(view.rows("Discovered from GCP")), QStringList{alice});
 }
 
-void tst_ServiceAccountManagerView::emptyListingWithNothingSavedSaysItMayBePermissions()
+void tst_ServiceAccountManagerView::anEmptyListingSaysThereAreNone()
 {
     StateHarness h;
     fillProject(h);
@@ -249,12 +263,41 @@ void tst_ServiceAccountManagerView::emptyListingWithNothingSavedSaysItMayBePermi
     QCOMPARE(child<QLabel>(view, "emptyStateTitle")->text(),
              QStringLiteral("No Service Accounts Found"));
     QCOMPARE(child<QLabel>(view, "emptyStateDescription")->text(),
-             QStringLiteral("Could not list service accounts (missing IAM permissions?). Add one "
-                            "manually below."));
+             QStringLiteral("No service accounts found for this project. Add one manually below."));
+    QVERIFY(!child<ElidedLabel>(view, "listingError")->isVisible());
     // The add row still works: the added account replaces the panel.
     QTest::keyClicks(child<QLineEdit>(view, "emailField"), saved);
     QTest::mouseClick(child<QPushButton>(view, "addButton"), Qt::LeftButton);
     QCOMPARE(emails(view.rows("Saved")), QStringList{saved});
+}
+
+// gcloud's refusal, in one line: never "no service accounts", which would
+// send the user looking for accounts that may well exist.
+void tst_ServiceAccountManagerView::aFailedListingIsNotToldAsNoAccounts()
+{
+    StateHarness h;
+    fillProject(h);
+    h.executor.answer(
+        GCloudCommand::listServiceAccounts(QStringLiteral("p1")),
+        ScriptedExecutor::exit(1, "WARNING: old Python\nERROR: (gcloud.iam.service-accounts.list) "
+                                  "PERMISSION_DENIED: Permission 'iam.serviceAccounts.list' "
+                                  "denied on resource (or it may not exist).\n"));
+    ServiceAccountManagerView view(h.state);
+    view.show();
+    QTRY_VERIFY(!loadingAccounts(view));
+
+    QCOMPARE(view.content(), Content::listingFailed);
+    QCOMPARE(child<QLabel>(view, "emptyStateTitle")->text(),
+             QStringLiteral("Could Not List Service Accounts"));
+    QCOMPARE(child<QLabel>(view, "emptyStateDescription")->text(),
+             QStringLiteral("Add one manually below."));
+    auto *why = child<ElidedLabel>(view, "listingError");
+    QVERIFY(why->isVisible());
+    QCOMPARE(why->text(), QStringLiteral("Could not list the service accounts: "
+                                         "(gcloud.iam.service-accounts.list) PERMISSION_DENIED: "
+                                         "Permission 'iam.serviceAccounts.list' denied on resource "
+                                         "(or it may not exist)."));
+    QVERIFY(child<QWidget>(view, "listingErrorRow")->toolTip().contains(u"WARNING: old Python"));
 }
 
 void tst_ServiceAccountManagerView::loadingKeepsTheListAndSpinsInTheHeader()

@@ -1,9 +1,11 @@
 #include "CLI/GCloudConfigReader.h"
 #include "CLI/GCloudInstallation.h"
+#include "CorvelRun.h"
 #include "GCloudStateManager/SettingsStore.h"
 #include "Models/InertText.h"
 #include "TempGCloudDir.h"
 #include "TempPreferences.h"
+#include "UnusableFile.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -16,35 +18,12 @@
 #include <QTest>
 
 #include <memory>
-#include <sys/stat.h>
 
 #include <sqlite3.h>
 
 namespace {
 
 using Variables = QList<std::pair<QString, QString>>;
-
-struct StatusRun {
-    int exitCode = -1;
-    QByteArray stdOut;
-    QString stdErr;
-};
-
-StatusRun runStatus(const QProcessEnvironment &environment, const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(CORVEL_BINARY), arguments);
-    if (!process.waitForFinished(10000))
-        qFatal("corvel did not finish");
-    return {process.exitCode(), process.readAllStandardOutput(),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-StatusRun runStatus(const TempGCloudDir &dir, const QStringList &arguments)
-{
-    return runStatus(dir.environment(), arguments);
-}
 
 void copyTree(const QString &from, const QString &to)
 {
@@ -316,7 +295,7 @@ void tst_StatusCommand::environmentAgreesWithGcloud()
     }
 
     // Corvel first: gcloud may rewrite the directory (the legacy move).
-    const StatusRun status = runStatus(environment, {"status", "--json"});
+    const CorvelRun status = runCorvel(environment, {"status", "--json"});
     QVERIFY2(status.exitCode == 0, qPrintable(status.stdErr));
     const QJsonObject ours = QJsonDocument::fromJson(status.stdOut).object();
     const QStringList listCommand{"config", "list", "--format=json"};
@@ -392,7 +371,7 @@ void tst_StatusCommand::agreesWithGcloud()
     addCredential(dir, "me@example.com");
     addCredential(dir, "ci@p-dev.iam.gserviceaccount.com");
 
-    const auto status = runStatus(dir, {"status", "--json"});
+    const auto status = runCorvel(dir, {"status", "--json"});
     QCOMPARE(status.exitCode, 0);
     const QJsonObject ours = QJsonDocument::fromJson(status.stdOut).object();
     QCOMPARE(QStringList(ours.keys()),
@@ -457,31 +436,31 @@ void tst_StatusCommand::lineAndOptions()
     dir.write("application_default_credentials.json",
               R"({"type":"authorized_user","quota_project_id":"q"})");
 
-    const auto line = runStatus(dir, {"status"});
+    const auto line = runCorvel(dir, {"status"});
     QCOMPARE(line.exitCode, 0);
     QCOMPARE(QString::fromUtf8(line.stdOut),
              QString("work · acme-prod · me@example.com · impersonating "
                      "deploy@acme.iam.gserviceaccount.com\n"));
 
     const QJsonObject adc =
-        QJsonDocument::fromJson(runStatus(dir, {"status", "--json"}).stdOut)["adc"].toObject();
+        QJsonDocument::fromJson(runCorvel(dir, {"status", "--json"}).stdOut)["adc"].toObject();
     QCOMPARE(adc["type"].toString(), QString("authorized_user"));
     QCOMPARE(adc["quotaProject"].toString(), QString("q"));
     QVERIFY(adc["clientEmail"].isNull());
 
     TempGCloudDir empty;
-    QCOMPARE(QString::fromUtf8(runStatus(empty, {"status"}).stdOut),
+    QCOMPARE(QString::fromUtf8(runCorvel(empty, {"status"}).stdOut),
              QString("default · (no project) · (no account)\n"));
     const QJsonObject none =
-        QJsonDocument::fromJson(runStatus(empty, {"status", "--json"}).stdOut).object();
+        QJsonDocument::fromJson(runCorvel(empty, {"status", "--json"}).stdOut).object();
     // gcloud never run: the one configuration "default" is active and sets nothing.
     QCOMPARE(none["activeConfiguration"].toString(), QString("default"));
     QVERIFY(none["project"].isNull());
 
-    QCOMPARE(runStatus(dir, {"--help"}).exitCode, 0);
-    QVERIFY(runStatus(dir, {"--version"}).stdOut.startsWith("corvel "));
-    QCOMPARE(runStatus(dir, {"status", "--help"}).exitCode, 0);
-    const auto unknown = runStatus(dir, {"status", "--yaml"});
+    QCOMPARE(runCorvel(dir, {"--help"}).exitCode, 0);
+    QVERIFY(runCorvel(dir, {"--version"}).stdOut.startsWith("corvel "));
+    QCOMPARE(runCorvel(dir, {"status", "--help"}).exitCode, 0);
+    const auto unknown = runCorvel(dir, {"status", "--yaml"});
     QCOMPARE(unknown.exitCode, 2);
     QVERIFY(unknown.stdErr.contains("--yaml"));
 }
@@ -491,7 +470,7 @@ void tst_StatusCommand::readErrorGoesToStandardError()
     TempGCloudDir dir;
     dir.writeActiveConfig("dev");
     dir.writeConfiguration("dev", "[core]\nproject = caf\xe9\n");
-    const auto run = runStatus(dir, {"status", "--json"});
+    const auto run = runCorvel(dir, {"status", "--json"});
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.stdOut.isEmpty());
     const QString errorLine =
@@ -501,7 +480,7 @@ void tst_StatusCommand::readErrorGoesToStandardError()
 
     // Asked for the detail, the log adds the reason first.
     qputenv("QT_LOGGING_RULES", "corvel.*.debug=true");
-    const auto verbose = runStatus(dir, {"status"});
+    const auto verbose = runCorvel(dir, {"status"});
     qunsetenv("QT_LOGGING_RULES");
     QCOMPARE(verbose.exitCode, 1);
     QCOMPARE(verbose.stdErr, "corvel.files: cannot read " +
@@ -517,7 +496,7 @@ void tst_StatusCommand::environmentIsMarkedOnTheLine()
     QProcessEnvironment environment = dir.environment();
     environment.insert("CLOUDSDK_CORE_PROJECT", "acme-staging");
     environment.insert("CLOUDSDK_AUTH_IMPERSONATE_SERVICE_ACCOUNT", "a@b\n[core]");
-    QCOMPARE(QString::fromUtf8(runStatus(environment, {"status"}).stdOut),
+    QCOMPARE(QString::fromUtf8(runCorvel(environment, {"status"}).stdOut),
              QString("work · acme-staging (env) · me@example.com · impersonating "
                      "a@b\\n[core] (env)\n"));
 
@@ -529,7 +508,7 @@ void tst_StatusCommand::environmentIsMarkedOnTheLine()
     key.close();
     environment.insert("GOOGLE_APPLICATION_CREDENTIALS", key.fileName());
     const QJsonObject json =
-        QJsonDocument::fromJson(runStatus(environment, {"status", "--json"}).stdOut).object();
+        QJsonDocument::fromJson(runCorvel(environment, {"status", "--json"}).stdOut).object();
     QCOMPARE(json["adc"]["path"].toString(), key.fileName());
     QCOMPARE(json["adc"]["type"].toString(), QString("service_account"));
     QCOMPARE(json["sources"]["adc"].toString(), QString("environment"));
@@ -546,7 +525,7 @@ void tst_StatusCommand::formatShowsFieldsAndTheirSources()
     QProcessEnvironment environment = dir.environment();
     environment.insert("CLOUDSDK_CORE_PROJECT", "acme-staging");
     const auto format = [&](const QString &text) {
-        const auto run = runStatus(environment, {"status", "--format", text});
+        const auto run = runCorvel(environment, {"status", "--format", text});
         return run.exitCode == 0 ? QString::fromUtf8(run.stdOut) : run.stdErr;
     };
     QCOMPARE(format("{configuration}:{project}"), QString("work:acme-staging\n"));
@@ -566,16 +545,16 @@ void tst_StatusCommand::lineReadsOnlyTheActiveConfiguration()
     dir.writeConfiguration("work", "[core]\nproject = acme-prod\naccount = me@example.com\n");
     dir.writeConfiguration("broken", "[core]\nproject = caf\xe9\n");
     dir.write("credentials.db", "not a database");
-    QCOMPARE(runStatus(dir, {"status", "--json"}).exitCode, 1);
-    const auto line = runStatus(dir, {"status"});
+    QCOMPARE(runCorvel(dir, {"status", "--json"}).exitCode, 1);
+    const auto line = runCorvel(dir, {"status"});
     QCOMPARE(line.exitCode, 0);
     QCOMPARE(QString::fromUtf8(line.stdOut), QString("work · acme-prod · me@example.com\n"));
-    QCOMPARE(QString::fromUtf8(runStatus(dir, {"status", "--format", "{project}"}).stdOut),
+    QCOMPARE(QString::fromUtf8(runCorvel(dir, {"status", "--format", "{project}"}).stdOut),
              QString("acme-prod\n"));
     // The ADC is read when the template shows it.
     dir.write("application_default_credentials.json", "{not json");
-    QCOMPARE(runStatus(dir, {"status", "--format", "{project}"}).exitCode, 0);
-    QCOMPARE(runStatus(dir, {"status", "--format", "{adc}"}).exitCode, 1);
+    QCOMPARE(runCorvel(dir, {"status", "--format", "{project}"}).exitCode, 0);
+    QCOMPARE(runCorvel(dir, {"status", "--format", "{adc}"}).exitCode, 1);
 }
 
 void tst_StatusCommand::missingDirectoryIsOneLine()
@@ -590,7 +569,7 @@ void tst_StatusCommand::missingDirectoryIsOneLine()
         environment.insert("CLOUDSDK_CONFIG", target);
         for (const QStringList &arguments : {QStringList{"status"}, QStringList{"status", "--json"},
                                              QStringList{"status", "--format", "{project}"}}) {
-            const auto run = runStatus(environment, arguments);
+            const auto run = runCorvel(environment, arguments);
             QCOMPARE(run.exitCode, 1);
             QVERIFY(run.stdOut.isEmpty());
             QCOMPARE(run.stdErr.count(u'\n'), 1);
@@ -610,7 +589,7 @@ void tst_StatusCommand::theRuleThatAppliesIsReported()
     QProcessEnvironment environment = dir.environment();
     environment.insert("CORVEL_PREFERENCES_FILE", preferences.filePath());
     const auto rule = [&] {
-        return QJsonDocument::fromJson(runStatus(environment, {"status", "--json"}).stdOut)["rule"];
+        return QJsonDocument::fromJson(runCorvel(environment, {"status", "--json"}).stdOut)["rule"];
     };
     // No settings file: no rule.
     QVERIFY(rule().isNull());
@@ -639,13 +618,13 @@ void tst_StatusCommand::theRuleThatAppliesIsReported()
                                 }));
     // --format shows the same rule, from the same settings.
     const auto format = [&](const QString &text) {
-        return QString::fromUtf8(runStatus(environment, {"status", "--format", text}).stdOut);
+        return QString::fromUtf8(runCorvel(environment, {"status", "--format", text}).stdOut);
     };
     QCOMPARE(format("[{rule}] {rule_color} {rule_match}:{project}"),
              QString("[PROD] red acme-prod:acme-prod\n"));
     // The shell's prompt too; it then asks again when the settings change.
     QTemporaryDir stamps;
-    const auto prompt = runStatus(
+    const auto prompt = runCorvel(
         environment, {"status", "--prompt", stamps.filePath("stamp"), "--format", "{rule}"});
     QCOMPARE(prompt.exitCode, 0);
     const QStringList lines = QString::fromUtf8(prompt.stdOut).split(u'\n', Qt::SkipEmptyParts);
@@ -686,7 +665,7 @@ void tst_StatusCommand::jsonIsLaidOutAsQJsonDocumentLaysItOut()
     QProcessEnvironment environment = dir.environment();
     environment.insert("CORVEL_PREFERENCES_FILE", preferences.filePath());
 
-    const QByteArray full = runStatus(environment, {"status", "--json"}).stdOut;
+    const QByteArray full = runCorvel(environment, {"status", "--json"}).stdOut;
     const QJsonObject document = QJsonDocument::fromJson(full).object();
     QCOMPARE(document["configurations"].toArray().size(), 2);
     QCOMPARE(document["accounts"].toArray().size(), 2);
@@ -699,21 +678,14 @@ void tst_StatusCommand::jsonIsLaidOutAsQJsonDocumentLaysItOut()
 
     // Nothing set: nulls, empty lists and no rule.
     TempGCloudDir empty;
-    const QByteArray bare = runStatus(empty, {"status", "--json"}).stdOut;
+    const QByteArray bare = runCorvel(empty, {"status", "--json"}).stdOut;
     QVERIFY(QJsonDocument::fromJson(bare)["accounts"].toArray().isEmpty());
     QCOMPARE(bare, QJsonDocument::fromJson(bare).toJson(QJsonDocument::Indented));
 }
 
 void tst_StatusCommand::unusableSettingsFileIsOneLineAtOnce_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("FIFO") << "fifo"
-                          << "not a regular file";
-    QTest::newRow("directory") << "directory"
-                               << "not a regular file";
-    QTest::newRow("2 GB file") << "large"
-                               << "larger than 4 MiB";
+    UnusableFile::addRows();
 }
 
 void tst_StatusCommand::unusableSettingsFileIsOneLineAtOnce()
@@ -725,15 +697,7 @@ void tst_StatusCommand::unusableSettingsFileIsOneLineAtOnce()
     dir.writeConfiguration("work", "[core]\nproject = acme-prod\n");
     QTemporaryDir home;
     const QString settings = home.filePath("corvel.conf");
-    if (kind == u"fifo") {
-        QCOMPARE(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
-    } else if (kind == u"directory") {
-        QVERIFY(QDir().mkpath(settings));
-    } else {
-        QFile file(settings);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(qint64(2) << 30)); // sparse: no disk used
-    }
+    QVERIFY(UnusableFile::make(settings, kind));
     QProcessEnvironment environment = dir.environment();
     environment.insert("CORVEL_PREFERENCES_FILE", settings);
     QTemporaryDir stamps;
@@ -752,13 +716,13 @@ void tst_StatusCommand::unusableSettingsFileIsOneLineAtOnce()
         QElapsedTimer clock;
         clock.start();
         // A FIFO opened for reading would wait for a writer for good.
-        const auto run = runStatus(environment, c.arguments);
+        const auto run = runCorvel(environment, c.arguments);
         qInfo() << c.arguments.join(u' ') << "answered in" << clock.elapsed() << "ms";
         QCOMPARE(run.stdErr, line);
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.stdOut.split('\n').value(0), c.output);
     }
-    QVERIFY(QJsonDocument::fromJson(runStatus(environment, {"status", "--json"}).stdOut)["rule"]
+    QVERIFY(QJsonDocument::fromJson(runCorvel(environment, {"status", "--json"}).stdOut)["rule"]
                 .isNull());
     // Left as it was.
     QCOMPARE(QFileInfo(settings).isFile(), kind == u"large");
@@ -788,7 +752,7 @@ void tst_StatusCommand::hostileValuesReachTheTerminalInert()
         {"project", "--check", "--", QString::fromUtf8(hostile)},
     };
     for (const QStringList &arguments : runs) {
-        const auto run = runStatus(environment, arguments);
+        const auto run = runCorvel(environment, arguments);
         const QString out = QString::fromUtf8(run.stdOut) + run.stdErr;
         QVERIFY2(!out.isEmpty(), qPrintable(arguments.join(u' ')));
         for (QChar c : out) {
@@ -798,7 +762,7 @@ void tst_StatusCommand::hostileValuesReachTheTerminalInert()
                                 out.toHtmlEscaped()));
         }
     }
-    const auto json = runStatus(environment, {"status", "--json"});
+    const auto json = runCorvel(environment, {"status", "--json"});
     QCOMPARE(QJsonDocument::fromJson(json.stdOut)["project"].toString(),
              QString::fromUtf8(hostile));
 }

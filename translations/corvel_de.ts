@@ -1310,10 +1310,6 @@
         <translation>Keine Dienstkonten gefunden</translation>
     </message>
     <message>
-        <source>Could not list service accounts (missing IAM permissions?). Add one manually below.</source>
-        <translation>Die Dienstkonten konnten nicht aufgelistet werden (fehlende IAM-Berechtigungen?). Fügen Sie unten eines von Hand hinzu.</translation>
-    </message>
-    <message>
         <source>No service accounts found for this project. Add one manually below.</source>
         <translation>Für dieses Projekt wurden keine Dienstkonten gefunden. Fügen Sie unten eines von Hand hinzu.</translation>
     </message>
@@ -1352,6 +1348,18 @@
     <message>
         <source>Save %1 for quick access</source>
         <translation>%1 für schnellen Zugriff speichern</translation>
+    </message>
+    <message>
+        <source>Could not list the service accounts: %1</source>
+        <translation>Die Dienstkonten konnten nicht aufgelistet werden: %1</translation>
+    </message>
+    <message>
+        <source>Could Not List Service Accounts</source>
+        <translation>Auflisten der Dienstkonten fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Add one manually below.</source>
+        <translation>Fügen Sie unten eines von Hand hinzu.</translation>
     </message>
 </context>
 <context>
