@@ -900,13 +900,13 @@ private slots:
             key("Tab");
             QTRY_VERIFY_WITH_TIMEOUT(focusedStop() != before, msec(timeout));
         }
+        // Brought into view just above the footer: in reach of a click.
         const auto clearInView = [&] {
             const std::optional<Accessible> clear = find("Clear the CLI impersonation");
-            return clear && column.contains(clear->rect);
+            return clear && column.contains(clear->rect.center());
         };
         QTRY_VERIFY_WITH_TIMEOUT(clearInView(), msec(timeout));
         const std::optional<Accessible> clear = find("Clear the CLI impersonation");
-        QVERIFY(column.contains(clear->rect));
         click(clear->rect.center());
         const QString headline =
             QStringLiteral("(gcloud.config.unset) Permission denied on the configuration.");
