@@ -9,6 +9,7 @@
 #include "Desktop/DesktopColorScheme.h"
 #include "Desktop/DesktopNotification.h"
 #include "Desktop/EventMonitor.h"
+#include "Desktop/HyprlandPlacement.h"
 #include "Desktop/SecretClipboard.h"
 #include "Desktop/SessionEvents.h"
 #include "Desktop/StatusItem.h"
@@ -146,6 +147,8 @@ void AppDelegate::setUpPopup()
     m_popup.window = std::make_unique<PopupWindow>(WindowSystem::kind());
     if (WindowSystem::kind() == WindowSystem::Kind::wayland && SwayPlacement::available())
         m_popup.swayPlacement = new SwayPlacement(PopupWindow::desktopId(), this);
+    else if (WindowSystem::kind() == WindowSystem::Kind::wayland && HyprlandPlacement::available())
+        m_popup.hyprlandPlacement = new HyprlandPlacement(PopupWindow::desktopId(), this);
     m_popup.window->resize(popupSize);
     // The view is built when the popup first opens: the start draws only the
     // status item, and a tray that is never opened holds no popup.
@@ -156,6 +159,8 @@ void AppDelegate::setUpPopup()
             m_popup.outsideClickMonitor->stop();
         if (m_popup.swayPlacement)
             m_popup.swayPlacement->cancel();
+        if (m_popup.hyprlandPlacement)
+            m_popup.hyprlandPlacement->cancel();
         if (std::exchange(m_popup.viewOutdated, false))
             QTimer::singleShot(0, this, &AppDelegate::buildPopupView);
     });
@@ -266,6 +271,8 @@ void AppDelegate::showPopup(const PopupAnchor &anchor)
     present(m_popup.window.get());
     if (m_popup.swayPlacement)
         m_popup.swayPlacement->place(placed.size());
+    if (m_popup.hyprlandPlacement)
+        m_popup.hyprlandPlacement->place(placed.size());
     m_popup.outsideClickMonitor->start();
     reloadAndUpdateIcon();
 }

@@ -19,6 +19,7 @@ class NoTrayHostWindow;
 class PopupWindow;
 class SecretClipboard;
 class StatusItem;
+class HyprlandPlacement;
 class SwayPlacement;
 
 // The application itself: builds the system at launch, owns the status item,
@@ -88,6 +89,8 @@ private:
         EventMonitor *outsideClickMonitor = nullptr;
         // On sway: moves it beside the bar once sway has mapped it.
         SwayPlacement *swayPlacement = nullptr;
+        // The same on Hyprland.
+        HyprlandPlacement *hyprlandPlacement = nullptr;
         // Since a press elsewhere closed it (see reopenGuard).
         QElapsedTimer sinceOutsideClose;
         // The desktop changed its scheme while it was open: the view is built

@@ -65,7 +65,7 @@ QString StatusNotifierItemAdaptor::attentionIconName() const
 
 SniPixmapList StatusNotifierItemAdaptor::attentionIconPixmap() const
 {
-    return m_item->attentionPixmaps();
+    return sendsPixmaps() ? m_item->attentionPixmaps() : SniPixmapList{};
 }
 
 QString StatusNotifierItemAdaptor::iconName() const
@@ -75,7 +75,14 @@ QString StatusNotifierItemAdaptor::iconName() const
 
 SniPixmapList StatusNotifierItemAdaptor::iconPixmap() const
 {
-    return m_item->iconPixmaps();
+    return sendsPixmaps() ? m_item->iconPixmaps() : SniPixmapList{};
+}
+
+bool StatusNotifierItemAdaptor::sendsPixmaps() const
+{
+    // Only where the host can find the name: with our theme folder beside us.
+    return !TrayHost::drawsOnlyNamedIconsSharp(m_item->host()) ||
+           !StatusItem::iconThemePath().has_value();
 }
 
 QString StatusNotifierItemAdaptor::iconThemePath() const

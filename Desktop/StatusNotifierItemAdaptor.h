@@ -98,5 +98,8 @@ signals:
     void XAyatanaNewLabel(const QString &label, const QString &guide);
 
 private:
+    // Whether the host is sent the icons' images as well as their names.
+    bool sendsPixmaps() const;
+
     StatusItem *m_item;
 };

@@ -41,4 +41,9 @@ bool recoloursSymbolicIcons(Kind kind)
     return false;
 }
 
+bool drawsOnlyNamedIconsSharp(Kind kind)
+{
+    return kind == Kind::plasma;
+}
+
 } // namespace TrayHost

@@ -28,4 +28,10 @@ bool takesPrimaryClickForMenu(Kind kind);
 // Other hosts draw an icon as its file or pixmap has it.
 bool recoloursSymbolicIcons(Kind kind);
 
+// Plasma draws an icon it finds by name in its desktop theme at the screen's
+// scale, but an image it is sent (and an icon found only in the item's own
+// theme folder) at scale 1, blurred at scale 2; and it looks no name up while
+// it is sent images. Such a host is told the name alone.
+bool drawsOnlyNamedIconsSharp(Kind kind);
+
 } // namespace TrayHost

@@ -2,6 +2,7 @@
 
 #include "TarnwickUI/ConfigurationListModel.h"
 #include "TarnwickUI/ProjectRowDelegate.h"
+#include "TarnwickUI/RowListAccessible.h"
 #include "TarnwickUI/ScrollReveal.h"
 
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 ConfigurationListView::ConfigurationListView(ConfigurationListModel *model, QWidget *parent)
     : QListView(parent), m_model(model)
 {
+    RowListAccessible::install("ConfigurationListView");
     setAccessibleName(tr("Configurations"));
     setModel(model);
     setItemDelegate(new ProjectRowDelegate(this));
@@ -88,9 +90,13 @@ void ConfigurationListView::currentChanged(const QModelIndex &current, const QMo
 
 void ConfigurationListView::focusInEvent(QFocusEvent *event)
 {
+    const QModelIndex before = currentIndex();
     QListView::focusInEvent(event);
     if (!currentIndex().isValid() && m_model->rowCount() > 0)
         setCurrentIndex(m_model->index(
             event->reason() == Qt::BacktabFocusReason ? m_model->rowCount() - 1 : 0));
+    // Back on the row it was on: a new row tells itself.
+    if (currentIndex() == before)
+        RowListAccessible::announceCurrentRow(this);
     ScrollReveal::revealFocus(this);
 }

@@ -236,7 +236,11 @@ QGroupBox *ManagerWindowView::buildGeneralSection(QWidget *page)
         m_displayFormat->addItem(MenubarDisplayFormats::label(format),
                                  MenubarDisplayFormats::rawValue(format));
     m_displayFormat->setAccessibleName(tr("Panel label"));
-    generalForm->addRow(bodyText(new QLabel(tr("Panel label"), general)), m_displayFormat);
+    // On Linux a screen reader names a list box by its choice and reads its
+    // label from the buddy.
+    auto *displayFormatLabel = bodyText(new QLabel(tr("Panel label"), general));
+    displayFormatLabel->setBuddy(m_displayFormat);
+    generalForm->addRow(displayFormatLabel, m_displayFormat);
 
     // Used with "Custom template"; the same fields as `corvel status --format`.
     m_labelTemplate = bodyText(new QLineEdit(general));
@@ -246,7 +250,9 @@ QGroupBox *ManagerWindowView::buildGeneralSection(QWidget *page)
     // Filled from the start, so the default can be edited rather than retyped;
     // emptied later, it stays empty (the placeholder tells what that means).
     m_labelTemplate->setText(m_state.settingsStore().labelTemplate());
-    generalForm->addRow(bodyText(new QLabel(tr("Label template"), general)), m_labelTemplate);
+    auto *labelTemplateLabel = bodyText(new QLabel(tr("Label template"), general));
+    labelTemplateLabel->setBuddy(m_labelTemplate);
+    generalForm->addRow(labelTemplateLabel, m_labelTemplate);
     m_labelTemplateNote = new QLabel(general);
     m_labelTemplateNote->setObjectName(QStringLiteral("labelTemplateNote"));
     Theme::style(m_labelTemplateNote, Theme::TextStyle::caption, Theme::Weight::regular,

@@ -2,6 +2,7 @@
 
 #include "TarnwickUI/ProjectListModel.h"
 #include "TarnwickUI/ProjectRowDelegate.h"
+#include "TarnwickUI/RowListAccessible.h"
 #include "TarnwickUI/ScrollReveal.h"
 
 #include <QFocusEvent>
@@ -15,6 +16,7 @@ ProjectListView::ProjectListView(ProjectListModel *model, const QString &accessi
                                  QWidget *parent)
     : QListView(parent), m_model(model)
 {
+    RowListAccessible::install("ProjectListView");
     setAccessibleName(accessibleName);
     setModel(model);
     setItemDelegate(new ProjectRowDelegate(this));
@@ -153,9 +155,13 @@ void ProjectListView::currentChanged(const QModelIndex &current, const QModelInd
 
 void ProjectListView::focusInEvent(QFocusEvent *event)
 {
+    const QModelIndex before = currentIndex();
     QListView::focusInEvent(event);
     if (!currentIndex().isValid() && m_model->rowCount() > 0)
         setCurrentIndex(m_model->index(
             event->reason() == Qt::BacktabFocusReason ? m_model->rowCount() - 1 : 0));
+    // Back on the row it was on: a new row tells itself.
+    if (currentIndex() == before)
+        RowListAccessible::announceCurrentRow(this);
     ScrollReveal::revealFocus(this);
 }

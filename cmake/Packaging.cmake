@@ -56,6 +56,10 @@ install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/hicolor/index.theme
         DESTINATION ${CMAKE_INSTALL_DATADIR}/corvel/icons/hicolor)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/icons/hicolor/scalable/status
         DESTINATION ${CMAKE_INSTALL_DATADIR}/corvel/icons/hicolor/scalable)
+# And once more where Plasma looks for tray icons it draws at the screen's
+# scale: its desktop theme, whose own themes fall back to "default".
+install(FILES ${CORVEL_PLASMA_THEME_ICONS}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/plasma/desktoptheme/default/icons)
 # Completion, where bash-completion, zsh and fish look for a command's own.
 install(FILES ${CMAKE_SOURCE_DIR}/resources/completions/corvel.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME corvel)

@@ -76,6 +76,7 @@ struct Accessible {
     QStringList states;
     QRect rect;
     int depth = 0; // in the tree
+    QStringList labelledBy;
 
     bool has(const char *state) const { return states.contains(QLatin1String(state)); }
 };
@@ -200,6 +201,18 @@ private:
             // answers the screen reader.
             QTRY_VERIFY_WITH_TIMEOUT(shows(title, "filler"), msec(timeout));
             screenshot(prefix + "-manager-" + tab);
+            if (title == std::string_view("Settings")) {
+                // A list box is named by its choice, as on every Linux
+                // desktop, and labelled first by its own label.
+                QStringList labels;
+                for (const Accessible &object : tree()) {
+                    if (object.role == u"combo box")
+                        labels.append(object.labelledBy.value(0) + u'=' + object.name);
+                }
+                QVERIFY2(labels.contains("Panel label=Icon + Project") &&
+                             labels.contains("Colour=Red"),
+                         qPrintable(labels.join(", ")));
+            }
             run("xdotool", {"key", "--window", window, "ctrl+Tab"});
         }
     }
@@ -337,6 +350,8 @@ private:
                                   object.value("depth").toInt()};
             for (const QJsonValue state : object.value("states").toArray())
                 accessible.states.append(state.toString());
+            for (const QJsonValue label : object.value("labelled_by").toArray())
+                accessible.labelledBy.append(label.toString());
             objects.append(accessible);
         }
         return objects;
@@ -359,16 +374,20 @@ private:
     }
 
     // The name of the Tab stop that has the focus: a list, when one of its
-    // rows has it. (The list's current row still says it has the focus when
-    // the list has lost it: a row counts only when nothing else has it.)
-    QString focusedStop()
+    // rows has it. What says it has the focus is in names, one object when
+    // all is well.
+    QString focusedStop(QStringList *names = nullptr)
     {
         const QList<Accessible> focused = tree(true);
-        for (const Accessible &object : focused) {
-            if (object.role != u"list item")
-                return object.name;
+        if (names) {
+            names->clear();
+            for (const Accessible &object : focused)
+                names->append(object.name);
         }
-        return focused.isEmpty() ? QString() : focused.constFirst().parent;
+        if (focused.isEmpty())
+            return QString();
+        const Accessible &object = focused.constFirst();
+        return object.role == u"list item" ? object.parent : object.name;
     }
 
     // The names of a list's rows as the tree gives them (its first 40).
@@ -848,10 +867,15 @@ private slots:
         int toAccounts = -1;
         for (int press = 1; press <= onScreen.size() + 2; ++press) {
             key("Tab");
-            // The focus moves once corvel has taken the key.
+            // The focus moves once corvel has taken the key (a walk of the
+            // tree during the move may find it nowhere).
             QString reached;
-            QTRY_VERIFY_WITH_TIMEOUT((reached = focusedStop()) != tabbed.constLast(),
+            QStringList claiming;
+            QTRY_VERIFY_WITH_TIMEOUT(!(reached = focusedStop(&claiming)).isEmpty() &&
+                                         reached != tabbed.constLast(),
                                      msec(timeout));
+            // One object says it has the focus: the stop, or its list's row.
+            QVERIFY2(claiming.size() == 1, qPrintable(claiming.join(" | ")));
             if (toAccounts < 0 && reached == u"ann@example.com, active")
                 toAccounts = press;
             if (reached == tabbed.constFirst())

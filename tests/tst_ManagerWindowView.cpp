@@ -28,6 +28,7 @@
 #include "TarnwickUI/Theme.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoroTask>
@@ -170,6 +171,7 @@ private slots:
     void aboutPageNamesThisPlatformAndLinksTheWebSite();
     void failuresOfEveryTabReachTheBanner();
     void everyControlHasAnAccessibleName();
+    void everyListBoxIsLabelledForAScreenReader();
     void screenshotsOfEveryTab();
 
 private:
@@ -631,6 +633,31 @@ void tst_ManagerWindowView::everyControlHasAnAccessibleName()
             names.append(button->accessibleName());
         }
     }
+}
+
+// Qt on Linux names a list box by its choice ("Red"), as GTK does, and a
+// screen reader reads what it is from the label it is labelled by: every
+// list box has one, saying what the box's own name says.
+void tst_ManagerWindowView::everyListBoxIsLabelledForAScreenReader()
+{
+    WindowHarness h;
+    fillRichContext(h);
+    ManagerWindowView view(h.state, h.launchAtLogin);
+    view.show();
+    const QList<QComboBox *> pickers = view.findChildren<QComboBox *>();
+    QVERIFY(pickers.size() >= 4);
+    QStringList unlabelled;
+    for (QComboBox *picker : pickers) {
+        QAccessibleInterface *box = QAccessible::queryAccessibleInterface(picker);
+        const auto labels = box->relations(QAccessible::Label);
+        QString label =
+            labels.isEmpty() ? QString() : labels.constFirst().first->text(QAccessible::Name);
+        if (label.endsWith(u':'))
+            label.chop(1);
+        if (label != picker->accessibleName())
+            unlabelled.append(picker->accessibleName() + " (labelled '" + label + "')");
+    }
+    QVERIFY2(unlabelled.isEmpty(), qPrintable(unlabelled.join(", ")));
 }
 
 void tst_ManagerWindowView::screenshotsOfEveryTab()

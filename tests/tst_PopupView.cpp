@@ -25,16 +25,19 @@
 #include "support/ViewFixtures.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,6 +131,21 @@ void showActive(QWidget &popup)
 QWidget *focused()
 {
     return QApplication::focusWidget();
+}
+
+// The objects below the root that tell assistive technology they have the
+// focus, as the AT-SPI bridge reads Qt's accessibility tree (its state set is
+// the interface's state).
+QList<QAccessibleInterface *> focusedObjects(QAccessibleInterface *object)
+{
+    QList<QAccessibleInterface *> found;
+    if (!object)
+        return found;
+    if (object->state().focused)
+        found.append(object);
+    for (int i = 0; i < object->childCount(); ++i)
+        found += focusedObjects(object->child(i));
+    return found;
 }
 
 // Where a widget is on the popup's one column, as the user scrolls through
@@ -473,6 +491,51 @@ private slots:
         for (int press = 0; press < 5; ++press)
             QTest::keyClick(focused(), Qt::Key_Up);
         QCOMPARE(focused(), popup.findChild<QLineEdit *>(QStringLiteral("searchEdit")));
+    }
+
+    // Wherever the keyboard is, exactly one object says it has the focus:
+    // the focused widget, or in a list the row it is on (and not the list).
+    // A list's row stays current when the list loses the focus, so Tab back
+    // finds it, but no longer says it has the focus.
+    void oneObjectSaysItHasTheFocus()
+    {
+        StateHarness h;
+        fillRichContext(h);
+        PopupView popup(h.state, m_clipboard, {});
+        showActive(popup);
+        QTRY_VERIFY(!h.state.isLoading());
+        QAccessibleInterface *root = QAccessible::queryAccessibleInterface(&popup);
+        QWidget *filter = popup.findChild<QLineEdit *>(QStringLiteral("searchEdit"));
+        filter->setFocus();
+        QTRY_COMPARE(focused(), filter);
+        QSet<QListView *> listsVisited;
+        for (int press = 0; press < 40; ++press) {
+            const QList<QAccessibleInterface *> focusedNow = focusedObjects(root);
+            QStringList names;
+            for (QAccessibleInterface *object : focusedNow)
+                names.append(object->text(QAccessible::Name));
+            QVERIFY2(focusedNow.size() == 1, qPrintable(names.join(u", ")));
+            QAccessibleInterface *object = focusedNow.constFirst();
+            if (auto *list = qobject_cast<QListView *>(focused())) {
+                listsVisited.insert(list);
+                QCOMPARE(object->role(), QAccessible::ListItem);
+                QCOMPARE(object->parent()->object(), list);
+                QCOMPARE(object->text(QAccessible::Name),
+                         list->currentIndex().data(Qt::AccessibleTextRole).toString().isEmpty()
+                             ? list->currentIndex().data().toString()
+                             : list->currentIndex().data(Qt::AccessibleTextRole).toString());
+                QCOMPARE(object->parent()->indexOfChild(object), list->currentIndex().row());
+            } else {
+                QCOMPARE(object->object(), focused());
+            }
+            // Down runs through the project lists' rows, then Tab onwards
+            // through everything else, the configuration list too.
+            QTest::keyClick(focused(), press < 6 ? Qt::Key_Down : Qt::Key_Tab);
+        }
+        // The three project groups and the configurations.
+        QCOMPARE(listsVisited.size(), 4);
+        for (QListView *list : listsVisited)
+            QVERIFY(list->currentIndex().isValid());
     }
 
     // Tab runs through the controls in the order they appear on screen, each

@@ -1,5 +1,7 @@
 #include "Desktop/StatusIcon.h"
 
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QtTest>
 
 #include <cmath>
@@ -172,6 +174,53 @@ private slots:
             StatusIcon::render(StatusIcon::attentionBaseName, StatusIcon::Drawing::twoTone, 24);
         QCOMPARE(image.pixelColor(12, 9), QColor(0xf5, 0xc2, 0x11));  // the amber cloud
         QCOMPARE(image.pixelColor(12, 13), QColor(0x1c, 0x1c, 0x1c)); // its mark
+    }
+
+    // Plasma draws a tray icon sharp at any scale only from its desktop
+    // theme: every tray icon we ship is there too, an element named after it,
+    // drawn as its own file draws it (recoloured alike: the shape compared).
+    void everyTrayIconIsInPlasmasThemeLayout()
+    {
+        QSvgRenderer theme(QStringLiteral(CORVEL_PLASMA_THEME_ICONS));
+        QVERIFY2(theme.isValid(), CORVEL_PLASMA_THEME_ICONS);
+        const QDir shipped(
+            QStringLiteral(CORVEL_SOURCE_DIR "/resources/icons/hicolor/scalable/status"));
+        const QStringList files = shipped.entryList({QStringLiteral("*.svg")});
+        QVERIFY(files.size() >= 20);
+        const auto shape = [](QSvgRenderer &renderer, const QString &element) {
+            QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            if (element.isEmpty())
+                renderer.render(&painter);
+            else
+                renderer.render(&painter, element);
+            painter.end();
+            return image.convertToFormat(QImage::Format_Alpha8);
+        };
+        for (const QString &file : files) {
+            const QString name = file.chopped(4);
+            QVERIFY2(theme.elementExists(name), qPrintable(name));
+            const QRectF bounds =
+                theme.transformForElement(name).mapRect(theme.boundsOnElement(name));
+            QCOMPARE(bounds.size(), QSizeF(24, 24));
+            QSvgRenderer own(shipped.filePath(file));
+            const QImage expected = shape(own, {});
+            const QImage drawn = shape(theme, name);
+            int differing = 0;
+            for (int y = 0; y < 48; ++y) {
+                for (int x = 0; x < 48; ++x)
+                    differing += std::abs(expected.pixelColor(x, y).alpha() -
+                                          drawn.pixelColor(x, y).alpha()) > 8;
+            }
+            QVERIFY2(differing == 0,
+                     qPrintable(QStringLiteral("%1: %2 pixels").arg(name).arg(differing)));
+        }
+        // Symbolic icons keep the class Plasma recolours by.
+        QVERIFY(theme.elementExists(QStringLiteral("corvel-symbolic")));
+        QFile file(QStringLiteral(CORVEL_PLASMA_THEME_ICONS));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("current-color-scheme"));
     }
 };
 

@@ -253,6 +253,51 @@ private slots:
         QCOMPARE(pixel(32, 40) & 0xffffff, 0xf6f6f6u);
     }
 
+    // Plasma draws an image it is sent at scale 1 (blurred at scale 2) and
+    // looks no name up while it has one; by name it finds the icon in its
+    // desktop theme and draws it at the screen's scale. So with our theme
+    // folder beside us it is told the names alone, and without one (nothing
+    // to find the names in) the images still. Other hosts get both.
+    void plasmaIsToldTheIconsByNameAlone()
+    {
+        const QString folder = QCoreApplication::applicationDirPath() + "/icons";
+        QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+        auto removeTheme = qScopeGuard([&] { QDir(folder).removeRecursively(); });
+        const auto images = [this](const char *property) {
+            return qdbus_cast<SniPixmapList>(itemProperty(QString::fromLatin1(property))).size();
+        };
+        {
+            const ProcessName plasma("kded5");
+            startRegistered();
+            QCOMPARE(m_item->host(), TrayHost::Kind::plasma);
+            QCOMPARE(itemProperty("IconName").toString(), QStringLiteral("corvel-symbolic"));
+            QVERIFY(images("IconPixmap") > 0);
+            QVERIFY(images("AttentionIconPixmap") > 0);
+
+            const QDir theme(folder + "/hicolor/scalable/status");
+            QVERIFY(theme.mkpath("."));
+            QVERIFY(QFile::copy(CORVEL_SOURCE_DIR "/resources/icons/hicolor/index.theme",
+                                folder + "/hicolor/index.theme"));
+            QVERIFY(QFile::copy(CORVEL_SOURCE_DIR
+                                "/resources/icons/hicolor/scalable/status/corvel-symbolic.svg",
+                                theme.filePath("corvel-symbolic.svg")));
+            QCOMPARE(itemProperty("IconThemePath").toString(), QDir(folder).canonicalPath());
+            QCOMPARE(itemProperty("IconName").toString(), QStringLiteral("corvel-symbolic"));
+            QCOMPARE(itemProperty("AttentionIconName").toString(),
+                     QStringLiteral("corvel-attention-symbolic"));
+            QCOMPARE(images("IconPixmap"), 0);
+            QCOMPARE(images("AttentionIconPixmap"), 0);
+        }
+        // Another host, the same folder: names and images.
+        m_item.reset();
+        m_watcher = std::make_unique<TestStatusNotifierWatcher>();
+        const ProcessName xfce("xfce4-panel");
+        startRegistered();
+        QCOMPARE(m_item->host(), TrayHost::Kind::xfce);
+        QVERIFY(images("IconPixmap") > 0);
+        QVERIFY(images("AttentionIconPixmap") > 0);
+    }
+
     // GNOME's extension gives a left click to the menu whenever it has
     // entries: there the menu is empty, Activate gets the left click, and its
     // answer keeps the extension sending it for single clicks.
