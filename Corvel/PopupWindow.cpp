@@ -110,6 +110,9 @@ void PopupWindow::setCardGeometry(const QRect &card)
     const QRect outer = card.marginsAdded(cardMargins());
     setFixedSize(outer.size());
     setGeometry(outer);
+    // The shadow's margins are measured from the window's new size.
+    if (isVisible() && !m_asWindow && m_kind != WindowSystem::Kind::wayland)
+        WindowSystem::setInputMargins(windowHandle(), cardMargins());
 }
 
 QRect PopupWindow::cardGeometry() const
@@ -158,6 +161,8 @@ void PopupWindow::setVisible(bool visible)
             WindowSystem::keepOffTaskbar(windowHandle());
         if (!cardMargins().isNull())
             WindowSystem::setFrameExtents(windowHandle(), cardMargins());
+        // A click on the panel under the shadow is the panel's.
+        WindowSystem::setInputMargins(windowHandle(), cardMargins());
     }
     const QString popupId = desktopId();
     if (!visible || isVisible() || popupId.isEmpty()) {

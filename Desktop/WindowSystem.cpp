@@ -1,9 +1,11 @@
 #include "Desktop/WindowSystem.h"
 
 #include <QGuiApplication>
+#include <QRectF>
 #include <QStringList>
 #include <QWindow>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -124,6 +126,30 @@ void setFrameExtents(QWindow *window, QMargins extents)
                                uint32_t(extents.top()), uint32_t(extents.bottom())};
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_CARDINAL, 32, 4,
                         values);
+    xcb_flush(connection);
+}
+
+void setInputMargins(QWindow *window, QMargins margins)
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window)
+        return;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    if (margins.isNull()) {
+        // No mask: the input region is the window again.
+        xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, id, 0, 0, XCB_NONE);
+    } else {
+        // In the window's own pixels, which Qt's scale factor multiplies.
+        const qreal scale = window->devicePixelRatio();
+        const QRectF logical =
+            QRectF(QPointF(), window->size()).marginsRemoved(margins.toMarginsF());
+        const QRect native = QRectF(logical.topLeft() * scale, logical.size() * scale).toRect();
+        const xcb_rectangle_t inside = {int16_t(native.x()), int16_t(native.y()),
+                                        uint16_t(qMax(0, native.width())),
+                                        uint16_t(qMax(0, native.height()))};
+        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                             XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, 1, &inside);
+    }
     xcb_flush(connection);
 }
 

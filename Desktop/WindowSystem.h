@@ -63,4 +63,10 @@ bool isCompositing();
 // frames. Nothing outside X11.
 void setFrameExtents(QWindow *window, QMargins extents);
 
+// Lets pointer events through an X11 window's margins to what lies below (the
+// panel under the popup's shadow): its input region becomes the rectangle
+// inside them, or the whole window again for empty margins. Nothing outside
+// X11.
+void setInputMargins(QWindow *window, QMargins margins);
+
 } // namespace WindowSystem

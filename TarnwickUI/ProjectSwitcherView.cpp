@@ -12,6 +12,7 @@
 
 #include <QDesktopServices>
 #include <QHash>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -250,6 +251,9 @@ QMenu *ProjectSwitcherView::contextMenuFor(const QString &projectId)
     auto *menu = new QMenu(this);
     Theme::applyAppearance(menu);
     QAction *action = menu->addAction(pinned ? tr("Unpin") : tr("Pin"));
+    // The menu names the key that pins without it.
+    action->setShortcut(QKeySequence(ProjectListView::pinShortcut));
+    action->setShortcutVisibleInContextMenu(true);
     connect(action, &QAction::triggered, this, [this, projectId] { m_state.togglePin(projectId); });
     // The project as the account gcloud uses, without switching to it.
     if (const auto url =

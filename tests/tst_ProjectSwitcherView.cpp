@@ -11,6 +11,7 @@
 #include "support/ViewFixtures.h"
 
 #include <QAccessible>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -184,6 +185,9 @@ private slots:
         std::unique_ptr<QMenu> menu(view.contextMenuFor(QStringLiteral("charlie-3")));
         QCOMPARE(menu->actions().size(), 2);
         QCOMPARE(menu->actions().first()->text(), QStringLiteral("Pin"));
+        // The menu shows the key that pins from the row.
+        QCOMPARE(menu->actions().first()->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+        QVERIFY(menu->actions().first()->isShortcutVisibleInContextMenu());
         menu->actions().first()->trigger();
         QCOMPARE(groupsOf(view).pinned, QStringList{"charlie-3"});
         QCOMPARE(groupsOf(view).recent, QStringList{});
