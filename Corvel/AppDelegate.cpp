@@ -265,8 +265,9 @@ void AppDelegate::showPopup(const PopupAnchor &anchor)
     ensurePopupView();
     const QRect placed = PopupPlacement::place(popupSize, anchor, QCursor::pos(), screenAreas());
     m_popup.window->setShownAsWindow(false);
-    m_popup.window->setFixedSize(placed.size());
-    m_popup.window->setGeometry(placed);
+    // The placement is the card's; a shadow, where there is one, goes around it.
+    m_popup.window->updateLook();
+    m_popup.window->setCardGeometry(placed);
     present(m_popup.window.get());
     if (m_popup.swayPlacement)
         m_popup.swayPlacement->place(placed.size());

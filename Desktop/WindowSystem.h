@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QString>
 
 class QWindow;
@@ -43,9 +44,29 @@ void choosePlatformFor(const Session &session);
 // After the application object exists.
 Kind kind();
 
-// A managed X11 window that stays out of the task bar, the pager and the
-// window switcher: sets _NET_WM_STATE on the unmapped window, which Qt then
-// adds its own states to when it maps it. Nothing outside X11.
+// A managed X11 window that stays out of the task bar and the pager: sets
+// _NET_WM_STATE on the unmapped window, which Qt then adds its own states to
+// when it maps it. (KWin's Alt+Tab switcher leaves a tool window out by
+// itself, skip-switcher state or not.) Nothing outside X11.
 void keepOffTaskbar(QWindow *window);
+
+// Whether translucent windows show as such: always on Wayland (Xwayland's
+// windows included, which the Wayland compositor draws), on X11 while a
+// compositing manager owns the screen's _NET_WM_CM_Sn selection. Without one
+// the transparent parts of a window would show black. Asked afresh each call:
+// a compositor can start or stop at any time.
+bool isCompositing();
+
+// Tells the window manager which part of an X11 window is shadow around the
+// visible frame (_GTK_FRAME_EXTENTS), so that it places and constrains the
+// frame, not the shadow, as mutter, KWin and xfwm4 do for client-drawn
+// frames. Nothing outside X11.
+void setFrameExtents(QWindow *window, QMargins extents);
+
+// Lets pointer events through an X11 window's margins to what lies below (the
+// panel under the popup's shadow): its input region becomes the rectangle
+// inside them, or the whole window again for empty margins. Nothing outside
+// X11.
+void setInputMargins(QWindow *window, QMargins margins);
 
 } // namespace WindowSystem

@@ -98,6 +98,8 @@ PopupView::PopupView(AuthStateManager &stateManager, SecretClipboarding &clipboa
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The popup's own background shows through, rounded where the window is.
+    m_scrollArea->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget(m_scrollArea);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(12, 12, 12, 12);

@@ -25,6 +25,8 @@ class SwitchGuard;
 // The whole popup: the context card, the error banner while there is an
 // error, the project, account, configuration, impersonation and ADC sections
 // in one scrolling column, and a footer with "Manager", "Quit" and "Refresh".
+// The project rows are part of the column, so one scroll bar shows however
+// many projects there are.
 // Fixed at 400 x 750, in the theme's light or dark appearance. Every time it
 // is shown it reloads the state and puts the focus in the project filter, so
 // typing filters at once. Tab follows the order on screen, whatever order the

@@ -67,6 +67,9 @@ QVariant ProjectListModel::data(const QModelIndex &index, int role) const
         const QString shown = named ? tr("%1, %2").arg(project.name, project.id) : project.id;
         return active ? tr("%1, active").arg(shown) : shown;
     }
+    case Qt::AccessibleDescriptionRole:
+        // The pin button is drawn, not a widget: its use is told with the row.
+        return m_starred ? tr("Pinned. Ctrl+P unpins.") : tr("Ctrl+P pins.");
     case IsActiveRole:
         return active;
     case IsStarredRole:

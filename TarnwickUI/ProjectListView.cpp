@@ -6,7 +6,10 @@
 #include "TarnwickUI/ScrollReveal.h"
 
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QWheelEvent>
 
 ProjectListView::ProjectListView(ProjectListModel *model, const QString &accessibleName,
@@ -51,6 +54,11 @@ ProjectListView::ProjectListView(ProjectListModel *model, const QString &accessi
     updateHeight();
 }
 
+QString ProjectListView::pinActionText(bool pinned)
+{
+    return pinned ? tr("Unpin (Ctrl+P)") : tr("Pin (Ctrl+P)");
+}
+
 QSize ProjectListView::sizeHint() const
 {
     return {QListView::sizeHint().width(), m_model->rowCount() * ProjectRowDelegate::rowHeight()};
@@ -70,6 +78,10 @@ void ProjectListView::keyPressEvent(QKeyEvent *event)
         emit projectClicked(m_model->projectIdAt(currentIndex().row()));
         return;
     }
+    if (event->keyCombination() == pinShortcut && currentIndex().isValid()) {
+        emit pinToggleRequested(m_model->projectIdAt(currentIndex().row()));
+        return;
+    }
     const int row = currentIndex().isValid() ? currentIndex().row() : -1;
     if (event->modifiers() == Qt::NoModifier &&
         ((event->key() == Qt::Key_Up && row <= 0) ||
@@ -84,6 +96,52 @@ void ProjectListView::wheelEvent(QWheelEvent *event)
 {
     // The list is never taller than its rows: the column scrolls, not the list.
     event->ignore();
+}
+
+int ProjectListView::pinButtonRowAt(QPoint position) const
+{
+    const QModelIndex index = indexAt(position);
+    if (!index.isValid() ||
+        !ProjectRowDelegate::pinButtonRect(visualRect(index)).contains(position))
+        return -1;
+    return index.row();
+}
+
+void ProjectListView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedPinRow =
+        event->button() == Qt::LeftButton ? pinButtonRowAt(event->position().toPoint()) : -1;
+    if (m_pressedPinRow < 0) {
+        QListView::mousePressEvent(event);
+        return;
+    }
+    // A press on the star is not the start of a switch.
+    event->accept();
+}
+
+void ProjectListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int pressed = std::exchange(m_pressedPinRow, -1);
+    if (pressed < 0) {
+        QListView::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->button() == Qt::LeftButton && pinButtonRowAt(event->position().toPoint()) == pressed)
+        emit pinToggleRequested(m_model->projectIdAt(pressed));
+}
+
+bool ProjectListView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        if (pinButtonRowAt(help->pos()) >= 0) {
+            QToolTip::showText(help->globalPos(), pinActionText(m_model->isStarred()), viewport(),
+                               ProjectRowDelegate::pinButtonRect(visualRect(indexAt(help->pos()))));
+            return true;
+        }
+    }
+    return QListView::viewportEvent(event);
 }
 
 void ProjectListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)

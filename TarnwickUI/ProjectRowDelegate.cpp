@@ -31,6 +31,14 @@ int ProjectRowDelegate::rowHeight()
     return content + 2 * verticalPadding;
 }
 
+QRect ProjectRowDelegate::pinButtonRect(const QRect &row)
+{
+    // A square a little larger than the star, so that it is easy to hit.
+    const int side = Theme::symbolSize(Theme::TextStyle::body) + 2 * verticalPadding;
+    return {row.right() + 1 - horizontalPadding / 2 - side, row.top() + (row.height() - side) / 2,
+            side, side};
+}
+
 QSize ProjectRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
     return {option.rect.width(), rowHeight()};
@@ -57,21 +65,28 @@ void ProjectRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         shape.addRoundedRect(QRectF(row), 4, 4);
         painter->fillPath(shape, fill);
     }
-    if ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Active)) {
+    const bool focused =
+        (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Active);
+    if (focused) {
         painter->setPen(QPen(Theme::color(Theme::Color::accent), 1));
         painter->drawRoundedRect(QRectF(row).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     }
 
-    int left = row.left() + horizontalPadding;
-    int right = row.right() + 1 - horizontalPadding;
-    if (starred) {
+    // The star sits at the end, so that a pinned row's text starts where every other's does.
+    if (starred || hovered || focused) {
+        const QRect button = pinButtonRect(row);
         const int side = Theme::symbolSize(Theme::TextStyle::caption);
         const QPixmap star =
-            Symbols::pixmap(QStringLiteral("star.fill"), Theme::color(Theme::Color::yellow), side,
-                            painter->device()->devicePixelRatioF());
-        painter->drawPixmap(left, row.top() + (row.height() - side) / 2, star);
-        left += side + spacing;
+            Symbols::pixmap(starred ? QStringLiteral("star.fill") : QStringLiteral("star"),
+                            Theme::color(starred ? Theme::Color::yellow : Theme::Color::secondary),
+                            side, painter->device()->devicePixelRatioF());
+        painter->drawPixmap(button.left() + (button.width() - side) / 2,
+                            button.top() + (button.height() - side) / 2, star);
     }
+    // The text and the badge keep clear of the button's place on every row, so
+    // that hovering does not shorten a name.
+    const int left = row.left() + horizontalPadding;
+    int right = pinButtonRect(row).left() - spacing / 2;
     if (active) {
         const QSize badge = StatusBadge::sizeFor(activeBadgeText(), false);
         const QRect badgeRect(right - badge.width(),

@@ -12,10 +12,10 @@
 
 #include <QDesktopServices>
 #include <QHash>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -36,7 +36,7 @@ ProjectSwitcherView::ProjectSwitcherView(AuthStateManager &stateManager, SwitchG
                                          QWidget *parent)
     : QWidget(parent), m_state(stateManager), m_guard(guard), m_searchRow(new QWidget(this)),
       m_searchField(new SearchField(tr("Filter projects..."), m_searchRow)),
-      m_region(new QScrollArea(this)), m_pinnedModel(new ProjectListModel(true, this)),
+      m_pinnedModel(new ProjectListModel(true, this)),
       m_recentModel(new ProjectListModel(false, this)),
       m_otherModel(new ProjectListModel(false, this)),
       m_pinnedList(new ProjectListView(m_pinnedModel, tr("Pinned projects"), this)),
@@ -65,27 +65,11 @@ ProjectSwitcherView::ProjectSwitcherView(AuthStateManager &stateManager, SwitchG
     searchLayout->addWidget(m_searchField);
     layout->addWidget(m_searchRow);
 
-    // The groups scroll in their own region, below the filter that finds
-    // one project among thousands.
-    m_region->setObjectName(QStringLiteral("projectRegion"));
-    m_region->setFrameShape(QFrame::NoFrame);
-    m_region->setFocusPolicy(Qt::NoFocus);
-    m_region->setWidgetResizable(true);
-    m_region->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_region->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_region->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_region->viewport()->setAutoFillBackground(false);
-    auto *groups = new QWidget(m_region);
-    groups->setAutoFillBackground(false);
-    auto *groupsLayout = new QVBoxLayout(groups);
-    groupsLayout->setContentsMargins(0, 0, 0, 0);
-    groupsLayout->setSpacing(4);
+    // The groups grow with their rows, and the popup's column scrolls them:
+    // one scroll bar, however many projects there are.
     for (QWidget *part : std::initializer_list<QWidget *>{m_pinnedList, m_recentCaption,
                                                           m_recentList, m_allCaption, m_otherList})
-        groupsLayout->addWidget(part);
-    groupsLayout->addStretch(1);
-    m_region->setWidget(groups);
-    layout->addWidget(m_region);
+        layout->addWidget(part);
 
     Theme::style(m_emptyText, Theme::TextStyle::callout, Theme::Weight::regular,
                  Theme::Color::secondary);
@@ -96,6 +80,8 @@ ProjectSwitcherView::ProjectSwitcherView(AuthStateManager &stateManager, SwitchG
         connect(list, &ProjectListView::projectClicked, &m_guard, &SwitchGuard::switchProject);
         connect(list, &ProjectListView::contextMenuRequested, this,
                 &ProjectSwitcherView::showContextMenu);
+        connect(list, &ProjectListView::pinToggleRequested, this,
+                [this, list](const QString &projectId) { togglePin(list, projectId); });
         connect(list, &ProjectListView::leaveRequested, this,
                 [this, list](int direction) { moveFocus(list, direction); });
     }
@@ -193,17 +179,6 @@ void ProjectSwitcherView::regroup()
     m_otherModel->setProjects(others);
     m_recentCaption->setVisible(!recentProjects.isEmpty());
     m_allCaption->setVisible(!others.isEmpty() && (!pinned.isEmpty() || !recentProjects.isEmpty()));
-    updateRegionHeight();
-}
-
-void ProjectSwitcherView::updateRegionHeight()
-{
-    const int content = m_region->widget()->sizeHint().height();
-    const int bound = visibleRowBound * ProjectRowDelegate::rowHeight();
-    const bool empty =
-        m_pinnedModel->rowCount() + m_recentModel->rowCount() + m_otherModel->rowCount() == 0;
-    m_region->setFixedHeight(empty ? 0 : std::min(content, bound));
-    m_region->setVisible(!empty);
 }
 
 bool ProjectSwitcherView::focusFilter()
@@ -232,6 +207,26 @@ void ProjectSwitcherView::moveFocus(ProjectListView *from, int direction)
         focusFilter();
 }
 
+void ProjectSwitcherView::togglePin(ProjectListView *from, const QString &projectId)
+{
+    const bool hadFocus = from->hasFocus();
+    m_state.togglePin(projectId);
+    if (!hadFocus)
+        return;
+    // The row moves to another group; the keyboard goes with it, so that a
+    // second Ctrl+P undoes the first.
+    for (ProjectListView *list : {m_pinnedList, m_recentList, m_otherList}) {
+        const auto *model = static_cast<ProjectListModel *>(list->model());
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->projectIdAt(row) == projectId) {
+                list->setFocus(Qt::OtherFocusReason);
+                list->setCurrentIndex(model->index(row));
+                return;
+            }
+        }
+    }
+}
+
 void ProjectSwitcherView::updateActiveProject()
 {
     const auto &active = m_state.currentContext().activeProject;
@@ -256,6 +251,9 @@ QMenu *ProjectSwitcherView::contextMenuFor(const QString &projectId)
     auto *menu = new QMenu(this);
     Theme::applyAppearance(menu);
     QAction *action = menu->addAction(pinned ? tr("Unpin") : tr("Pin"));
+    // The menu names the key that pins without it.
+    action->setShortcut(QKeySequence(ProjectListView::pinShortcut));
+    action->setShortcutVisibleInContextMenu(true);
     connect(action, &QAction::triggered, this, [this, projectId] { m_state.togglePin(projectId); });
     // The project as the account gcloud uses, without switching to it.
     if (const auto url =

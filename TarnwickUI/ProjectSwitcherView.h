@@ -9,17 +9,17 @@ class ProjectListModel;
 class ProjectListView;
 class QLabel;
 class QMenu;
-class QScrollArea;
 class SearchField;
 class SwitchGuard;
 
 // The popup's project section: pinned projects (with a star), then "Recently
 // Used", then "All Projects"; a filter field once there are more than five
-// projects; a click switches, the context menu pins or unpins. A list saved
+// projects; a click switches; the star at a row's end, Ctrl+P or the context
+// menu pins or unpins. A list saved
 // at an earlier run is marked as such until gcloud has answered. The groups
-// share one region at most visibleRowBound rows tall that scrolls by itself,
-// so the sections below stay in reach however many projects there are; the
-// arrow keys run through the rows of every group.
+// are as tall as their rows and scroll with the popup's column (one scroll
+// bar, not one inside another); the arrow keys run through the rows of every
+// group, and Tab leaves them for the sections below.
 class ProjectSwitcherView : public QWidget {
     Q_OBJECT
 public:
@@ -29,8 +29,6 @@ public:
 
     // The filter field appears when there are more projects than this.
     static constexpr int filterThreshold = 5;
-    // The project region is at most this many rows tall.
-    static constexpr int visibleRowBound = 7;
 
     // Puts the keyboard focus in the filter, when it is shown.
     bool focusFilter();
@@ -50,7 +48,7 @@ private:
     void updateEmptyText();
     void updateCachedNote();
     void showContextMenu(const QString &projectId, const QPoint &globalPosition);
-    void updateRegionHeight();
+    void togglePin(ProjectListView *from, const QString &projectId);
     // Moves the focus from a list (or the filter, list = null) to the next
     // group with rows in that direction.
     void moveFocus(ProjectListView *from, int direction);
@@ -65,7 +63,6 @@ private:
 
     QWidget *m_searchRow;
     SearchField *m_searchField;
-    QScrollArea *m_region;
     ProjectListModel *m_pinnedModel;
     ProjectListModel *m_recentModel;
     ProjectListModel *m_otherModel;

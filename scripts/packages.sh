@@ -2,7 +2,7 @@
 build_packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qcoro-qt6-dev libgl-dev
-    libsqlite3-dev libsimdjson-dev libxcb1-dev
+    libsqlite3-dev libsimdjson-dev libxcb1-dev libxcb-shape0-dev
     qt6-qpa-plugins
     qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
     scdoc
@@ -30,9 +30,10 @@ test_packages=(
 # runs GNOME's notification server, which the kit's GNOME session lacks without
 # it; plasma-desktop holds the shell plasmashell loads (with plasma-workspace
 # alone it starts no panel: "starting invalid corona"); qt6-wayland is Corvel's
-# own platform plugin on sway (the package recommends it).
+# own platform plugin on sway (the package recommends it); python3-xlib reads the
+# popup window's input region.
 desktop_packages=(
-    gjs plasma-desktop qt6-wayland
+    gjs plasma-desktop qt6-wayland python3-xlib
 )
 # What scripts/check adds: the formatter the checked-in .clang-format is read by
 # (Debian 12's clang-format, version 14).

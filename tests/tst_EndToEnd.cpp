@@ -913,18 +913,24 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!pinned("team-service-1"), msec(timeout));
 
         // A failing Clear at the bottom of the column shows its error in view.
+        // Ten thousand rows make the column long: Tab is the way down past
+        // them, and brings each stop into view.
         const QRect popup = *popupGeometry();
         const QRect column(popup.topLeft(), QSize(popup.width(), popup.height() - 44));
-        for (int wheel = 0; wheel < 40; ++wheel) {
-            const std::optional<Accessible> clear = find("Clear the CLI impersonation");
-            QVERIFY(clear);
-            if (column.contains(clear->rect))
+        for (int press = 0; press < 30; ++press) {
+            if (focusedStop() == u"Clear the CLI impersonation")
                 break;
-            // Over the accounts, below the project region.
-            click(QPoint(popup.left() + 200, popup.bottom() - 80), 5);
+            const QString before = focusedStop();
+            key("Tab");
+            QTRY_VERIFY_WITH_TIMEOUT(focusedStop() != before, msec(timeout));
         }
+        // Brought into view just above the footer: in reach of a click.
+        const auto clearInView = [&] {
+            const std::optional<Accessible> clear = find("Clear the CLI impersonation");
+            return clear && column.contains(clear->rect.center());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(clearInView(), msec(timeout));
         const std::optional<Accessible> clear = find("Clear the CLI impersonation");
-        QVERIFY(column.contains(clear->rect));
         click(clear->rect.center());
         const QString headline =
             QStringLiteral("(gcloud.config.unset) Permission denied on the configuration.");

@@ -13,6 +13,7 @@
 #include "TarnwickUI/PopupView.h"
 #include "TarnwickUI/ProjectListModel.h"
 #include "TarnwickUI/ProjectListView.h"
+#include "TarnwickUI/ProjectRowDelegate.h"
 #include "TarnwickUI/ProjectSwitcherView.h"
 #include "TarnwickUI/SmallButton.h"
 #include "TarnwickUI/Spinner.h"
@@ -29,6 +30,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -85,7 +87,7 @@ void verifyAccessibleNames(QWidget &root)
 // A richly filled gcloud context: three configurations, three accounts, CLI
 // and ADC impersonation, a quota project, saved service accounts and 30
 // projects of which two are pinned and three recent.
-void fillRichContext(StateHarness &h)
+void fillRichContext(StateHarness &h, int moreProjects = 0)
 {
     const QString user = QStringLiteral("ann.developer@example.com");
     const QString deployer = QStringLiteral("deployer@shop-prod-4821.iam.gserviceaccount.com");
@@ -114,6 +116,7 @@ void fillRichContext(StateHarness &h)
                                           {"data-lake-main", "Data Lake"},
                                           {"analytics-sandbox", "Analytics Sandbox"}};
     projects += ViewFixtures::numberedProjects(26, QStringLiteral("team-service-"));
+    projects += ViewFixtures::numberedProjects(moreProjects);
     ViewFixtures::loadProjects(h, projects);
 }
 
@@ -146,22 +149,13 @@ QList<QAccessibleInterface *> focusedObjects(QAccessibleInterface *object)
 }
 
 // Where a widget is on the popup's one column, as the user scrolls through
-// it: the stops in the project region count at the region's place, then at
-// theirs inside it.
+// it; the footer below it.
 QList<int> screenPosition(QWidget *widget, const PopupView &popup)
 {
-    QList<int> position;
     QWidget *content = popup.findChild<QScrollArea *>(QStringLiteral("scrollArea"))->widget();
-    auto *region = popup.findChild<QScrollArea *>(QStringLiteral("projectRegion"));
-    QWidget *outer = widget;
-    if (region->widget()->isAncestorOf(widget)) {
-        const QPoint inRegion = widget->mapTo(region->widget(), QPoint());
-        outer = region;
-        position = {inRegion.y(), inRegion.x()};
-    }
-    const QPoint at = content->isAncestorOf(outer) ? outer->mapTo(content, QPoint())
-                                                   : outer->mapTo(&popup, QPoint(0, 100000));
-    return QList<int>{at.y(), at.x()} + position;
+    const QPoint at = content->isAncestorOf(widget) ? widget->mapTo(content, QPoint())
+                                                    : widget->mapTo(&popup, QPoint(0, 100000));
+    return QList<int>{at.y(), at.x()};
 }
 
 } // namespace
@@ -597,6 +591,8 @@ private slots:
 
     // Ten thousand projects take no more room than a few: the accounts are a
     // few Tabs away from the filter, and on the first screen.
+    // The rows are part of the popup's column; Tab still reaches the sections
+    // below in a few presses, and brings them into view.
     void tenThousandProjectsKeepTheSectionsBelowInReach()
     {
         StateHarness h;
@@ -607,10 +603,7 @@ private slots:
         ViewFixtures::loadProjects(h, ViewFixtures::numberedProjects(10000));
         PopupView popup(h.state, m_clipboard, {});
         showActive(popup);
-        auto *region = popup.findChild<QScrollArea *>(QStringLiteral("projectRegion"));
-        QVERIFY(region->height() <= ProjectSwitcherView::visibleRowBound * 60);
         auto *accounts = popup.findChild<AccountSwitcherView *>();
-        QVERIFY(accounts->mapTo(&popup, QPoint()).y() + 40 < popup.height());
 
         int presses = 0;
         while (!accounts->isAncestorOf(focused()) && presses < 20) {
@@ -620,6 +613,55 @@ private slots:
         QVERIFY(accounts->isAncestorOf(focused()));
         // The three groups, then the first account.
         QCOMPARE(presses, 4);
+        QVERIFY(!focused()->visibleRegion().isEmpty());
+    }
+
+    // However many projects there are, one scroll bar shows: the popup's.
+    // The rows grow the column rather than scroll in a region of their own
+    // beside it; a short list leaves no scroll bar at all.
+    void oneScrollBarWhateverTheProjects_data()
+    {
+        QTest::addColumn<bool>("rich");
+        QTest::addColumn<int>("moreProjects");
+        QTest::addColumn<int>("scrollBars");
+        QTest::newRow("4 projects, nothing else") << false << 0 << 0;
+        QTest::newRow("the rich context's 30") << true << 0 << 1;
+        QTest::newRow("2000 more") << true << 2000 << 1;
+    }
+
+    void oneScrollBarWhateverTheProjects()
+    {
+        QFETCH(bool, rich);
+        QFETCH(int, moreProjects);
+        QFETCH(int, scrollBars);
+        StateHarness h;
+        if (rich)
+            fillRichContext(h, moreProjects);
+        else
+            ViewFixtures::loadProjects(h, ViewFixtures::numberedProjects(4));
+        PopupView popup(h.state, m_clipboard, {});
+        ViewFixtures::show(popup);
+        QTRY_VERIFY(!h.state.isLoading());
+
+        QList<QScrollBar *> shown;
+        for (QScrollBar *bar : popup.findChildren<QScrollBar *>()) {
+            if (bar->isVisibleTo(&popup))
+                shown.append(bar);
+        }
+        QCOMPARE(shown.size(), scrollBars);
+        auto *scroll = child<QScrollArea>(popup, "scrollArea");
+        if (scrollBars > 0)
+            QCOMPARE(shown.first(), scroll->verticalScrollBar());
+        // Every row of every group is in the column.
+        int rows = 0;
+        for (const char *name : {"pinnedList", "recentList", "otherList"}) {
+            auto *list = child<ProjectListView>(popup, name);
+            rows += list->model()->rowCount();
+            QCOMPARE(list->height(), list->model()->rowCount() * ProjectRowDelegate::rowHeight());
+        }
+        QCOMPARE(rows, h.state.projects().size());
+        if (rich)
+            saveScreenshot(popup, QStringLiteral("popup-one-scroll-bar-%1").arg(rows));
     }
 
     // A failure of an action far down the column brings the banner into view,

@@ -1,13 +1,17 @@
 // The project section: groups, captions, the filter and its threshold,
-// pinning from the context menu, the active badge and switching by click.
+// pinning from the context menu, the star button and Ctrl+P, the rows' text
+// aligned, the active badge and switching by click.
 #include "TarnwickUI/ProjectListModel.h"
 #include "TarnwickUI/ProjectListView.h"
+#include "TarnwickUI/ProjectRowDelegate.h"
 #include "TarnwickUI/ProjectSwitcherView.h"
 #include "TarnwickUI/SearchField.h"
 #include "TarnwickUI/SwitchGuard.h"
 #include "support/AwaitTask.h"
 #include "support/ViewFixtures.h"
 
+#include <QAccessible>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -181,6 +185,9 @@ private slots:
         std::unique_ptr<QMenu> menu(view.contextMenuFor(QStringLiteral("charlie-3")));
         QCOMPARE(menu->actions().size(), 2);
         QCOMPARE(menu->actions().first()->text(), QStringLiteral("Pin"));
+        // The menu shows the key that pins from the row.
+        QCOMPARE(menu->actions().first()->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+        QVERIFY(menu->actions().first()->isShortcutVisibleInContextMenu());
         menu->actions().first()->trigger();
         QCOMPARE(groupsOf(view).pinned, QStringList{"charlie-3"});
         QCOMPARE(groupsOf(view).recent, QStringList{});
@@ -193,6 +200,86 @@ private slots:
         QCOMPARE(groupsOf(view).pinned, QStringList{});
         QCOMPARE(groupsOf(view).recent, QStringList{"charlie-3"});
         QVERIFY(!h.favorites.isPinned(QStringLiteral("charlie-3")));
+    }
+
+    // Without the context menu: the star at a row's end pins it, and only
+    // pins (no switch); Ctrl+P on the current row pins and unpins, and the
+    // keyboard follows the row into its new group. Screen readers are told of the key.
+    void theStarButtonAndCtrlPPinWithoutTheMenu()
+    {
+        StateHarness h;
+        ViewFixtures::loadProjects(h, fiveProjects);
+        SwitchGuard guard(h.state);
+        ProjectSwitcherView view(h.state, guard);
+        ViewFixtures::show(view);
+        auto *others = child<ProjectListView>(view, "otherList");
+        auto *pinned = child<ProjectListView>(view, "pinnedList");
+
+        const QRect delta = others->visualRect(others->model()->index(3, 0));
+        QTest::mouseClick(others->viewport(), Qt::LeftButton, {},
+                          ProjectRowDelegate::pinButtonRect(delta).center());
+        QCOMPARE(groupsOf(view).pinned, QStringList{"delta-4"});
+        QCOMPARE(h.executor.running, 0);
+        QCOMPARE(h.executor.count(GCloudCommand::setProject(QStringLiteral("delta-4"))), 0);
+        // The same place on the pinned row unpins it.
+        QTest::mouseClick(
+            pinned->viewport(), Qt::LeftButton, {},
+            ProjectRowDelegate::pinButtonRect(pinned->visualRect(pinned->model()->index(0, 0)))
+                .center());
+        QCOMPARE(groupsOf(view).pinned, QStringList{});
+
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        others->setFocus();
+        others->setCurrentIndex(others->model()->index(2, 0));
+        QTest::keyClick(others, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(groupsOf(view).pinned, QStringList{"charlie-3"});
+        QVERIFY(pinned->hasFocus());
+        QCOMPARE(projectModel(pinned)->projectIdAt(pinned->currentIndex().row()), u"charlie-3");
+        QTest::keyClick(pinned, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(groupsOf(view).pinned, QStringList{});
+        QVERIFY(others->hasFocus());
+        QCOMPARE(projectModel(others)->projectIdAt(others->currentIndex().row()), u"charlie-3");
+        QVERIFY(h.favorites.allPinned().isEmpty());
+
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(others);
+        QVERIFY(list && list->childCount() > 0);
+        QVERIFY2(list->child(0)->text(QAccessible::Description).contains(u"Ctrl+P"),
+                 qPrintable(list->child(0)->text(QAccessible::Description)));
+    }
+
+    // A pinned row's text starts where an unpinned row's does: the star is at
+    // the row's end, not before the name.
+    void pinnedAndUnpinnedRowsAlignTheirText()
+    {
+        StateHarness h;
+        h.favorites.pin(QStringLiteral("alpha-1"));
+        ViewFixtures::loadProjects(h, fiveProjects);
+        SwitchGuard guard(h.state);
+        ProjectSwitcherView view(h.state, guard);
+        ViewFixtures::show(view);
+        // The first column of the first row's text: dark grey, not the yellow star.
+        const auto textStart = [](ProjectListView *list) {
+            const QImage image = list->viewport()
+                                     ->grab(list->visualRect(list->model()->index(0, 0)))
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGB32);
+            for (int x = 0; x < image.width(); ++x) {
+                for (int y = 0; y < image.height(); ++y) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    const int spread = std::max({pixel.red(), pixel.green(), pixel.blue()}) -
+                                       std::min({pixel.red(), pixel.green(), pixel.blue()});
+                    if (pixel.value() < 110 && spread < 40)
+                        return x;
+                }
+            }
+            return -1;
+        };
+        const int pinnedStart = textStart(child<ProjectListView>(view, "pinnedList"));
+        const int otherStart = textStart(child<ProjectListView>(view, "otherList"));
+        QVERIFY(otherStart > 0);
+        QVERIFY2(std::abs(pinnedStart - otherStart) <= 2,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(pinnedStart).arg(otherStart)));
     }
 
     void onlyTheActiveRowIsMarkedAndAClickSwitches()

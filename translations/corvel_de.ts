@@ -1111,6 +1111,25 @@
         <source>%1, active</source>
         <translation>%1, aktiv</translation>
     </message>
+    <message>
+        <source>Pinned. Ctrl+P unpins.</source>
+        <translation>Angeheftet. Strg+P löst es.</translation>
+    </message>
+    <message>
+        <source>Ctrl+P pins.</source>
+        <translation>Strg+P heftet es an.</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectListView</name>
+    <message>
+        <source>Unpin (Ctrl+P)</source>
+        <translation>Nicht mehr anheften (Strg+P)</translation>
+    </message>
+    <message>
+        <source>Pin (Ctrl+P)</source>
+        <translation>Anheften (Strg+P)</translation>
+    </message>
 </context>
 <context>
     <name>ProjectSwitcherView</name>
