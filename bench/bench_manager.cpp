@@ -13,6 +13,8 @@
 #include "CLI/GCloudExecutor.h"
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/FavoritesStore.h"
+#include "GCloudStateManager/FileWatching.h"
+#include "GCloudStateManager/GCloudDirectoryScope.h"
 #include "GCloudStateManager/Preferences.h"
 #include "GCloudStateManager/RecentStore.h"
 #include "GCloudStateManager/ServiceAccountStore.h"
@@ -26,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -36,7 +39,7 @@ namespace {
 // from memory; activating one makes it the active one, as gcloud's write would.
 class ManyReader : public GCloudConfigReading {
 public:
-    explicit ManyReader(int count)
+    ManyReader(int count, QString directory) : m_directory(std::move(directory))
     {
         for (int i = 0; i < count; ++i)
             m_names.append(QStringLiteral("conf-%1").arg(i, 5, 10, QChar(u'0')));
@@ -71,40 +74,58 @@ public:
     {
         return QStringList{"dev@example.com"};
     }
-    QString configDirectory() const override { return QStringLiteral("/nonexistent"); }
+    QString configDirectory() const override { return m_directory; }
 
     QString active;
 
 private:
+    QString m_directory;
     QStringList m_names;
 };
 
-// gcloud as the tab sees it: an activate that takes effect, success for the rest.
+// The watcher of gcloud's directory, told by the stand-in gcloud what it wrote.
+class ToldWatcher : public FileWatching {
+public:
+    bool start() override { return true; }
+    void stop() override {}
+    void tell(const QString &path) { emit changed(FileChanges::of({path})); }
+};
+
+// gcloud as the tab sees it: an activate that takes effect (active_config
+// rewritten, the watcher says so), success and empty listings for the rest.
 class SwitchingExecutor : public GCloudExecutor {
 public:
-    explicit SwitchingExecutor(ManyReader &reader) : m_reader(reader) {}
+    SwitchingExecutor(ManyReader &reader, ToldWatcher &watcher)
+        : m_reader(reader), m_watcher(watcher)
+    {
+    }
 
     using GCloudExecutor::execute;
     QCoro::Task<std::expected<GCloudResult, AppError>> execute(GCloudCommand command,
                                                                RunOptions) override
     {
-        if (command.kind() == GCloudCommand::Kind::activateConfiguration)
+        if (command.kind() == GCloudCommand::Kind::activateConfiguration) {
             m_reader.active = command.payload().value_or(QString());
+            m_watcher.tell(m_reader.configDirectory() + QStringLiteral("/active_config"));
+        }
         // Every listing empty.
         co_return GCloudResult{0, QStringLiteral("[]"), {}};
     }
 
 private:
     ManyReader &m_reader;
+    ToldWatcher &m_watcher;
 };
 
 struct LoadedState {
     explicit LoadedState(int configurations)
-        : reader(configurations), executor(reader), preferences(directory.filePath("corvel.conf")),
-          settings(preferences), favorites(preferences), recents(preferences),
-          serviceAccounts(preferences),
-          state(executor, reader, nullptr, favorites, recents, serviceAccounts, settings)
+        : reader(configurations, directory.path()), executor(reader, watcher),
+          preferences(directory.filePath("corvel.conf")), settings(preferences),
+          favorites(preferences), recents(preferences), serviceAccounts(preferences),
+          state(executor, reader, &watcher, favorites, recents, serviceAccounts, settings)
     {
+        state.setWatchScope(std::make_shared<GCloudDirectoryScope>(reader.configDirectory()));
+        state.startWatching();
         QCoro::waitFor(state.reload());
         if (state.configurations().size() != configurations)
             qFatal("expected %d configurations, have %lld", configurations,
@@ -113,6 +134,7 @@ struct LoadedState {
 
     QTemporaryDir directory;
     ManyReader reader;
+    ToldWatcher watcher;
     SwitchingExecutor executor;
     Preferences preferences;
     SettingsStore settings;
@@ -169,16 +191,30 @@ double switches(LoadedState &loaded, int count)
     const QString first = loaded.state.configurations().nameAt(0);
     const QString last =
         loaded.state.configurations().nameAt(loaded.state.configurations().size() - 1);
+    // Connected after the tab's own handler: it runs once the tab has the change.
+    int changes = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        &loaded.state, &AuthStateManager::configurationsChanged, [&changes] { ++changes; });
     for (int run = 0; run < count; ++run) {
         const QString target = run % 2 == 0 ? last : first;
+        const int before = changes;
         QElapsedTimer timer;
         timer.start();
         QCoro::waitFor(loaded.state.activateConfiguration(target));
+        while (changes == before && timer.elapsed() < 5000)
+            QCoreApplication::processEvents();
         settle();
         times.push_back(milliseconds(timer));
         if (loaded.reader.active != target)
             qFatal("the switch to %s did not happen", qPrintable(target));
+        // The state did not publish the switch: nothing of the tab to time.
+        if (changes == before) {
+            std::fprintf(stderr, "the switch to %s changed no configuration\n", qPrintable(target));
+            QObject::disconnect(counting);
+            return std::nan("");
+        }
     }
+    QObject::disconnect(counting);
     return median(times);
 }
 
