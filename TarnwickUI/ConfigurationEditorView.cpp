@@ -1,12 +1,10 @@
 #include "TarnwickUI/ConfigurationEditorView.h"
-#include "TarnwickUI/SmallButton.h"
 
 #include "GCloudStateManager/AuthStateManager.h"
-#include "TarnwickUI/ElidedLabel.h"
+#include "TarnwickUI/ConfigurationEditorList.h"
+#include "TarnwickUI/ConfigurationListModel.h"
 #include "TarnwickUI/ProminentButton.h"
 #include "TarnwickUI/Spinner.h"
-#include "TarnwickUI/StatusBadge.h"
-#include "TarnwickUI/Symbols.h"
 #include "TarnwickUI/Theme.h"
 
 #include <QDialog>
@@ -15,45 +13,23 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-ElidedLabel *propertyLine(const QString &text, QWidget *parent)
-{
-    auto *line = new ElidedLabel(text, Qt::ElideRight, parent);
-    Theme::style(line, Theme::TextStyle::caption, Theme::Weight::regular, Theme::Color::secondary);
-    return line;
-}
-
-} // namespace
-
 ConfigurationEditorView::ConfigurationEditorView(AuthStateManager &stateManager, QWidget *parent)
-    : QWidget(parent), m_state(stateManager), m_rowsLayout(new QVBoxLayout),
+    : QWidget(parent), m_state(stateManager), m_model(new ConfigurationListModel(this)),
+      m_list(new ConfigurationEditorList(m_model, this)),
       m_openSheet(new QPushButton(tr("Create Configuration"), this))
 {
     m_openSheet->setObjectName(QStringLiteral("createConfigurationButton"));
+    m_list->setObjectName(QStringLiteral("configurationList"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-
-    auto *list = new QWidget;
-    auto *listLayout = new QVBoxLayout(list);
-    listLayout->setContentsMargins(0, 0, 0, 0);
-    listLayout->setSpacing(0);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(0);
-    listLayout->addLayout(m_rowsLayout);
-    listLayout->addStretch(1);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(list);
-    scroll->setAccessibleName(tr("Configurations"));
-    layout->addWidget(scroll, 1);
+    layout->addWidget(m_list, 1);
+    connect(m_list, &ConfigurationEditorList::activateRequested, this,
+            [this](const QString &name) { m_state.activateConfiguration(name); });
+    connect(m_list, &ConfigurationEditorList::deleteRequested, this,
+            &ConfigurationEditorView::confirmDelete);
 
     layout->addWidget(Theme::divider(this));
 
@@ -67,96 +43,15 @@ ConfigurationEditorView::ConfigurationEditorView(AuthStateManager &stateManager,
 
     buildSheet();
 
-    connect(&m_state, &AuthStateManager::configurationsChanged, this,
-            &ConfigurationEditorView::rebuildRows);
-    rebuildRows();
+    // The model shares the state's list: a switch changes the two rows in place.
+    const auto follow = [this] { m_model->setConfigurations(m_state.configurations()); };
+    connect(&m_state, &AuthStateManager::configurationsChanged, this, follow);
+    follow();
 }
 
-QWidget *ConfigurationEditorView::row(const QString &name) const
+int ConfigurationEditorView::row(const QString &name) const
 {
-    for (QWidget *row : m_rows) {
-        if (row->property("configurationName").toString() == name)
-            return row;
-    }
-    return nullptr;
-}
-
-void ConfigurationEditorView::rebuildRows()
-{
-    // A press on an old row's button may still be on the stack.
-    for (QWidget *row : std::as_const(m_rows)) {
-        row->hide();
-        row->deleteLater();
-    }
-    m_rows.clear();
-    for (const Configuration &configuration : m_state.configurations()) {
-        QWidget *row = makeRow(configuration);
-        m_rowsLayout->addWidget(row);
-        m_rows.append(row);
-    }
-}
-
-QWidget *ConfigurationEditorView::makeRow(const Configuration &configuration)
-{
-    auto *row = new QWidget(this);
-    row->setProperty("configurationName", configuration.name);
-    row->setAccessibleName(configuration.isActive ? configuration.name + tr(", active")
-                                                  : configuration.name);
-    auto *rowLayout = new QVBoxLayout(row);
-    rowLayout->setContentsMargins(0, 0, 0, 0);
-    rowLayout->setSpacing(0);
-    auto *layout = new QHBoxLayout;
-    layout->setContentsMargins(12, 8, 12, 8);
-    layout->setSpacing(8);
-    rowLayout->addLayout(layout);
-    rowLayout->addWidget(Theme::divider(row));
-
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *nameLine = new QHBoxLayout;
-    nameLine->setSpacing(6);
-    auto *name = new ElidedLabel(configuration.name, Qt::ElideRight, row);
-    name->setObjectName(QStringLiteral("configurationName"));
-    Theme::style(name, Theme::TextStyle::body, Theme::Weight::medium, Theme::Color::primary);
-    nameLine->addWidget(name);
-    if (configuration.isActive)
-        nameLine->addWidget(
-            new StatusBadge(tr("active"), Theme::color(Theme::Color::green), std::nullopt, row));
-    nameLine->addStretch(1);
-    texts->addLayout(nameLine);
-
-    const ConfigProperties &properties = configuration.properties;
-    if (properties.project)
-        texts->addWidget(propertyLine(tr("Project: ") + *properties.project, row));
-    if (properties.account)
-        texts->addWidget(propertyLine(tr("Account: ") + *properties.account, row));
-    if (properties.region)
-        texts->addWidget(propertyLine(tr("Region: ") + *properties.region, row));
-    if (properties.zone)
-        texts->addWidget(propertyLine(tr("Zone: ") + *properties.zone, row));
-    if (properties.impersonateServiceAccount)
-        texts->addWidget(
-            propertyLine(tr("Impersonates: ") + *properties.impersonateServiceAccount, row));
-    layout->addLayout(texts, 1);
-
-    // The active configuration can be neither activated again nor deleted here.
-    if (!configuration.isActive) {
-        const QString target = configuration.name;
-        QPushButton *activate = new SmallButton(tr("Activate"), row);
-        // Said with the configuration it acts on: every row has these two.
-        activate->setAccessibleName(tr("Activate configuration %1").arg(target));
-        connect(activate, &QPushButton::clicked, this,
-                [this, target] { m_state.activateConfiguration(target); });
-        layout->addWidget(activate);
-
-        auto *remove = new QToolButton(row);
-        remove->setIcon(Symbols::icon(QStringLiteral("trash"), Theme::color(Theme::Color::red)));
-        remove->setAccessibleName(tr("Delete configuration %1").arg(target));
-        remove->setToolTip(tr("Delete configuration %1").arg(target));
-        connect(remove, &QToolButton::clicked, this, [this, target] { confirmDelete(target); });
-        layout->addWidget(remove);
-    }
-    return row;
+    return int(m_model->configurations().indexOf(name));
 }
 
 void ConfigurationEditorView::confirmDelete(const QString &name)

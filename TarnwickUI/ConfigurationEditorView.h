@@ -5,10 +5,11 @@
 #include <QWidget>
 
 class AuthStateManager;
+class ConfigurationEditorList;
+class ConfigurationListModel;
 class QDialog;
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
 class Spinner;
 
 // The manager window's "Configurations" tab: every named gcloud configuration
@@ -20,13 +21,12 @@ class ConfigurationEditorView : public QWidget {
 public:
     explicit ConfigurationEditorView(AuthStateManager &stateManager, QWidget *parent = nullptr);
 
-    // The row of a configuration, in list order; null when not listed.
-    QWidget *row(const QString &name) const;
-    QList<QWidget *> rows() const { return m_rows; }
+    ConfigurationEditorList *list() const { return m_list; }
+    ConfigurationListModel *model() const { return m_model; }
+    // The row of a configuration, in list order; -1 when not listed.
+    int row(const QString &name) const;
 
 private:
-    void rebuildRows();
-    QWidget *makeRow(const Configuration &configuration);
     void buildSheet();
     // Deleting a configuration loses its properties: asked first, Cancel the default.
     void confirmDelete(const QString &name);
@@ -36,8 +36,8 @@ private:
     void updateSheetButtons();
 
     AuthStateManager &m_state;
-    QVBoxLayout *m_rowsLayout;
-    QList<QWidget *> m_rows;
+    ConfigurationListModel *m_model;
+    ConfigurationEditorList *m_list;
     QPushButton *m_openSheet;
 
     // The create sheet, a window-modal dialog over the manager window. Closing

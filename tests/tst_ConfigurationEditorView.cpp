@@ -4,19 +4,22 @@
 #include "support/StateHarness.h"
 #include "support/ViewFixtures.h"
 
+#include "TarnwickUI/ConfigurationEditorList.h"
 #include "TarnwickUI/ConfigurationEditorView.h"
-#include "TarnwickUI/ElidedLabel.h"
+#include "TarnwickUI/ConfigurationListModel.h"
+#include "TarnwickUI/ConfigurationRowDelegate.h"
 #include "TarnwickUI/Spinner.h"
-#include "TarnwickUI/StatusBadge.h"
 
-#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCoroTask>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using ViewFixtures::child;
@@ -24,37 +27,46 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QStringList buttonNames(QWidget *row)
-{
-    QStringList names;
-    for (QAbstractButton *button : row->findChildren<QAbstractButton *>())
-        names.append(button->accessibleName());
-    return names;
-}
-
-QAbstractButton *button(QWidget *row, const QString &name)
-{
-    for (QAbstractButton *button : row->findChildren<QAbstractButton *>()) {
-        if (button->accessibleName() == name)
-            return button;
-    }
-    return nullptr;
-}
-
-QStringList texts(QWidget *row)
-{
-    QStringList result;
-    for (ElidedLabel *label : row->findChildren<ElidedLabel *>())
-        result.append(label->text());
-    return result;
-}
-
 QStringList rowNames(const ConfigurationEditorView &view)
 {
     QStringList names;
-    for (QWidget *row : view.rows())
-        names.append(row->property("configurationName").toString());
+    for (int row = 0; row < view.model()->rowCount(); ++row)
+        names.append(view.model()->nameAt(row));
     return names;
+}
+
+// What a row draws: its name, then its property lines.
+QStringList texts(const ConfigurationEditorView &view, const QString &name)
+{
+    const QModelIndex index = view.model()->index(view.row(name));
+    return QStringList{index.data().toString()} + ConfigurationRowDelegate::propertyLines(index);
+}
+
+// What assistive technology reads for a row.
+QString accessibleName(const ConfigurationEditorView &view, const QString &name)
+{
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view.list());
+    QAccessibleInterface *row = list ? list->child(view.row(name)) : nullptr;
+    return row ? row->text(QAccessible::Name) : QString();
+}
+
+bool hasButtons(const ConfigurationEditorView &view, const QString &name)
+{
+    const int row = view.row(name);
+    return !view.list()->activateRect(row).isEmpty() && !view.list()->deleteRect(row).isEmpty();
+}
+
+enum class Button { activate, remove };
+
+void click(const ConfigurationEditorView &view, const QString &name, Button which)
+{
+    const int row = view.row(name);
+    QVERIFY(row >= 0);
+    view.list()->scrollTo(view.model()->index(row));
+    const QRect rect =
+        which == Button::activate ? view.list()->activateRect(row) : view.list()->deleteRect(row);
+    QVERIFY(!rect.isEmpty());
+    QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 // Three configurations: the active one with a project, account, region and
@@ -81,6 +93,8 @@ class tst_ConfigurationEditorView : public QObject {
 private slots:
     void rowsShowPropertiesAndOnlyInactiveOnesHaveButtons();
     void activateAndDeleteRunGcloudAndTheListFollows();
+    void aSwitchChangesTwoRowsInPlace();
+    void theKeyboardActivatesAndDeletes();
     void emptyListKeepsTheFooter();
     void createSheetEnablesOnAnyTextAndClosesAfterCreation();
     void cancelClearsTheNameButDismissalKeepsIt();
@@ -94,30 +108,34 @@ void tst_ConfigurationEditorView::rowsShowPropertiesAndOnlyInactiveOnesHaveButto
     fillConfigurations(h);
     awaitTask(h.state.reload());
     ConfigurationEditorView view(h.state);
+    view.show();
 
     QCOMPARE(rowNames(view), (QStringList{"bare", "default", "work"}));
 
-    QWidget *active = view.row(QStringLiteral("default"));
-    QCOMPARE(texts(active), (QStringList{"default", "Project: p1", "Account: me@example.com",
-                                         "Region: europe-west1", "Zone: europe-west1-b"}));
-    const QList<StatusBadge *> badges = active->findChildren<StatusBadge *>();
-    QCOMPARE(badges.size(), 1);
-    QCOMPARE(badges[0]->text(), QStringLiteral("active"));
-    QCOMPARE(badges[0]->icon(), std::nullopt);
-    QVERIFY2(buttonNames(active).isEmpty(), qPrintable(buttonNames(active).join(", ")));
-    QCOMPARE(active->accessibleName(), QStringLiteral("default, active"));
+    QCOMPARE(texts(view, "default"),
+             (QStringList{"default", "Project: p1", "Account: me@example.com",
+                          "Region: europe-west1", "Zone: europe-west1-b"}));
+    QVERIFY(view.model()
+                ->index(view.row("default"))
+                .data(ConfigurationListModel::IsActiveRole)
+                .toBool());
+    QVERIFY(!hasButtons(view, "default"));
+    QCOMPARE(accessibleName(view, "default"), QStringLiteral("default, active"));
 
-    QWidget *work = view.row(QStringLiteral("work"));
-    QCOMPARE(texts(work), (QStringList{"work", "Project: w1"}));
-    QVERIFY(work->findChildren<StatusBadge *>().isEmpty());
-    QCOMPARE(buttonNames(work),
-             (QStringList{"Activate configuration work", "Delete configuration work"}));
+    QCOMPARE(texts(view, "work"), (QStringList{"work", "Project: w1"}));
+    QVERIFY(hasButtons(view, "work"));
+    QCOMPARE(accessibleName(view, "work"), QStringLiteral("work"));
 
-    QCOMPARE(
-        texts(view.row(QStringLiteral("bare"))),
-        (QStringList{"bare", "Zone: zone-only", "Impersonates: robot@p1.iam.gserviceaccount.com"}));
-    QCOMPARE(buttonNames(view.row(QStringLiteral("bare"))),
-             (QStringList{"Activate configuration bare", "Delete configuration bare"}));
+    QCOMPARE(texts(view, "bare"), (QStringList{"bare", "Zone: zone-only",
+                                               "Impersonates: robot@p1.iam.gserviceaccount.com"}));
+    QVERIFY(hasButtons(view, "bare"));
+
+    // Each row is as tall as its lines: five, one and two property lines.
+    const auto height = [&](const QString &name) {
+        return view.list()->rowRect(view.row(name)).height();
+    };
+    QVERIFY(height("default") > height("bare"));
+    QVERIFY(height("bare") > height("work"));
 }
 
 void tst_ConfigurationEditorView::activateAndDeleteRunGcloudAndTheListFollows()
@@ -132,21 +150,24 @@ void tst_ConfigurationEditorView::activateAndDeleteRunGcloudAndTheListFollows()
     awaitTask(h.state.reload());
     ConfigurationEditorView view(h.state);
     view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
 
-    QTest::mouseClick(
-        button(view.row(QStringLiteral("work")), QStringLiteral("Activate configuration work")),
-        Qt::LeftButton);
-    QTRY_VERIFY(view.row(QStringLiteral("work")) &&
-                view.row(QStringLiteral("work"))->accessibleName() == "work, active");
-    QVERIFY(buttonNames(view.row(QStringLiteral("work"))).isEmpty());
-    QCOMPARE(buttonNames(view.row(QStringLiteral("default"))),
-             (QStringList{"Activate configuration default", "Delete configuration default"}));
+    // A press that leaves the button before its release does nothing.
+    const QRect activateWork = view.list()->activateRect(view.row("work"));
+    QTest::mousePress(view.list()->viewport(), Qt::LeftButton, {}, activateWork.center());
+    QTest::mouseRelease(view.list()->viewport(), Qt::LeftButton, {},
+                        view.list()->rowRect(view.row("work")).topLeft() + QPoint(2, 2));
+    QCOMPARE(h.executor.count(GCloudCommand::activateConfiguration(QStringLiteral("work"))), 0);
+
+    click(view, "work", Button::activate);
+    QCOMPARE(h.executor.count(GCloudCommand::activateConfiguration(QStringLiteral("work"))), 1);
+    QTRY_COMPARE(accessibleName(view, "work"), QStringLiteral("work, active"));
+    QVERIFY(!hasButtons(view, "work"));
+    QVERIFY(hasButtons(view, "default"));
 
     // Deleting asks first: Cancel (the default) deletes nothing, Delete does.
     const auto askToDelete = [&] {
-        QTest::mouseClick(
-            button(view.row(QStringLiteral("bare")), QStringLiteral("Delete configuration bare")),
-            Qt::LeftButton);
+        click(view, "bare", Button::remove);
         auto *question = view.findChild<QMessageBox *>("deleteConfirmation");
         QVERIFY(question && question->isVisible());
         QVERIFY(question->text().contains(u"bare"));
@@ -162,13 +183,102 @@ void tst_ConfigurationEditorView::activateAndDeleteRunGcloudAndTheListFollows()
     QTRY_COMPARE(rowNames(view), (QStringList{"default", "work"}));
 }
 
+void tst_ConfigurationEditorView::aSwitchChangesTwoRowsInPlace()
+{
+    // Rows are painted, not built: the tab holds as many widgets at 300
+    // configurations as at one, and a switch touches the two rows it changes.
+    StateHarness one;
+    one.reader.configurations[QStringLiteral("only")] = {};
+    one.reader.activeName = QStringLiteral("only");
+    awaitTask(one.state.reload());
+    ConfigurationEditorView small(one.state);
+    const qsizetype widgets = small.findChildren<QWidget *>().size();
+
+    StateHarness h;
+    for (int i = 0; i < 300; ++i)
+        h.reader.configurations[QStringLiteral("conf%1").arg(i, 3, 10, QChar(u'0'))] = {
+            QStringLiteral("p%1").arg(i), std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    h.reader.activeName = QStringLiteral("conf000");
+    h.executor.answer(GCloudCommand::listProjects(),
+                      ScriptedExecutor::success(QStringLiteral("[]")));
+    awaitTask(h.state.reload());
+    ConfigurationEditorView view(h.state);
+    view.show();
+    QCOMPARE(view.model()->rowCount(), 300);
+    QCOMPARE(view.findChildren<QWidget *>().size(), widgets);
+
+    QSignalSpy changed(view.model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(view.model(), &QAbstractItemModel::modelReset);
+    h.executor.answer(GCloudCommand::activateConfiguration(QStringLiteral("conf250")),
+                      {.sideEffect = [&] { h.reader.activeName = QStringLiteral("conf250"); }});
+    click(view, "conf250", Button::activate);
+    QTRY_COMPARE(accessibleName(view, "conf250"), QStringLiteral("conf250, active"));
+    QCOMPARE(accessibleName(view, "conf000"), QStringLiteral("conf000"));
+    QCOMPARE(reset.size(), 0);
+    QList<int> changedRows;
+    for (const QList<QVariant> &arguments : changed)
+        changedRows << arguments.at(0).toModelIndex().row();
+    std::sort(changedRows.begin(), changedRows.end());
+    QCOMPARE(changedRows, (QList<int>{0, 250}));
+    QVERIFY(hasButtons(view, "conf000"));
+    QVERIFY(!hasButtons(view, "conf250"));
+}
+
+void tst_ConfigurationEditorView::theKeyboardActivatesAndDeletes()
+{
+    StateHarness h;
+    fillConfigurations(h);
+    h.executor.answer(GCloudCommand::activateConfiguration(QStringLiteral("work")),
+                      {.sideEffect = [&h] { h.reader.activeName = "work"; }});
+    awaitTask(h.state.reload());
+    ConfigurationEditorView view(h.state);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    ConfigurationEditorList *list = view.list();
+    list->setFocus(Qt::TabFocusReason);
+    QCOMPARE(list->currentIndex().row(), 0);
+
+    // The active configuration has nothing to do: neither key asks gcloud.
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(view.model()->nameAt(list->currentIndex().row()), QStringLiteral("default"));
+    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key_Delete);
+    QVERIFY(!view.findChild<QMessageBox *>("deleteConfirmation"));
+
+    // Delete asks, as the button does.
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Delete);
+    auto *question = view.findChild<QMessageBox *>("deleteConfirmation");
+    QVERIFY(question && question->text().contains(u"bare"));
+    question->button(QMessageBox::Cancel)->click();
+    QTRY_VERIFY(!view.findChild<QMessageBox *>("deleteConfirmation"));
+
+    // The menu key names both actions for the current row.
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, {});
+    QApplication::sendEvent(list->viewport(), &menuKey);
+    auto *menu = list->findChild<QMenu *>("configurationMenu");
+    QVERIFY(menu);
+    QStringList actions;
+    for (QAction *action : menu->actions())
+        actions << action->text();
+    QCOMPARE(actions, (QStringList{"Activate configuration work", "Delete configuration work"}));
+    menu->close();
+
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(h.executor.count(GCloudCommand::activateConfiguration(QStringLiteral("work"))), 1);
+    QTRY_COMPARE(accessibleName(view, "work"), QStringLiteral("work, active"));
+    QCOMPARE(h.executor.count(GCloudCommand::activateConfiguration(QStringLiteral("default"))), 0);
+}
+
 void tst_ConfigurationEditorView::emptyListKeepsTheFooter()
 {
     // Before the first read the state object knows no configuration.
     StateHarness h;
     ConfigurationEditorView view(h.state);
     view.show();
-    QVERIFY(view.rows().isEmpty());
+    QCOMPARE(view.model()->rowCount(), 0);
     QVERIFY(child<QPushButton>(view, "createConfigurationButton")->isVisible());
     QCOMPARE(child<QPushButton>(view, "createConfigurationButton")->text(),
              QStringLiteral("Create Configuration"));
@@ -216,8 +326,8 @@ void tst_ConfigurationEditorView::createSheetEnablesOnAnyTextAndClosesAfterCreat
 
     QTRY_VERIFY(!createSheet->isVisible());
     QCOMPARE(nameField->text(), QString());
-    QVERIFY(view.row(name));
-    QCOMPARE(view.row(name)->accessibleName(), name + ", active");
+    QVERIFY(view.row(name) >= 0);
+    QCOMPARE(accessibleName(view, name), name + ", active");
 }
 
 void tst_ConfigurationEditorView::cancelClearsTheNameButDismissalKeepsIt()

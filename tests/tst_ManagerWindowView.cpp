@@ -17,6 +17,7 @@
 #include "GCloudStateManager/AuthStateManager.h"
 #include "GCloudStateManager/ServiceAccountStore.h"
 #include "GCloudStateManager/SettingsStore.h"
+#include "TarnwickUI/ConfigurationEditorList.h"
 #include "TarnwickUI/ConfigurationEditorView.h"
 #include "TarnwickUI/ContextRulesEditor.h"
 #include "TarnwickUI/ElidedLabel.h"
@@ -571,9 +572,9 @@ void tst_ManagerWindowView::failuresOfEveryTabReachTheBanner()
 
     auto *editor =
         qobject_cast<ConfigurationEditorView *>(child<QTabWidget>(view, "tabs")->widget(0));
-    QTest::mouseClick(
-        named<QToolButton>(editor->row(QStringLiteral("staging")), "Delete configuration staging"),
-        Qt::LeftButton);
+    ConfigurationEditorList *list = editor->list();
+    const int staging = editor->row(QStringLiteral("staging"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->deleteRect(staging).center());
     editor->findChild<QPushButton *>("confirmDeleteButton")->click();
     QTRY_VERIFY(shownBanner(view));
     QVERIFY(shownBanner(view)->isVisible());

@@ -364,10 +364,6 @@
         <translation>Konfigurationen</translation>
     </message>
     <message>
-        <source>, active</source>
-        <translation>, aktiv</translation>
-    </message>
-    <message>
         <source>active</source>
         <translation>aktiv</translation>
     </message>
