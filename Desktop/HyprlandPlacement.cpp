@@ -18,8 +18,6 @@ namespace {
 // Hyprland serves the socket synchronously and answers at once; one that
 // does not is not waited on for long.
 constexpr int ipcTimeoutMs = 250;
-constexpr int retryIntervalMs = 25;
-constexpr int maxAttempts = 40;
 
 // The window of our class that Hyprland has mapped, by its address
 // ("0x55d0c3a1b2c0"), which names it in a dispatcher's arguments.
@@ -44,19 +42,12 @@ HyprlandPlacement::HyprlandPlacement(QString appId, QObject *parent)
 }
 
 HyprlandPlacement::HyprlandPlacement(QString socketPath, QString appId, QObject *parent)
-    : QObject(parent), m_socketPath(std::move(socketPath)), m_appId(std::move(appId))
+    : QObject(parent), m_socketPath(std::move(socketPath)), m_appId(std::move(appId)),
+      m_retry([this] { return attempt(); })
 {
-    m_retry.setInterval(retryIntervalMs);
-    m_retry.setSingleShot(true);
-    connect(&m_retry, &QTimer::timeout, this, [this] {
-        if (attempt())
-            return;
-        if (++m_attempts < maxAttempts) {
-            m_retry.start();
-        } else {
-            qCWarning(lcTray) << "Hyprland did not map the popup; it stays where Hyprland put it";
-            emit failed();
-        }
+    connect(&m_retry, &MappingRetry::gaveUp, this, [this] {
+        qCWarning(lcTray) << "Hyprland did not map the popup; it stays where Hyprland put it";
+        emit failed();
     });
 }
 
@@ -81,8 +72,7 @@ std::optional<QString> HyprlandPlacement::socketPath()
 void HyprlandPlacement::place(QSize size)
 {
     m_size = size;
-    m_attempts = 0;
-    m_retry.start(0);
+    m_retry.start();
 }
 
 void HyprlandPlacement::cancel()

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "Desktop/MappingRetry.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
-#include <QTimer>
 
 #include <optional>
 
@@ -52,6 +53,5 @@ private:
     QString m_socketPath;
     QString m_appId;
     QSize m_size;
-    int m_attempts = 0;
-    QTimer m_retry;
+    MappingRetry m_retry;
 };

@@ -16,8 +16,6 @@ namespace {
 
 // sway answers at once; a socket that does not is not waited on for long.
 constexpr int ipcTimeoutMs = 250;
-constexpr int retryIntervalMs = 25;
-constexpr int maxAttempts = 40;
 constexpr char magic[] = "i3-ipc";
 constexpr int magicSize = 6;
 
@@ -59,19 +57,12 @@ SwayPlacement::SwayPlacement(QString appId, QObject *parent)
 }
 
 SwayPlacement::SwayPlacement(QString socketPath, QString appId, QObject *parent)
-    : QObject(parent), m_socketPath(std::move(socketPath)), m_appId(std::move(appId))
+    : QObject(parent), m_socketPath(std::move(socketPath)), m_appId(std::move(appId)),
+      m_retry([this] { return attempt(); })
 {
-    m_retry.setInterval(retryIntervalMs);
-    m_retry.setSingleShot(true);
-    connect(&m_retry, &QTimer::timeout, this, [this] {
-        if (attempt())
-            return;
-        if (++m_attempts < maxAttempts) {
-            m_retry.start();
-        } else {
-            qCWarning(lcTray) << "sway did not map the popup; it stays where sway put it";
-            emit failed();
-        }
+    connect(&m_retry, &MappingRetry::gaveUp, this, [this] {
+        qCWarning(lcTray) << "sway did not map the popup; it stays where sway put it";
+        emit failed();
     });
 }
 
@@ -83,8 +74,7 @@ bool SwayPlacement::available()
 void SwayPlacement::place(QSize size)
 {
     m_size = size;
-    m_attempts = 0;
-    m_retry.start(0);
+    m_retry.start();
 }
 
 void SwayPlacement::cancel()

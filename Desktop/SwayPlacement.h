@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Desktop/MappingRetry.h"
+
 #include <QObject>
 #include <QRect>
 #include <QSize>
-#include <QTimer>
 
 #include <optional>
 
@@ -50,6 +51,5 @@ private:
     QString m_socketPath;
     QString m_appId;
     QSize m_size;
-    int m_attempts = 0;
-    QTimer m_retry;
+    MappingRetry m_retry;
 };

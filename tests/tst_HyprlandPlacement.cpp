@@ -4,6 +4,7 @@
 // Debian 12 has none.
 #include "Desktop/HyprlandPlacement.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
@@ -179,9 +180,14 @@ private slots:
         HyprlandPlacement placement(socket, appId);
         QSignalSpy failed(&placement, &HyprlandPlacement::failed);
         QSignalSpy placed(&placement, &HyprlandPlacement::placed);
+        QElapsedTimer waited;
+        waited.start();
         placement.place(QSize(400, 750));
         QVERIFY(failed.wait(5000));
         QVERIFY(placed.isEmpty());
+        // It gave the compositor its second to map the window, not 40 tries at once
+        // (a coarse timer may fire a little early).
+        QVERIFY2(waited.elapsed() >= 900, qPrintable(QString::number(waited.elapsed())));
         for (const QByteArray &request : hyprland.requests())
             QCOMPARE(request, QByteArray("j/clients"));
     }

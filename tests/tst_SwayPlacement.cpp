@@ -1,5 +1,6 @@
 #include "Desktop/SwayPlacement.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
@@ -186,9 +187,14 @@ private slots:
         SwayPlacement placement(directory.filePath(QStringLiteral("sway.sock")), appId);
         QSignalSpy failed(&placement, &SwayPlacement::failed);
         QSignalSpy placed(&placement, &SwayPlacement::placed);
+        QElapsedTimer waited;
+        waited.start();
         placement.place(QSize(400, 750));
         QVERIFY(failed.wait(5000));
         QVERIFY(placed.isEmpty());
+        // It gave the compositor its second to map the window, not 40 tries at once
+        // (a coarse timer may fire a little early).
+        QVERIFY2(waited.elapsed() >= 900, qPrintable(QString::number(waited.elapsed())));
         for (const QByteArray &command : sway.commands())
             QVERIFY(command.endsWith("move position cursor"));
     }
