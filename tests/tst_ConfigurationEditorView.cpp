@@ -256,7 +256,8 @@ void tst_ConfigurationEditorView::theKeyboardActivatesAndDeletes()
     // The menu key names both actions for the current row.
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Down);
-    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, {});
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(),
+                              list->viewport()->mapToGlobal(QPoint()));
     QApplication::sendEvent(list->viewport(), &menuKey);
     auto *menu = list->findChild<QMenu *>("configurationMenu");
     QVERIFY(menu);

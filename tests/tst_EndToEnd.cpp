@@ -347,7 +347,8 @@ private:
                                   {},
                                   QRect(object.value("x").toInt(), object.value("y").toInt(),
                                         object.value("w").toInt(), object.value("h").toInt()),
-                                  object.value("depth").toInt()};
+                                  object.value("depth").toInt(),
+                                  {}};
             for (const QJsonValue state : object.value("states").toArray())
                 accessible.states.append(state.toString());
             for (const QJsonValue label : object.value("labelled_by").toArray())
