@@ -1,5 +1,6 @@
 #include "TarnwickUI/ConfigurationEditorList.h"
 
+#include "Models/InertText.h"
 #include "TarnwickUI/ConfigurationListModel.h"
 #include "TarnwickUI/ConfigurationRowDelegate.h"
 #include "TarnwickUI/RowListAccessible.h"
@@ -139,15 +140,19 @@ void ConfigurationEditorList::contextMenuEvent(QContextMenuEvent *event)
         return;
     const int row = index.row();
     const QString name = m_model->nameAt(row);
+    // As the row paints it, and with its '&' shown rather than taken for a
+    // shortcut letter.
+    const QString shown = InertText::oneLine(name).replace(u'&', QStringLiteral("&&"));
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("configurationMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->addAction(
         QCoreApplication::translate("ConfigurationEditorView", "Activate configuration %1")
-            .arg(name),
+            .arg(shown),
         this, [this, name] { emit activateRequested(name); });
     menu->addAction(
-        QCoreApplication::translate("ConfigurationEditorView", "Delete configuration %1").arg(name),
+        QCoreApplication::translate("ConfigurationEditorView", "Delete configuration %1")
+            .arg(shown),
         this, [this, name] { emit deleteRequested(name); });
     const QPoint at = event->reason() == QContextMenuEvent::Mouse
                           ? event->globalPos()

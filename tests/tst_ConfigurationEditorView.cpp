@@ -95,6 +95,7 @@ private slots:
     void activateAndDeleteRunGcloudAndTheListFollows();
     void aSwitchChangesTwoRowsInPlace();
     void theKeyboardActivatesAndDeletes();
+    void theRowMenuShowsAHostileNameInert();
     void emptyListKeepsTheFooter();
     void createSheetEnablesOnAnyTextAndClosesAfterCreation();
     void cancelClearsTheNameButDismissalKeepsIt();
@@ -271,6 +272,33 @@ void tst_ConfigurationEditorView::theKeyboardActivatesAndDeletes()
     QCOMPARE(h.executor.count(GCloudCommand::activateConfiguration(QStringLiteral("work"))), 1);
     QTRY_COMPARE(accessibleName(view, "work"), QStringLiteral("work, active"));
     QCOMPARE(h.executor.count(GCloudCommand::activateConfiguration(QStringLiteral("default"))), 0);
+}
+
+// A name placed in the directory by hand: the menu neither takes its '&' for
+// a shortcut letter nor lets its controls reorder the text.
+void tst_ConfigurationEditorView::theRowMenuShowsAHostileNameInert()
+{
+    StateHarness h;
+    fillConfigurations(h);
+    const QString hostile = QStringLiteral("a&b\u202Ecd\nx");
+    h.reader.configurations[hostile] = {std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                        std::nullopt};
+    awaitTask(h.state.reload());
+    ConfigurationEditorView view(h.state);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    ConfigurationEditorList *list = view.list();
+    list->setFocus(Qt::TabFocusReason);
+    while (view.model()->nameAt(list->currentIndex().row()) != hostile)
+        QTest::keyClick(list, Qt::Key_Down);
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(),
+                              list->viewport()->mapToGlobal(QPoint()));
+    QApplication::sendEvent(list->viewport(), &menuKey);
+    auto *menu = list->findChild<QMenu *>("configurationMenu");
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().first()->text(),
+             QStringLiteral("Activate configuration a&&b\\u202ecd\\nx"));
+    menu->close();
 }
 
 void tst_ConfigurationEditorView::emptyListKeepsTheFooter()
